@@ -1,0 +1,4 @@
+// colorize: both methods.
+#include "cli/Cli.h"
+
+int CmdColorize(const TArgs&) { throw std::runtime_error("colorize is not available yet"); }

@@ -1,0 +1,65 @@
+// tintavo-cli: the colorization core for batch work and tests.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+
+#include "cli/Cli.h"
+
+namespace {
+
+const char* kUsage =
+    "Usage: tintavo-cli COMMAND [OPTIONS] ARGS\n"
+    "\n"
+    "Commands:\n"
+    "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
+    "           [--block-size N] [--quality Q] SOURCE [MARKS] OUTPUT\n"
+    "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
+    "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
+    "  convert INPUT OUTPUT [--quality Q]\n"
+    "      Read a picture or project and write it by OUTPUT's extension.\n"
+    "  pack PICTURE MARKS OUT.tnv\n"
+    "      Make a project from a picture and a marks picture.\n"
+    "  unpack IN.tnv PICTURE MARKS\n"
+    "      Write a project's picture and marks (a .bmp keeps the marks' alpha).\n"
+    "\n"
+    "Options:\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TArgs args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string command = args.front();
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::puts("tintavo-cli 0.7.1");
+    return 0;
+  }
+  static const std::map<std::string, int (*)(const TArgs&)> commands = {
+      {"colorize", CmdColorize}, {"convert", CmdConvert}, {"pack", CmdPack}, {"unpack", CmdUnpack}};
+  const auto it = commands.find(command);
+  try {
+    if (it == commands.end()) throw EUsage("unknown command: " + command);
+    for (const auto& a : args)
+      if (a == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+      }
+    return it->second(TArgs(args.begin() + 1, args.end()));
+  } catch (const EUsage& e) {
+    std::fprintf(stderr, "tintavo-cli: %s\n(see tintavo-cli --help)\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tintavo-cli: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,28 @@
+# Installs the Debian packages the build and the tests need, when any is missing.
+# Sourced by ./run and ./test.
+
+TINTAVO_PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libsuitesparse-dev libopenblas-dev
+  libgtest-dev libbenchmark-dev
+  clang-14 libfuzzer-14-dev
+  xvfb xauth xdotool imagemagick time
+)
+
+tintavo_install_deps() {
+  local missing=()
+  local p
+  for p in "${TINTAVO_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
