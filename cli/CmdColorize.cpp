@@ -1,4 +1,46 @@
-// colorize: both methods.
+// colorize: reads the source and marks, runs a method, writes the result.
 #include "cli/Cli.h"
+#include "cli/Colorize.h"
+#include "shell/FileFormats.h"
+#include "shell/ImportMarks.h"
 
-int CmdColorize(const TArgs&) { throw std::runtime_error("colorize is not available yet"); }
+int CmdColorize(const TArgs& args) {
+  const TParsedArgs p = ParseArgs(
+      args, {"--method", "--blend", "--relevance", "--block-size", "--quality"}, {"--denoise"});
+  const std::string method = p.Value("--method") ? *p.Value("--method") : "slow";
+  if (method != "fast" && method != "slow") throw EUsage("--method must be fast or slow");
+  TFastOptions fast;
+  fast.BlendFactor = IntOption(p, "--blend", 4, 0, 9);
+  fast.RelevanceFactor = IntOption(p, "--relevance", 3, 0, 9);
+  fast.Denoise = p.Has("--denoise");
+  const int blockSize = IntOption(p, "--block-size", 85000, 1, 1 << 30);
+  const int quality = IntOption(p, "--quality", 90, 1, 100);
+
+  const auto& pos = p.positional;
+  if (pos.size() < 2 || pos.size() > 3)
+    throw EUsage("colorize needs SOURCE [MARKS] OUTPUT");
+  const std::string& out = pos.back();
+  const std::string outExt = LowerExtension(out);
+  if (outExt != ".bmp" && outExt != ".jpg" && outExt != ".jpeg" && outExt != ".png")
+    throw EUsage("OUTPUT must end in .bmp, .jpg, .jpeg or .png");
+
+  TBitmap32 source, marks;
+  if (LowerExtension(pos[0]) == ".tnv") {
+    if (pos.size() != 2) throw EUsage("a .tnv SOURCE brings its own marks: give SOURCE OUTPUT");
+    ReadProjectFile(pos[0], source, marks);
+  } else {
+    if (pos.size() != 3) throw EUsage("a picture SOURCE needs a MARKS picture");
+    source = ReadPictureFile(pos[0]);
+    marks.SetSize(source.Width(), source.Height());
+    ImportMarksFile(pos[1], marks);
+  }
+
+  TBitmap32 result;
+  if (method == "fast") {
+    result = ColorizeFastCli(source, marks, fast);
+  } else if (!ColorizeSlowCli(source, marks, blockSize, result)) {
+    return 130;  // cancelled: nothing written
+  }
+  WritePictureFile(out, result, quality);
+  return 0;
+}

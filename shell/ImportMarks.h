@@ -1,0 +1,21 @@
+// Importing a marks picture onto a document's marks layer.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/gr32/GR32.h"
+
+// Refused imports: "*.TNV files cannot be imported", "Palletized PNG files are not supported".
+class EImportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the marks picture at path by its extension, turns its no-mark pixels into
+// 0x00000000 (by alpha or transparent colour for PNG, opaque black otherwise) and draws it
+// stretched (nearest neighbour) and blended over the whole of marks. On any error the
+// layer is left as it was.
+void ImportMarksFile(const std::string& path, TBitmap32& marks);
+// The same from a picture already read: no-mark conversion done by the caller.
+void DrawImportedMarks(const TBitmap32& imported, TBitmap32& marks);
