@@ -55,7 +55,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
 
-  UndoRedo = std::make_unique<TUndoRedo>();
+  UndoRedo = std::make_unique<TUndoRedo>(&TMainForm::PostToMainThread);
   UndoRedo->OnChange = [this](TUndoRedo&) { UpdateUndoCommands(); };
 }
 
@@ -203,18 +203,15 @@ void TMDIChild::SetToolCursor() {
 // -- Undo -------------------------------------------------------------------------------
 
 void TMDIChild::RecordUndo() {
-  bool ok = false;
-  const qint64 mib = TMainForm::OptionText("edtUndoMem", "64").trimmed().toLongLong(&ok);
-  UndoRedo->MaxSize = ok ? mib * 1048576 : 67108864;
-  StartCapture(*UndoRedo, Marks(), TMainForm::OptionChecked("chkUndoCompr", true),
-               TMainForm::PostToMainThread);
+  UndoRedo->MaxSize = TMainForm::OptMaxUndoMem();
+  StartCapture(*UndoRedo, Marks(), TMainForm::OptUndoCompression());
   UpdateUndoCommands();
 }
 
 void TMDIChild::UndoMarks() {
   if (UndoRedo->CanUndo()) {
     std::unique_ptr<TBitmap32> state =
-        UndoRedo->Undo(Marks(), TMainForm::OptionChecked("chkUndoCompr", true));
+        UndoRedo->Undo(Marks(), TMainForm::OptUndoCompression());
     if (state) {
       Marks().Assign(state.get());
       Marks().DrawMode = TDrawMode::dmBlend;
@@ -228,7 +225,7 @@ void TMDIChild::UndoMarks() {
 void TMDIChild::RedoMarks() {
   if (UndoRedo->CanRedo()) {
     std::unique_ptr<TBitmap32> state =
-        UndoRedo->Redo(Marks(), TMainForm::OptionChecked("chkUndoCompr", true));
+        UndoRedo->Redo(Marks(), TMainForm::OptUndoCompression());
     if (state) {
       Marks().Assign(state.get());
       Marks().DrawMode = TDrawMode::dmBlend;
@@ -336,7 +333,7 @@ void TMDIChild::keyReleaseEvent(QKeyEvent* e) {
 
 void TMDIChild::closeEvent(QCloseEvent* e) {
   ImgViewMouseLeave();
-  if (Modified && TMainForm::OptionChecked("chkConfirmClose", true)) {
+  if (Modified && TMainForm::OptConfirmClose()) {
     const auto answer = QMessageBox::warning(
         this, QApplication::applicationName(),
         QStringLiteral("Save changes to \"") + DocName + QStringLiteral("\" before closing?"),

@@ -159,6 +159,7 @@ QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget*
   l->setAlignment(Qt::AlignCenter);
   l->setMinimumWidth(110);
   l->setMargin(4);
+  l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   return l;
 }
 
@@ -407,6 +408,7 @@ void TMainForm::CreateToolBars() {
   // Item 0: the brush size box with its up-down control.
   pnlBrush = new QWidget(ttbToolOptions);
   pnlBrush->setObjectName(QStringLiteral("pnlBrush"));
+  pnlBrush->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   {
     auto* l = new QHBoxLayout(pnlBrush);
     l->setContentsMargins(4, 0, 4, 0);
@@ -433,6 +435,7 @@ void TMainForm::CreateToolBars() {
   ToolOptionItems[1] = ttbToolOptions->addSeparator();
   pnlShape = new QWidget(ttbToolOptions);
   pnlShape->setObjectName(QStringLiteral("pnlShape"));
+  pnlShape->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   {
     auto* l = new QHBoxLayout(pnlShape);
     l->setContentsMargins(4, 0, 2, 0);
@@ -449,6 +452,7 @@ void TMainForm::CreateToolBars() {
   ToolOptionItems[5] = ttbToolOptions->addWidget(pnlEyedrop);
   pnlZoom = new QWidget(ttbToolOptions);
   pnlZoom->setObjectName(QStringLiteral("pnlZoom"));
+  pnlZoom->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   {
     auto* l = new QHBoxLayout(pnlZoom);
     l->setContentsMargins(4, 0, 4, 0);
@@ -572,6 +576,9 @@ void TMainForm::UpdateCommandStates() {
                      WindowFitToImage})
     a->setEnabled(on);
   FilePrint->setEnabled(on && PrinterCount > 0);
+  // The panels themselves stay enabled; only the listed controls follow the document.
+  for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
+  for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
   for (QWidget* w : std::initializer_list<QWidget*>{edtBrushSize, UpDown1, lblShape, cbZoom,
                                                     lblZoom, pnlEyedrop})
     w->setEnabled(on);
@@ -661,9 +668,10 @@ QSize TMainForm::FreeArea() const { return MDIArea->viewport()->size(); }
 
 void TMainForm::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
-  const int w = statusBar()->contentsRect().width();
+  // Panel 2 takes what panels 1 and 3 leave; on a narrow window panel 1 gives way first.
+  const int w = statusBar()->contentsRect().width() - 24;
   StatusPanels[0]->setFixedWidth(std::max(0, std::min(500, w - 210)));
-  StatusPanels[1]->setMinimumWidth(0);
+  StatusPanels[1]->setFixedWidth(std::max(0, w - 500 - 210));
   StatusPanels[2]->setFixedWidth(210);
 }
 

@@ -91,19 +91,21 @@ class TMainForm : public QMainWindow {
   // Paths to open one second after the window is shown.
   QStringList CommandLineFiles;
 
-  // -- Settings of the options dialog, read live from its controls ------------------------
-  static bool OptionChecked(const char* name, bool fallback);
-  static QString OptionText(const char* name, const QString& fallback);
-  static QWidget* OptionsDialog();
+  // -- Settings of the options dialog, read live from its controls (defaults without it) --
+  static bool OptConfirmClose();
+  static bool OptUndoCompression();
+  static qint64 OptMaxUndoMem();
+  static int OptMRUCount();
+  static bool OptPaletteHS();
+  static int OptJPEGQuality();
   // Runs a call on the user-interface thread from any thread.
   static void PostToMainThread(std::function<void()> call);
 
-  // The settings file: its folder and key access.
-  static QString ConfigDir();
+  // The settings file (Tintavo.ini) and key access to it.
   static QString SettingsPath();
   QString IniRead(const QString& section, const QString& key, const QString& fallback) const;
-  void IniWrite(const QString& section, const QString& key, const QString& value);
-  void IniDeleteKey(const QString& section, const QString& key);
+  // Many changes under one load and one save; write errors are ignored at shut-down.
+  void IniUpdate(const std::function<void(class TIniText&)>& change);
   void LoadBarLayout();
   void SaveBarLayout();
   void LoadRecentFiles();

@@ -1,6 +1,7 @@
 // Edit and tool commands of the main window.
 #include <QDialog>
 
+#include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
 #include "shell/MAIN.h"
 
@@ -19,8 +20,12 @@ void TMainForm::EditClearExecute() {
 }
 
 void TMainForm::OptionsExecute() {
-  if (auto* dlg = qobject_cast<QDialog*>(OptionsDialog())) dlg->exec();
-  SetChartMode(OptionChecked("rbHS", true));
+  if (frmOptions) {
+    // The dialog's clear button empties this window's list at once.
+    frmOptions->OnClearRecentFiles = [this] { MRUList.Clear(); };
+    frmOptions->exec();
+  }
+  SetChartMode(OptPaletteHS());
 }
 
 // The clipboard, the colorization and the presets tree bring their own handlers.

@@ -1,4 +1,5 @@
 // File commands of the main window: open, save, close prompt support.
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -13,11 +14,7 @@ const QString kFilters = QStringLiteral(
     "Точечный рисунок Windows (*.bmp);;JPEG (*.jpg *.jpeg);;Графические сетевые (*.png);;"
     "Tintavo Project (*.tnv);;Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)");
 
-int JpegQuality() {
-  bool ok = false;
-  const int q = TMainForm::OptionText("tbJPEGQ", "90").toInt(&ok);
-  return ok ? q : 90;
-}
+int JpegQuality() { return TMainForm::OptJPEGQuality(); }
 
 }  // namespace
 

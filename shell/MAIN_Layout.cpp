@@ -4,6 +4,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "platform/IniFile.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -50,6 +51,10 @@ Qt::DockWidgetArea DockAreaOf(const QString& dock) {
 }  // namespace
 
 void TMainForm::SaveBarLayout() {
+  IniUpdate([this](TIniText& ini) {
+  auto IniWrite = [&ini](const QString& sec, const char* key, const QString& value) {
+    ini.SetValue(sec.toStdString(), key, value.toStdString());
+  };
   auto common = [&](const QString& sec, bool visible, const QString& docked, int row, int pos,
                     const QPoint& floatPos) {
     IniWrite(sec, "Rev", QString::number(kLayoutRev));
@@ -90,9 +95,15 @@ void TMainForm::SaveBarLayout() {
     IniWrite(sec, "ClientWidth", QString::number(d->widget()->width()));
     IniWrite(sec, "ClientHeight", QString::number(d->widget()->height()));
   }
+  });
 }
 
 void TMainForm::LoadBarLayout() {
+  const TIniText ini = LoadIniText(SettingsPath().toStdString());
+  auto IniRead = [&ini](const QString& sec, const char* key, const QString& def) {
+    const auto v = ini.Value(sec.toStdString(), key);
+    return v ? QString::fromStdString(*v) : def;
+  };
   auto valid = [&](const QString& sec) {
     return IniRead(sec, "Rev", QString()).trimmed() == QString::number(kLayoutRev);
   };
@@ -135,7 +146,8 @@ void TMainForm::LoadBarLayout() {
       if (i > 0 && placed[i - 1].Area == p.Area && placed[i - 1].Row != p.Row)
         addToolBarBreak(p.Area);
       addToolBar(p.Area, p.Bar);
-      p.Bar->setVisible(num("Toolbar" + p.Bar->objectName(), "Visible", 1) != 0);
+      const QString sec = "Toolbar" + p.Bar->objectName();
+      p.Bar->setVisible(!valid(sec) || num(sec, "Visible", 1) != 0);
     }
   }
   for (QDockWidget* d : {ttbColors, ttbColorPresets}) {

@@ -34,7 +34,7 @@ void TMainForm::HelpAbout1Execute() {
 }
 
 void TMainForm::TBSubmenuItem1Popup() {
-  MRUList.SetLimitFromText(OptionText("edtMRU", "4"));
+  MRUList.SetLimit(OptMRUCount());
   RebuildRecentMenu();
 }
 
