@@ -238,6 +238,28 @@ double MemoryBudget() {
 
 }  // namespace
 
+std::vector<int> BlockBounds(int size, int a) {
+  std::vector<int> b(std::size_t(std::max(a, 0)) + 1, 0);
+  for (int i = 0; i < a; ++i) b[i + 1] = i == a - 1 ? size : b[i] + size / a;
+  return b;
+}
+
+void SeedBlockMarks(const TBitmap32& C, TBitmap32& marks, int i, int j, int a, int x0, int y0,
+                    int x1, int y1) {
+  const int bw = x1 - x0, bh = y1 - y0;
+  auto seed = [&](int bx, int by, int cx, int cy) {
+    if (marks.Pixel(bx, by) == 0) marks.SetPixel(bx, by, C.Pixel(cx, cy));
+  };
+  if (i > 0)
+    for (int k = 0; k < bh / 2; ++k) seed(0, 2 * k, x0 / 2, y0 / 2 + k);
+  if (j > 0)
+    for (int k = 0; k < bw / 2; ++k) seed(2 * k, 0, x0 / 2 + k, y0 / 2);
+  if (i < a - 1 && bw >= 2)
+    for (int k = 0; k < bh / 2; ++k) seed(bw - 2, 2 * k, x1 / 2 - 1, y0 / 2 + k);
+  if (j < a - 1 && bh >= 2)
+    for (int k = 0; k < bw / 2; ++k) seed(2 * k, bh - 2, x0 / 2 + k, y1 / 2 - 1);
+}
+
 void TColorize::SolveBlocks() {
   CheckInputs();
   const int W = Source->Width(), H = Source->Height();
@@ -264,12 +286,7 @@ void TColorize::SolveBlocks() {
 
   Result = std::make_unique<TBitmap32>(W, H);
 
-  // Block bounds: a columns and a rows; the last column and row take the remainder.
-  std::vector<int> xs(std::size_t(a) + 1), ys(std::size_t(a) + 1);
-  for (int i = 0; i < a; ++i) {
-    xs[i + 1] = i == a - 1 ? W : xs[i] + W / a;
-    ys[i + 1] = i == a - 1 ? H : ys[i] + H / a;
-  }
+  const std::vector<int> xs = BlockBounds(W, a), ys = BlockBounds(H, a);
 
   // One block: its pictures, the seeds from C where it has no mark, its own solve.
   auto solveBlock = [&](int i, int j) -> std::unique_ptr<TBitmap32> {
@@ -281,17 +298,7 @@ void TColorize::SolveBlocks() {
       std::memcpy(src.ScanLine(y), Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
       std::memcpy(marks.ScanLine(y), Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
     }
-    auto seed = [&](int bx, int by, int cx, int cy) {
-      if (marks.Pixel(bx, by) == 0) marks.SetPixel(bx, by, C.Pixel(cx, cy));
-    };
-    if (i > 0)
-      for (int k = 0; k < bh / 2; ++k) seed(0, 2 * k, x0 / 2, y0 / 2 + k);
-    if (j > 0)
-      for (int k = 0; k < bw / 2; ++k) seed(2 * k, 0, x0 / 2 + k, y0 / 2);
-    if (i < a - 1 && bw >= 2)
-      for (int k = 0; k < bh / 2; ++k) seed(bw - 2, 2 * k, x1 / 2 - 1, y0 / 2 + k);
-    if (j < a - 1 && bh >= 2)
-      for (int k = 0; k < bw / 2; ++k) seed(2 * k, bh - 2, x0 / 2 + k, y1 / 2 - 1);
+    SeedBlockMarks(C, marks, i, j, a, x0, y0, x1, y1);
     TColorize block;
     block.Source = &src;
     block.Marks = &marks;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/gr32/GR32.h"
 
@@ -73,6 +74,16 @@ class TColorize {
 // A new picture of ceil(w / 2) × ceil(h / 2) holding the whole picture resampled with the
 // named resampler ("TLinearResampler" for sources, "TNearestResampler" for marks).
 TBitmap32 HalfSize(const TBitmap32& picture, const std::string& resamplerName);
+
+// Bounds of a block columns (or rows) over size pixels: a + 1 values from 0 to size, each
+// block size div a wide and the last one taking the remainder.
+std::vector<int> BlockBounds(int size, int a);
+
+// Seeds the marks of block (i, j) of an a × a tiling, [x0, x1) × [y0, y1) of the picture,
+// from the coarse solution C (the half-size result) at every other pixel of each inner edge,
+// only where the block has no mark of its own.
+void SeedBlockMarks(const TBitmap32& coarse, TBitmap32& blockMarks, int i, int j, int a, int x0,
+                    int y0, int x1, int y1);
 
 // to[r × tw + c] = from[floor(ry × r) × fw + floor(rx × c)], rx = fw / tw, ry = fh / th.
 void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double* to);
