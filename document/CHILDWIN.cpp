@@ -244,16 +244,7 @@ void TMDIChild::UpdateUndoCommands() {
 
 // -- Mouse ------------------------------------------------------------------------------
 
-void TMDIChild::ImgViewMouseDown(QMouseEvent*) { UndoPending = true; }
-void TMDIChild::ImgViewMouseMove(QMouseEvent* e) {
-  if (!Main()) return;
-  const QPoint p = ImgView->ControlToBitmap(e->position().toPoint());
-  if (Picture().Contains(p.x(), p.y()))
-    Main()->ShowImageInfo(p.x(), p.y(), Picture());
-  else
-    Main()->ShowImageInfo(-1, -1, Picture());
-}
-void TMDIChild::ImgViewMouseUp(QMouseEvent*) {}
+// The marking tools (ImgViewMouseDown, ImgViewMouseMove, ImgViewMouseUp): CHILDWIN_Tools.cpp.
 
 void TMDIChild::WheelAt(const QPoint& viewPos, int delta, qint64 tick) {
   const QPoint p = ImgView->ControlToBitmap(viewPos);

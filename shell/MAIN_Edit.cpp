@@ -33,7 +33,6 @@ void TMainForm::EditCopy1Execute() {}
 void TMainForm::EditPaste1Execute() {}
 void TMainForm::CopyStrokesExecute() {}
 void TMainForm::PasteStrokesExecute() {}
-void TMainForm::ProcessExecute() {}
 void TMainForm::CollapseAllExecute() {}
 void TMainForm::ExpandAllExecute() {}
 void TMainForm::AddBackgroundExecute() {}

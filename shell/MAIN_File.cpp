@@ -5,14 +5,11 @@
 #include <QMessageBox>
 
 #include "document/CHILDWIN.h"
+#include "shell/FileDialogs.h"
 #include "shell/FileFormats.h"
 #include "shell/MAIN.h"
 
 namespace {
-
-const QString kFilters = QStringLiteral(
-    "Точечный рисунок Windows (*.bmp);;JPEG (*.jpg *.jpeg);;Графические сетевые (*.png);;"
-    "Tintavo Project (*.tnv);;Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)");
 
 int JpegQuality() { return TMainForm::OptJPEGQuality(); }
 
@@ -45,14 +42,11 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
 }
 
 void TMainForm::FileOpen1Execute() {
-  QString selected = QStringLiteral("Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)");
-  const QString name =
-      QFileDialog::getOpenFileName(this, QString(), QString(), kFilters, &selected);
+  const QString name = RunOpenDialog(this);
   if (!name.isEmpty()) OpenDocumentFile(name);
 }
 
-// The import of marks, new-project dialog and printing are wired in with their modules.
-void TMainForm::FileImportExecute() {}
+// The new-project dialog and printing are wired in with their modules (import: MAIN_Import.cpp).
 void TMainForm::FileNew1Execute() {}
 void TMainForm::FilePrintExecute() {}
 
@@ -85,11 +79,9 @@ bool TMainForm::SaveDocument(TMDIChild* child) {
 
 bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   if (!child) return false;
-  QString selected = QStringLiteral("Tintavo Project (*.tnv)");
-  QString name = QFileDialog::getSaveFileName(this, QString(), SaveNameFor(child->FileName),
-                                              kFilters, &selected);
+  // Completed with the selected type's extension when the name has none the program writes.
+  const QString name = RunSaveDialog(this, SaveNameFor(child->FileName));
   if (name.isEmpty()) return false;
-  if (QFileInfo(name).suffix().isEmpty()) name += selected.startsWith("Tintavo") ? ".tnv" : ".bmp";
   if (!WriteDocument(child, name)) return false;
   MRUList.Add(name);
   child->SetFileName(name);

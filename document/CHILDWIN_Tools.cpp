@@ -1,0 +1,196 @@
+// The marking tools: what the mouse does inside a document's picture view.
+#include "document/CHILDWIN_Tools.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+
+#include "document/Brushes.h"
+#include "document/CHILDWIN.h"
+#include "document/uFloodFill.h"
+#include "shell/MAIN.h"
+
+void ReplaceColorEverywhere(TColor32 newColor, TColor32 oldColor, TBitmap32& bitmap) {
+  TColor32* p = bitmap.Bits();
+  std::replace(p, p + bitmap.PixelCount(), oldColor, newColor);
+}
+
+TColor32 ViewPixel(TImgView32& view, const QPoint& p) {
+  QWidget* surface = view.viewport();
+  if (!surface->rect().contains(p)) return 0x00000000u;
+  // Render just that pixel as the view paints it, so the checkerboard, the picture and the
+  // marks all count, at any zoom.
+  const QImage shot = surface->grab(QRect(p, QSize(1, 1))).toImage();
+  if (shot.isNull()) return 0x00000000u;
+  return TColor32(shot.pixel(0, 0)) | 0xFF000000u;
+}
+
+namespace {
+
+// Follows the Space key across the whole application: the press may reach any widget, and
+// a window that loses the focus never hears the release.
+class TSpaceKeyWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool down = false;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) down = true;
+        break;
+      case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) down = false;
+        break;
+      }
+      case QEvent::ApplicationDeactivate:
+        down = false;
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(o, e);
+  }
+};
+
+TSpaceKeyWatcher* spaceWatcher = nullptr;
+
+bool IsPaintTool(int tool) {
+  return tool == TMainForm::ToolFreehand || tool == TMainForm::ToolErase;
+}
+
+// The picture rectangle a brush line between two points touches, padded by the dab.
+TRect StrokeRect(const QPoint& a, const QPoint& b, int size) {
+  const int pad = size / 2 + 1;
+  return {std::min(a.x(), b.x()) - pad, std::min(a.y(), b.y()) - pad,
+          std::max(a.x(), b.x()) + pad + 1, std::max(a.y(), b.y()) + pad + 1};
+}
+
+}  // namespace
+
+void TrackSpaceKey() {
+  if (spaceWatcher || !qApp) return;
+  spaceWatcher = new TSpaceKeyWatcher(qApp);
+  qApp->installEventFilter(spaceWatcher);
+}
+
+bool SpaceKeyDown() {
+  TrackSpaceKey();
+  return spaceWatcher && spaceWatcher->down;
+}
+
+// The movement rules, shared by a press (which acts at once, so a click paints one dab)
+// and every later movement.
+static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
+                     const QPoint& pos) {
+  TMainForm* main = MainForm;
+  if (!main) return;
+  if (!(buttons & Qt::LeftButton)) doc.LeftDown = false;
+  if (!(buttons & Qt::RightButton)) doc.RightDown = false;
+
+  const QPoint b = doc.ImgView->ControlToBitmap(pos);
+  main->ShowImageInfo(b.x(), b.y(), doc.Picture());
+
+  const int tool = main->CurrentTool;
+  const bool space = SpaceKeyDown();
+  TShapeBrush& brush = *main->CurrentBrush;
+
+  if (!doc.LeftDown && !doc.RightDown && !space && IsPaintTool(tool)) {
+    doc.OutlineLayer->Bitmap.Assign(&brush.Dab);
+    const int w = brush.Dab.Width(), h = brush.Dab.Height();
+    const int left = b.x() - w / 2, top = b.y() - h / 2;
+    doc.OutlineLayer->SetLocation({left, top, left + w, top + h});
+    doc.OutlineLayer->SetVisible(true);
+  } else {
+    doc.OutlineLayer->SetVisible(false);
+  }
+
+  if (doc.LeftDown && (tool == TMainForm::ToolHand || space)) {
+    // The picture follows the pointer.
+    QScrollBar* h = doc.ImgView->horizontalScrollBar();
+    QScrollBar* v = doc.ImgView->verticalScrollBar();
+    h->setValue(h->value() + doc.LastControlPos.x() - pos.x());
+    v->setValue(v->value() + doc.LastControlPos.y() - pos.y());
+  } else if ((doc.LeftDown || doc.RightDown) && IsPaintTool(tool)) {
+    TColor32 color = doc.LeftDown ? main->ForegroundColor : main->BackgroundColor;
+    if (tool == TMainForm::ToolErase) {
+      color = EraseMarker;
+      brush.SetMode(ModeErase);
+    } else {
+      brush.SetMode(ModePaint);
+    }
+    brush.Line(doc.LastBitmapPos.x(), doc.LastBitmapPos.y(), b.x(), b.y(), doc.Marks(), color);
+    doc.MarksLayer->Changed(StrokeRect(doc.LastBitmapPos, b, brush.Size));
+    doc.LastBitmapPos = b;
+    doc.SetModified(true);
+  } else if ((doc.LeftDown || doc.RightDown) && tool == TMainForm::ToolColorReplacer) {
+    TBitmap32& marks = doc.Marks();
+    const TColor32 p = marks.PixelS(b.x(), b.y());
+    if (p != NoMarkColor) {
+      const TColor32 fill = doc.LeftDown ? main->ForegroundColor : main->BackgroundColor;
+      if (doc.UndoPending) {
+        doc.RecordUndo();
+        doc.UndoPending = false;
+      }
+      if (mods & Qt::ControlModifier)
+        ReplaceColorEverywhere(fill, p, marks);
+      else if (p != fill)
+        FloodFill(marks, b.x(), b.y(), p, fill, fmBackground);
+      doc.SetModified(true);
+      doc.MarksLayer->Changed();
+    }
+    doc.LastBitmapPos = b;
+  } else if (tool == TMainForm::ToolEyedrop) {
+    const TColor32 c = ViewPixel(*doc.ImgView, pos);
+    if (doc.LeftDown) main->SetForegroundColor(c);
+    if (doc.RightDown) main->SetBackgroundColor(c);
+    // The colour hint: red, green and blue beside the pointer.
+    QToolTip::showText(doc.ImgView->viewport()->mapToGlobal(pos),
+                       QStringLiteral("R: %1  G: %2  B: %3")
+                           .arg(RedComponent(c))
+                           .arg(GreenComponent(c))
+                           .arg(BlueComponent(c)),
+                       doc.ImgView->viewport());
+  }
+  doc.LastControlPos = pos;
+}
+
+void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
+  if (!Main()) return;
+  TrackSpaceKey();
+  if (e->button() == Qt::LeftButton) LeftDown = true;
+  if (e->button() == Qt::RightButton) RightDown = true;
+  const QPoint pos = e->position().toPoint();
+  LastBitmapPos = ImgView->ControlToBitmap(pos);
+  const int tool = Main()->CurrentTool;
+  if (tool != TMainForm::ToolColorReplacer && tool != TMainForm::ToolHand && !SpaceKeyDown())
+    RecordUndo();
+  UndoPending = true;
+  ToolMove(*this, e->buttons() | e->button(), e->modifiers(), pos);
+}
+
+void TMDIChild::ImgViewMouseMove(QMouseEvent* e) {
+  if (!Main()) return;
+  ToolMove(*this, e->buttons(), e->modifiers(), e->position().toPoint());
+}
+
+void TMDIChild::ImgViewMouseUp(QMouseEvent* e) {
+  if (!Main()) return;
+  const QPoint b = ImgView->ControlToBitmap(e->position().toPoint());
+  if (Main()->CurrentTool == TMainForm::ToolZoom) {
+    if (e->button() == Qt::LeftButton && LeftDown)
+      ZoomIn();
+    else if (e->button() == Qt::RightButton && RightDown)
+      ZoomOut();
+    ImgView->ScrollToCenter(b.x(), b.y());
+  }
+  LeftDown = false;
+  RightDown = false;
+}

@@ -1,0 +1,113 @@
+#include "shell/FileDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+// Entries last chosen, for the rest of the run: the open dialog starts on "all pictures",
+// the save dialog on the project type.
+int openIndex = 5;
+int saveIndex = 4;
+
+const char* const kTypeExtensions[] = {".bmp", ".jpg", ".png", ".tnv"};
+
+bool IsWritableExtension(const QString& ext) {
+  return ext == ".tnv" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+}
+
+// The lower-cased extension of the file-name part, dot included.
+QString LowerSuffix(const QString& name) {
+  const QString file = QFileInfo(name).fileName();
+  const int dot = file.lastIndexOf(QLatin1Char('.'));
+  return dot >= 0 ? file.mid(dot).toLower() : QString();
+}
+
+void PrepareDialog(QFileDialog& dialog, int index) {
+  // The program's own dialog: the same on every desktop, and reachable from tests.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setNameFilters(FileDialogFilters());
+  dialog.selectNameFilter(FileDialogFilters().at(index - 1));
+}
+
+}  // namespace
+
+QStringList FileDialogFilters() {
+  return {QStringLiteral("Точечный рисунок Windows (*.bmp)"), QStringLiteral("JPEG (*.jpg *.jpeg)"),
+          QStringLiteral("Графические сетевые (*.png)"), QStringLiteral("Tintavo Project (*.tnv)"),
+          QStringLiteral("Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)")};
+}
+
+int FileFilterIndex(const QString& filter) {
+  const int i = int(FileDialogFilters().indexOf(filter));
+  return i >= 0 ? i + 1 : 5;
+}
+
+QString NameForFileType(const QString& name, int index) {
+  QString file = QFileInfo(name).fileName();
+  if (index < 1 || index > 4) return file;
+  const int dot = file.lastIndexOf(QLatin1Char('.'));
+  if (dot >= 0) file.truncate(dot);
+  return file + QLatin1String(kTypeExtensions[index - 1]);
+}
+
+QString CompleteSaveName(const QString& name, int index) {
+  if (IsWritableExtension(LowerSuffix(name))) return name;
+  const char* ext = index >= 1 && index <= 4 ? kTypeExtensions[index - 1] : ".bmp";
+  return name + QLatin1String(ext);
+}
+
+void SaveDialogTypeChange(QFileDialog& dialog, int index) {
+  auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QString current = box ? box->text() : QString();
+  if (current.isEmpty() && !dialog.selectedFiles().isEmpty())
+    current = QFileInfo(dialog.selectedFiles().constFirst()).fileName();
+  if (current.isEmpty()) return;
+  const QString renamed = NameForFileType(current, index);
+  if (box)
+    box->setText(renamed);
+  else
+    dialog.selectFile(renamed);
+}
+
+QString RunOpenDialog(QWidget* parent) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  PrepareDialog(dialog, openIndex);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  openIndex = FileFilterIndex(dialog.selectedNameFilter());
+  return dialog.selectedFiles().constFirst();
+}
+
+QString RunSaveDialog(QWidget* parent, const QString& proposed) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setSizeGripEnabled(true);
+  PrepareDialog(dialog, saveIndex);
+  if (!proposed.isEmpty()) {
+    const QFileInfo info(proposed);
+    if (info.isAbsolute() || proposed.contains(QLatin1Char('/')))
+      dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+  }
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+    SaveDialogTypeChange(dialog, FileFilterIndex(f));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  saveIndex = FileFilterIndex(dialog.selectedNameFilter());
+  const QString chosen = dialog.selectedFiles().constFirst();
+  const QString name = CompleteSaveName(chosen, saveIndex);
+  // The dialog asked about the name it returned; a completed name is asked about here.
+  if (name != chosen && QFileInfo::exists(name) &&
+      QMessageBox::warning(parent, QApplication::applicationName(),
+                           QFileInfo(name).fileName() +
+                               QStringLiteral(" already exists.\nDo you want to replace it?"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return {};
+  return name;
+}

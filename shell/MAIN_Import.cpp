@@ -1,0 +1,33 @@
+// The Import marks command: a marks picture drawn over the active document's marks layer.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "document/CHILDWIN.h"
+#include "shell/FileDialogs.h"
+#include "shell/FileFormats.h"
+#include "shell/ImportMarks.h"
+#include "shell/MAIN.h"
+
+void TMainForm::FileImportExecute() {
+  TMDIChild* doc = ActiveChild();
+  if (!doc) return;
+  const QString name = RunOpenDialog(this);
+  if (name.isEmpty()) return;
+  const std::string path = name.toStdString();
+  if (LowerExtension(path) == ".tnv") {
+    QMessageBox::information(this, QApplication::applicationName(),
+                             QStringLiteral("*.TNV files cannot be imported"));
+    return;
+  }
+  try {
+    // Leaves the layer as it was on any error. No undo state, no modified flag.
+    ImportMarksFile(path, doc->Marks());
+  } catch (const EImportError& ex) {
+    QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
+    return;
+  } catch (const std::exception& ex) {
+    QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
+    return;
+  }
+  doc->MarksLayer->Changed();
+}

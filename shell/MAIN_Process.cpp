@@ -1,0 +1,110 @@
+// The Process command: colorizes the active document by the method chosen in the options
+// and opens the result in a new document window "Result" + number.
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <chrono>
+#include <memory>
+
+#include "dialogs/uOptions.h"
+#include "document/CHILDWIN.h"
+#include "engine/Colorize.h"
+#include "engine/Progress.h"
+#include "engine/cThread.h"
+#include "shell/MAIN.h"
+#if __has_include("engine/uColorization.h")
+#include "engine/uColorization.h"
+#define TINTAVO_HAVE_FAST 1
+#endif
+
+namespace {
+
+qint64 Ticks() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Marks of the picture's size: a layer of another size (an imported project may bring one)
+// is cut or padded with no-mark pixels, anchored at the top-left corner as it is shown.
+const TBitmap32& MarksOfPictureSize(const TBitmap32& marks, const TBitmap32& picture,
+                                    TBitmap32& padded) {
+  if (marks.Width() == picture.Width() && marks.Height() == picture.Height()) return marks;
+  padded.SetSize(picture.Width(), picture.Height());
+  padded.Clear(NoMarkColor);
+  const int w = std::min(marks.Width(), picture.Width());
+  const int h = std::min(marks.Height(), picture.Height());
+  for (int y = 0; y < h; ++y) std::copy_n(marks.ScanLine(y), w, padded.ScanLine(y));
+  return padded;
+}
+
+void SetStatusText(TMainForm& main, const QString& text) {
+  if (main.StatusPanels[0]) main.StatusPanels[0]->setText(text);
+}
+
+QString RenderedText(qint64 ms) {
+  return QStringLiteral("Rendered in ") + QString::number(ms) + QStringLiteral(" ms");
+}
+
+}  // namespace
+
+TBitmap32 ColorizeFast(const TBitmap32& Source, const TBitmap32& Marks) {
+#ifdef TINTAVO_HAVE_FAST
+  TColorization colorizer(Source);
+  colorizer.SetBlendFactor(frmOptions ? frmOptions->BlendFactor() : 4.0);
+  colorizer.SetRelevanceFactor(frmOptions ? frmOptions->RelevanceFactor() : 3);
+  colorizer.SetDenoise(frmOptions ? frmOptions->Denoise() : false);
+  return colorizer.ColorizeBitmap(Marks);
+#else
+  (void)Source;
+  (void)Marks;
+  throw std::runtime_error("The fast method is not available in this build");
+#endif
+}
+
+void TMainForm::ProcessExecute() {
+  TMDIChild* doc = ActiveChild();
+  if (!doc) return;
+  const bool fast = frmOptions ? frmOptions->FastMethod() : false;
+  TBitmap32 padded;
+  const TBitmap32& source = doc->Picture();
+  const TBitmap32& marks = MarksOfPictureSize(doc->Marks(), source, padded);
+
+  if (fast) {
+    const qint64 start = Ticks();
+    const TBitmap32 result = ColorizeFast(source, marks);
+    SetStatusText(*this, RenderedText(Ticks() - start));
+    TMDIChild* child =
+        NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
+    child->LoadPicture(&result, nullptr);
+    child->SetModified(true);
+    return;
+  }
+
+  TColorize job;
+  job.BlockSize = frmOptions ? frmOptions->BlockSize() : 85000;
+  // The job works on copies: nothing the user does meanwhile can reach them.
+  const TBitmap32 sourceCopy(source);
+  const TBitmap32 marksCopy(marks);
+  job.Source = &sourceCopy;
+  job.Marks = &marksCopy;
+  const qint64 start = Ticks();
+  bool finished = false;
+  try {
+    finished = RunColorizeJob(job, frmProgress);
+  } catch (const std::exception& ex) {
+    // A failed run has no result to show, not even an empty one.
+    QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
+    return;
+  }
+  if (!finished) return;
+  if (!job.Result || job.Result->Empty()) {
+    QMessageBox::critical(this, QApplication::applicationName(),
+                          QStringLiteral("The colorization produced no picture"));
+    return;
+  }
+  TMDIChild* child =
+      NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
+  child->LoadPicture(job.Result.get(), nullptr);
+  child->SetModified(true);
+  SetStatusText(*this, RenderedText(Ticks() - start));
+}

@@ -1,0 +1,316 @@
+// The marking tools driven by mouse events on a document's view: brush clicks and drags,
+// both buttons, Space panning mid-stroke, the eraser, the outline, the eyedropper over the
+// picture, the checkerboard and outside, the colour replacer and the zoom clicks.
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "GuiTestUtil.h"
+#include "document/Brushes.h"
+#include "document/CHILDWIN_Tools.h"
+#include "document/UndoRedo.h"
+
+namespace {
+
+constexpr TColor32 kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+
+// The view point over the middle of picture pixel (bx, by).
+QPoint ViewPoint(TMDIChild* c, int bx, int by) {
+  const QPointF o = c->ImgView->PictureOrigin();
+  const double s = c->ImgView->Scale();
+  return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
+}
+
+// A movement with explicit buttons and modifiers (QTest moves carry no modifiers).
+void Move(QWidget* w, const QPoint& pos, Qt::MouseButtons buttons,
+          Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton,
+                buttons, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+int UndoCount(TMDIChild* c) {
+  // A capture runs on its own thread and lands through the event queue.
+  for (int i = 0; i < 500 && CaptureBusy(); ++i) QTest::qWait(10);
+  QCoreApplication::processEvents();
+  return int(c->UndoRedo->UndoList().size());
+}
+
+}  // namespace
+
+class TMarkingToolsTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+  TMDIChild* doc = nullptr;
+  QWidget* vp = nullptr;
+
+  void Tool(QAction* a) {
+    a->trigger();
+    QVERIFY(a->isChecked());
+  }
+  TShapeBrush& Brush() { return *f.main->CurrentBrush; }
+  // What a brush line chain of the current brush paints on empty marks.
+  TBitmap32 Expected(std::initializer_list<QPoint> chain, TColor32 color) {
+    TBitmap32 e(doc->Marks().Width(), doc->Marks().Height(), NoMarkColor);
+    TShapeBrush b;
+    b.Shape = Brush().Shape;
+    b.SetSize(Brush().Size);
+    QPoint last = *chain.begin();
+    for (const QPoint& p : chain) {
+      b.Line(last.x(), last.y(), p.x(), p.y(), e, color);
+      last = p;
+    }
+    return e;
+  }
+
+ private slots:
+  void init() {
+    f.Start();
+    doc = f.Open(QStringLiteral("a.png"), 80, 60);
+    vp = doc->ImgView->viewport();
+    f.main->toCircle->trigger();
+    f.main->edtBrushSize->setText(QStringLiteral("5"));
+    QCOMPARE(Brush().Size, 5);
+    f.main->SetForegroundColor(kRed);
+    f.main->SetBackgroundColor(kBlue);
+    Tool(f.main->Freehand);
+  }
+  void cleanup() {
+    // A failed check must not leave Space held for the next test.
+    if (SpaceKeyDown()) QTest::keyRelease(f.main.get(), Qt::Key_Space);
+    f.Stop();
+  }
+
+  void clickPaintsOneDabWithOneUndoStep() {
+    QVERIFY(!doc->Modified);
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 20, 20));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 20, 20));
+    QVERIFY(doc->Marks().SamePixels(Expected({{20, 20}}, kRed)));
+    QCOMPARE(UndoCount(doc), 1);
+    QVERIFY(doc->Modified);
+    // One 5 × 5 disc: nothing outside the square, its centre painted.
+    int painted = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (doc->Marks().Pixel(x, y) != NoMarkColor) {
+          ++painted;
+          QVERIFY(std::abs(x - 20) <= 2 && std::abs(y - 20) <= 2);
+        }
+    QVERIFY(painted > 9 && painted <= 25);
+  }
+
+  void dragPaintsAChainAndButtonsDecideTheColour() {
+    // A left drag: Bresenham segments between successive points.
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 10, 10));
+    Move(vp, ViewPoint(doc, 30, 14), Qt::LeftButton);
+    Move(vp, ViewPoint(doc, 34, 40), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 34, 40));
+    QVERIFY(doc->Marks().SamePixels(Expected({{10, 10}, {30, 14}, {34, 40}}, kRed)));
+    QCOMPARE(UndoCount(doc), 1);
+
+    // Right alone paints the background colour; left and right together the foreground.
+    doc->Marks().Clear(NoMarkColor);
+    QTest::mousePress(vp, Qt::RightButton, {}, ViewPoint(doc, 60, 10));
+    QCOMPARE(doc->Marks().Pixel(60, 10), kBlue);
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 60, 30));
+    Move(vp, ViewPoint(doc, 60, 50), Qt::LeftButton | Qt::RightButton);
+    QCOMPARE(doc->Marks().Pixel(60, 40), kRed);
+    // Releasing either button ends the stroke of both.
+    QTest::mouseRelease(vp, Qt::RightButton, {}, ViewPoint(doc, 60, 50));
+    QVERIFY(!doc->LeftDown && !doc->RightDown);
+    Move(vp, ViewPoint(doc, 70, 50), Qt::LeftButton);
+    QCOMPARE(doc->Marks().Pixel(66, 50), NoMarkColor);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 70, 50));
+  }
+
+  void spaceDuringAStrokePansAndThenJoinsTheLine() {
+    // A picture larger than the view, so that there is room to scroll.
+    const TBitmap32 big = TestPicture(2400, 1800);
+    doc->LoadPicture(&big, nullptr);
+    QCoreApplication::processEvents();
+    QScrollBar* h = doc->ImgView->horizontalScrollBar();
+    QVERIFY(h->maximum() > 0);
+    h->setValue(100);
+    doc->ImgView->verticalScrollBar()->setValue(100);
+
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(50, 50));
+    const QPoint start = doc->ImgView->ControlToBitmap(QPoint(50, 50));
+    Move(vp, QPoint(80, 50), Qt::LeftButton);
+    const QPoint lastPainted = doc->ImgView->ControlToBitmap(QPoint(80, 50));
+    QCOMPARE(doc->Marks().Pixel(lastPainted.x(), lastPainted.y()), kRed);
+
+    QTest::keyPress(vp, Qt::Key_Space);
+    QVERIFY(SpaceKeyDown());
+    Move(vp, QPoint(60, 90), Qt::LeftButton);
+    // The picture followed the pointer: 20 left, 40 down.
+    QCOMPARE(h->value(), 120);
+    QCOMPARE(doc->ImgView->verticalScrollBar()->value(), 60);
+    QVERIFY(!doc->OutlineLayer->Visible());
+    // The pointer stayed over the same picture point, and nothing was painted.
+    QCOMPARE(doc->ImgView->ControlToBitmap(QPoint(60, 90)), lastPainted);
+    QVERIFY(doc->Marks().SamePixels(Expected({start, lastPainted}, kRed)));
+
+    QTest::keyRelease(vp, Qt::Key_Space);
+    QVERIFY(!SpaceKeyDown());
+    Move(vp, QPoint(100, 120), Qt::LeftButton);
+    const QPoint end = doc->ImgView->ControlToBitmap(QPoint(100, 120));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(100, 120));
+    // A straight segment from the last point painted before the pan.
+    QVERIFY(doc->Marks().SamePixels(Expected({start, lastPainted, end}, kRed)));
+
+    // With Space held a press records no undo state, and a right drag still paints.
+    const int before = UndoCount(doc);
+    QTest::keyPress(vp, Qt::Key_Space);
+    QTest::mousePress(vp, Qt::RightButton, {}, QPoint(200, 200));
+    const QPoint r = doc->ImgView->ControlToBitmap(QPoint(200, 200));
+    QCOMPARE(doc->Marks().Pixel(r.x(), r.y()), kBlue);
+    QTest::mouseRelease(vp, Qt::RightButton, {}, QPoint(200, 200));
+    QTest::keyRelease(vp, Qt::Key_Space);
+    QCOMPARE(UndoCount(doc), before);
+  }
+
+  void eraserClearsMarksAndOutlineFollowsThePointer() {
+    doc->Marks().Clear(kGreen);
+    Tool(f.main->Erase);
+    Move(vp, ViewPoint(doc, 40, 30), Qt::NoButton);
+    QVERIFY(doc->OutlineLayer->Visible());
+    const TRect loc = doc->OutlineLayer->Location();
+    QCOMPARE(loc.Left, 40 - 5 / 2);
+    QCOMPARE(loc.Top, 30 - 5 / 2);
+    QCOMPARE(loc.Width(), 5);
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 10, 30));
+    QVERIFY(!doc->OutlineLayer->Visible());
+    Move(vp, ViewPoint(doc, 70, 30), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 70, 30));
+    const TBitmap32 stroke = Expected({{10, 30}, {70, 30}}, kRed);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x)
+        QCOMPARE(doc->Marks().Pixel(x, y), stroke.Pixel(x, y) ? NoMarkColor : kGreen);
+    QVERIFY(doc->Modified);
+    Move(vp, ViewPoint(doc, 41, 31), Qt::NoButton);
+    QVERIFY(doc->OutlineLayer->Visible());
+  }
+
+  void eyedropperReadsWhatTheViewShows() {
+    // A small picture in a larger window: the checkerboard shows around it.
+    doc->showNormal();
+    doc->resize(400, 300);
+    QCoreApplication::processEvents();
+    doc->Marks().SetPixel(5, 5, kGreen);
+    doc->MarksLayer->Changed();
+    Tool(f.main->Eyedrop);
+    QVERIFY(doc->ImgView->PictureOrigin().x() > 20);
+
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 20));
+    QCOMPARE(f.main->ForegroundColor, doc->Picture().Pixel(30, 20) | 0xFF000000u);
+    Move(vp, ViewPoint(doc, 5, 5), Qt::LeftButton);
+    QCOMPARE(f.main->ForegroundColor, kGreen);
+    // Squares of 8 from the view's corner: grey where column and row are both even.
+    Move(vp, QPoint(2, 2), Qt::LeftButton);
+    QCOMPARE(f.main->ForegroundColor, 0xFFB0B0B0u);
+    Move(vp, QPoint(10, 2), Qt::LeftButton);
+    QCOMPARE(f.main->ForegroundColor, 0xFFFFFFFFu);
+    Move(vp, QPoint(-5, -5), Qt::LeftButton);
+    QCOMPARE(f.main->ForegroundColor, 0x00000000u);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(-5, -5));
+    QCOMPARE(f.main->BackgroundColor, kBlue);
+    QCOMPARE(UndoCount(doc), 1);
+    QVERIFY(!doc->Modified);
+
+    // The picked transparent black paints nothing.
+    Tool(f.main->Freehand);
+    const TBitmap32 before(doc->Marks());
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 20));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 20));
+    QVERIFY(doc->Marks().SamePixels(before));
+  }
+
+  void colorReplacer_data() {
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<bool>("onMark");
+    QTest::addColumn<TColor32>("clicked");
+    QTest::addColumn<int>("undoSteps");
+    QTest::newRow("no mark") << false << false << kGreen << 0;
+    QTest::newRow("same colour") << false << true << kRed << 1;
+    QTest::newRow("connected only") << false << true << kGreen << 1;
+    QTest::newRow("ctrl everywhere") << true << true << kGreen << 1;
+  }
+  void colorReplacer() {
+    QFETCH(bool, ctrl);
+    QFETCH(bool, onMark);
+    QFETCH(TColor32, clicked);
+    QFETCH(int, undoSteps);
+    TBitmap32& m = doc->Marks();
+    // Two green squares meeting only at a corner, a separate green one, a green one that
+    // differs in alpha only, and a red square.
+    auto square = [&](int x0, int y0, int size, TColor32 c) {
+      for (int y = y0; y < y0 + size; ++y)
+        for (int x = x0; x < x0 + size; ++x) m.SetPixel(x, y, c);
+    };
+    square(10, 10, 5, kGreen);
+    square(15, 15, 5, kGreen);
+    square(40, 10, 5, kGreen);
+    square(40, 40, 5, 0xFE00FF00u);
+    square(60, 40, 5, kRed);
+    const TBitmap32 before(m);
+    Tool(f.main->ColorReplacer);
+    const QPoint at = !onMark ? QPoint(30, 30) : clicked == kRed ? QPoint(62, 42) : QPoint(12, 12);
+    const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    QTest::mousePress(vp, Qt::LeftButton, mods, ViewPoint(doc, at.x(), at.y()));
+    QTest::mouseRelease(vp, Qt::LeftButton, mods, ViewPoint(doc, at.x(), at.y()));
+    QCOMPARE(UndoCount(doc), undoSteps);
+    QCOMPARE(doc->Modified, onMark);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const TColor32 was = before.Pixel(x, y);
+        const bool firstSquare = x >= 10 && x < 15 && y >= 10 && y < 15;
+        const bool changes = onMark && clicked == kGreen && was == kGreen && (ctrl || firstSquare);
+        QCOMPARE(m.Pixel(x, y), changes ? kRed : was);
+      }
+  }
+
+  void colorReplacerDragIsOneUndoStep() {
+    TBitmap32& m = doc->Marks();
+    m.SetPixel(10, 10, kGreen);
+    m.SetPixel(20, 10, kBlue);
+    Tool(f.main->ColorReplacer);
+    // The press lands on no mark; the drag recolours both marks it passes.
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 5, 10));
+    Move(vp, ViewPoint(doc, 10, 10), Qt::LeftButton);
+    Move(vp, ViewPoint(doc, 20, 10), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 20, 10));
+    QCOMPARE(m.Pixel(10, 10), kRed);
+    QCOMPARE(m.Pixel(20, 10), kRed);
+    QCOMPARE(UndoCount(doc), 1);
+    f.main->EditUndo->trigger();
+    QCOMPARE(doc->Marks().Pixel(10, 10), kGreen);
+    QCOMPARE(doc->Marks().Pixel(20, 10), kBlue);
+  }
+
+  void zoomClicks() {
+    Tool(f.main->Zoom);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, ViewPoint(doc, 40, 30));
+    QCOMPARE(doc->ZoomIndex, ZoomIndexOne + 1);
+    QTest::mouseClick(vp, Qt::RightButton, {}, ViewPoint(doc, 40, 30));
+    QCOMPARE(doc->ZoomIndex, ZoomIndexOne);
+    QTest::mouseClick(vp, Qt::MiddleButton, {}, ViewPoint(doc, 40, 30));
+    QCOMPARE(doc->ZoomIndex, ZoomIndexOne);
+
+    // At the highest step a click only centres the point it was made at.
+    const TBitmap32 big = TestPicture(400, 300);
+    doc->LoadPicture(&big, nullptr);
+    doc->SetZoom(30.0f);
+    QCoreApplication::processEvents();
+    doc->ImgView->horizontalScrollBar()->setValue(3000);
+    doc->ImgView->verticalScrollBar()->setValue(3000);
+    const QPoint target = doc->ImgView->ControlToBitmap(QPoint(30, 30));
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(doc->ZoomIndex, 25);
+    const QPoint centre = doc->ImgView->ControlToBitmap(QPoint(vp->width() / 2, vp->height() / 2));
+    QVERIFY(std::abs(centre.x() - target.x()) <= 1 && std::abs(centre.y() - target.y()) <= 1);
+    QVERIFY(!doc->Modified);
+  }
+};
+
+QTEST_MAIN(TMarkingToolsTest)
+#include "MarkingTools_test.moc"
