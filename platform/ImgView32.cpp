@@ -13,8 +13,9 @@
 
 void TBitmapLayer::SetLocation(const TRect& r) {
   if (r == location_) return;
-  if (visible_) view_->InvalidateBitmapRect(QRectF(location_.Left, location_.Top,
-                                                   location_.Width(), location_.Height()));
+  if (visible_)
+    view_->InvalidateBitmapRect(
+        QRectF(location_.Left, location_.Top, location_.Width(), location_.Height()));
   location_ = r;
   if (visible_) Changed();
 }
@@ -69,8 +70,7 @@ void TImgView32::SetScale(double s) {
 }
 
 QSize TImgView32::ScaledPictureSize() const {
-  return QSize(int(std::lrint(Bitmap.Width() * scale_)),
-               int(std::lrint(Bitmap.Height() * scale_)));
+  return QSize(int(std::lrint(Bitmap.Width() * scale_)), int(std::lrint(Bitmap.Height() * scale_)));
 }
 
 void TImgView32::UpdateScrollBars() {
@@ -94,10 +94,10 @@ void TImgView32::UpdateScrollBars() {
 QPointF TImgView32::PictureOrigin() const {
   const QSize pic = ScaledPictureSize();
   const QSize vp = viewport()->size();
-  const double x = pic.width() < vp.width() ? (vp.width() - pic.width()) / 2
-                                            : -horizontalScrollBar()->value();
-  const double y = pic.height() < vp.height() ? (vp.height() - pic.height()) / 2
-                                              : -verticalScrollBar()->value();
+  const double x =
+      pic.width() < vp.width() ? (vp.width() - pic.width()) / 2 : -horizontalScrollBar()->value();
+  const double y =
+      pic.height() < vp.height() ? (vp.height() - pic.height()) / 2 : -verticalScrollBar()->value();
   return QPointF(x, y);
 }
 
@@ -176,7 +176,9 @@ void TImgView32::resizeEvent(QResizeEvent* e) {
   emit Resized();
 }
 
-void TImgView32::scrollContentsBy(int, int) { viewport()->update(); }
+void TImgView32::scrollContentsBy(int, int) {
+  viewport()->update();
+}
 
 bool TImgView32::viewportEvent(QEvent* e) {
   switch (e->type()) {
@@ -192,9 +194,15 @@ bool TImgView32::viewportEvent(QEvent* e) {
   return QAbstractScrollArea::viewportEvent(e);
 }
 
-void TImgView32::mousePressEvent(QMouseEvent* e) { emit MouseDown(e); }
-void TImgView32::mouseMoveEvent(QMouseEvent* e) { emit MouseMove(e); }
-void TImgView32::mouseReleaseEvent(QMouseEvent* e) { emit MouseUp(e); }
+void TImgView32::mousePressEvent(QMouseEvent* e) {
+  emit MouseDown(e);
+}
+void TImgView32::mouseMoveEvent(QMouseEvent* e) {
+  emit MouseMove(e);
+}
+void TImgView32::mouseReleaseEvent(QMouseEvent* e) {
+  emit MouseUp(e);
+}
 void TImgView32::wheelEvent(QWheelEvent* e) {
   emit MouseWheel(e);
   e->accept();

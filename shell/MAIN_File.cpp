@@ -14,7 +14,9 @@ const QString kFilters = QStringLiteral(
     "Точечный рисунок Windows (*.bmp);;JPEG (*.jpg *.jpeg);;Графические сетевые (*.png);;"
     "Tintavo Project (*.tnv);;Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)");
 
-int JpegQuality() { return TMainForm::OptJPEGQuality(); }
+int JpegQuality() {
+  return TMainForm::OptJPEGQuality();
+}
 
 }  // namespace
 
@@ -97,5 +99,9 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   return true;
 }
 
-void TMainForm::FileSave1Execute() { SaveDocument(ActiveChild()); }
-void TMainForm::FileSaveAs1Execute() { SaveDocumentAs(ActiveChild()); }
+void TMainForm::FileSave1Execute() {
+  SaveDocument(ActiveChild());
+}
+void TMainForm::FileSaveAs1Execute() {
+  SaveDocumentAs(ActiveChild());
+}

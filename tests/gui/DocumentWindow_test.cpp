@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
+
+#include <QMouseEvent>
 
 #include "GuiTestUtil.h"
 #include "dialogs/uOptions.h"
@@ -213,6 +216,38 @@ class TDocumentWindowTest : public QObject {
     QCOMPARE(NextDocumentNumber(), 1);
     QCOMPARE(NextDocumentNumber(), 2);
     QCOMPARE(DocumentCounter, 3);
+  }
+
+  void brushOutlineFollowsThePointer() {
+    TMDIChild* c = f.Open("o.png", 100, 80);
+    c->ImgView->resize(100, 80);
+    f.main->edtBrushSize->setText("6");
+    const QPointF o = c->ImgView->PictureOrigin();
+    const QPoint at(int(o.x()) + 40, int(o.y()) + 30);
+    QTest::mouseMove(c->ImgView->viewport(), at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at),
+                     c->ImgView->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(c->ImgView->viewport(), &move);
+    QVERIFY(c->OutlineLayer->Visible());
+    QCOMPARE(c->OutlineLayer->Location(), (TRect{37, 27, 43, 33}));
+    // The outline darkens what lies under the dab to about half.
+    const QImage shot = c->ImgView->viewport()->grab().toImage();
+    const QColor under(shot.pixel(at)), beside(shot.pixel(at + QPoint(0, 10)));
+    const QColor plain = QColor::fromRgba(c->Picture().Pixel(40, 30));
+    QVERIFY(qAbs(under.blue() - plain.blue() / 2) <= 2);
+    QVERIFY(qAbs(beside.blue() - QColor::fromRgba(c->Picture().Pixel(40, 40)).blue()) <= 1);
+    // Other tools and the Space key hide it.
+    f.main->Hand->trigger();
+    QCoreApplication::sendEvent(c->ImgView->viewport(), &move);
+    QVERIFY(!c->OutlineLayer->Visible());
+    f.main->Freehand->trigger();
+    QTest::keyPress(c->ImgView, Qt::Key_Space);
+    QCoreApplication::sendEvent(c->ImgView->viewport(), &move);
+    QVERIFY(!c->OutlineLayer->Visible());
+    QTest::keyRelease(c->ImgView, Qt::Key_Space);
+    QCoreApplication::sendEvent(c->ImgView->viewport(), &move);
+    QVERIFY(c->OutlineLayer->Visible());
   }
 
   void viewCoordinatesAndCheckerboard() {

@@ -20,8 +20,7 @@ class TPaletteTest : public QObject {
     const QPointF g = Chart()->mapToGlobal(QPointF(p));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), g, b, b, Qt::NoModifier);
     QCoreApplication::sendEvent(Chart(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), g, b, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), g, b, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Chart(), &release);
   }
   QColor SwatchColor(QLabel* l) { return l->palette().color(QPalette::Window); }

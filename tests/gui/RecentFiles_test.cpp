@@ -66,8 +66,7 @@ class TRecentFilesTest : public QObject {
     QCOMPARE(ini.ReadString("Other", "Keep", ""), std::string("1"));
     // Read back with the start limit of 4.
     f.Start(true);
-    QCOMPARE(f.main->MRUList.Items(),
-             QStringList({"/5.png", "/4.png", "/3.png", "/2.png"}));
+    QCOMPARE(f.main->MRUList.Items(), QStringList({"/5.png", "/4.png", "/3.png", "/2.png"}));
     f.Stop();
   }
 
