@@ -27,7 +27,9 @@ TChartPaintBox32::TChartPaintBox32(QWidget* parent) : QWidget(parent) {
 
 TChartPaintBox32::~TChartPaintBox32() = default;
 
-TBitmap32 TChartPaintBox32::RgbChart() { return LoadResourcePicture(":/CHART.bmp", 248, 109); }
+TBitmap32 TChartPaintBox32::RgbChart() {
+  return LoadResourcePicture(":/CHART.bmp", 248, 109);
+}
 
 TBitmap32 TChartPaintBox32::GraysChart() {
   return LoadResourcePicture(":/CHARTGRAYS.bmp", 5, 1);
@@ -91,8 +93,18 @@ void TChartPaintBox32::resizeEvent(QResizeEvent*) {
   update();
 }
 
-void TChartPaintBox32::mousePressEvent(QMouseEvent* e) { emit MouseDown(e); }
-void TChartPaintBox32::mouseMoveEvent(QMouseEvent* e) { emit MouseMove(e); }
-void TChartPaintBox32::mouseReleaseEvent(QMouseEvent* e) { emit MouseUp(e); }
-void TChartPaintBox32::enterEvent(QEnterEvent*) { emit MouseEnter(); }
-void TChartPaintBox32::leaveEvent(QEvent*) { emit MouseLeave(); }
+void TChartPaintBox32::mousePressEvent(QMouseEvent* e) {
+  emit MouseDown(e);
+}
+void TChartPaintBox32::mouseMoveEvent(QMouseEvent* e) {
+  emit MouseMove(e);
+}
+void TChartPaintBox32::mouseReleaseEvent(QMouseEvent* e) {
+  emit MouseUp(e);
+}
+void TChartPaintBox32::enterEvent(QEnterEvent*) {
+  emit MouseEnter();
+}
+void TChartPaintBox32::leaveEvent(QEvent*) {
+  emit MouseLeave();
+}

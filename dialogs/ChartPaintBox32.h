@@ -23,9 +23,9 @@ class TChartPaintBox32 : public QWidget {
   const TBitmap32& Buffer() const { return buffer_; }
 
   // The chart pictures before scaling.
-  static TBitmap32 RgbChart();        // "CHART", 248 × 109
-  static TBitmap32 GraysChart();      // "CHARTGRAYS", 5 × 1
-  static TBitmap32 HueSatChart();     // 256 × 256, HslBytesToColor(y, x, 128)
+  static TBitmap32 RgbChart();     // "CHART", 248 × 109
+  static TBitmap32 GraysChart();   // "CHARTGRAYS", 5 × 1
+  static TBitmap32 HueSatChart();  // 256 × 256, HslBytesToColor(y, x, 128)
 
  signals:
   void MouseDown(QMouseEvent* e);

@@ -11,13 +11,16 @@
 #include <chrono>
 #include <cmath>
 
+#include "document/Brushes.h"
 #include "document/UndoRedo.h"
 #include "platform/Cursors.h"
 #include "shell/MAIN.h"
 
 int DocumentCounter = 1;
 
-int NextDocumentNumber() { return DocumentCounter++; }
+int NextDocumentNumber() {
+  return DocumentCounter++;
+}
 
 QString SaveNameFor(const QString& fileName) {
   const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -35,6 +38,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
   setObjectName(QStringLiteral("MDIChild"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("MDIChild"));
+  setWindowIcon(TMainForm::CommandIcon(TMainForm::DocumentIconIndex));
   ImgView = new TImgView32(this);
   ImgView->setObjectName(QStringLiteral("ImgView"));
   setWidget(ImgView);
@@ -64,7 +68,9 @@ TMDIChild::~TMDIChild() {
   UndoRedo.reset();
 }
 
-TMainForm* TMDIChild::Main() const { return MainForm; }
+TMainForm* TMDIChild::Main() const {
+  return MainForm;
+}
 
 qint64 TMDIChild::TickCount() {
   using namespace std::chrono;
@@ -210,8 +216,7 @@ void TMDIChild::RecordUndo() {
 
 void TMDIChild::UndoMarks() {
   if (UndoRedo->CanUndo()) {
-    std::unique_ptr<TBitmap32> state =
-        UndoRedo->Undo(Marks(), TMainForm::OptUndoCompression());
+    std::unique_ptr<TBitmap32> state = UndoRedo->Undo(Marks(), TMainForm::OptUndoCompression());
     if (state) {
       Marks().Assign(state.get());
       Marks().DrawMode = TDrawMode::dmBlend;
@@ -224,8 +229,7 @@ void TMDIChild::UndoMarks() {
 
 void TMDIChild::RedoMarks() {
   if (UndoRedo->CanRedo()) {
-    std::unique_ptr<TBitmap32> state =
-        UndoRedo->Redo(Marks(), TMainForm::OptUndoCompression());
+    std::unique_ptr<TBitmap32> state = UndoRedo->Redo(Marks(), TMainForm::OptUndoCompression());
     if (state) {
       Marks().Assign(state.get());
       Marks().DrawMode = TDrawMode::dmBlend;
@@ -245,6 +249,22 @@ void TMDIChild::UpdateUndoCommands() {
 // -- Mouse ------------------------------------------------------------------------------
 
 // The marking tools (ImgViewMouseDown, ImgViewMouseMove, ImgViewMouseUp): CHILDWIN_Tools.cpp.
+
+void TMDIChild::ShowBrushOutline(int bx, int by) {
+  if (!OutlineLayer || !Main() || !Main()->CurrentBrush) return;
+  const TBitmap32& dab = Main()->CurrentBrush->Dab;
+  if (!OutlineLayer->Bitmap.SamePixels(dab)) {
+    OutlineLayer->Bitmap.Assign(&dab);
+    OutlineLayer->Changed();
+  }
+  const int left = bx - dab.Width() / 2, top = by - dab.Height() / 2;
+  OutlineLayer->SetLocation({left, top, left + dab.Width(), top + dab.Height()});
+  OutlineLayer->SetVisible(true);
+}
+
+void TMDIChild::HideBrushOutline() {
+  if (OutlineLayer) OutlineLayer->SetVisible(false);
+}
 
 void TMDIChild::WheelAt(const QPoint& viewPos, int delta, qint64 tick) {
   const QPoint p = ImgView->ControlToBitmap(viewPos);
@@ -276,7 +296,9 @@ void TMDIChild::ImgViewMouseLeave() {
   if (OutlineLayer) OutlineLayer->SetVisible(false);
 }
 
-void TMDIChild::ImgViewResize() { SyncZoomCombo(); }
+void TMDIChild::ImgViewResize() {
+  SyncZoomCombo();
+}
 
 // -- Form -------------------------------------------------------------------------------
 
@@ -285,7 +307,9 @@ void TMDIChild::FormActivate() {
   SuggestSaveName();
 }
 
-void TMDIChild::changeEvent(QEvent* e) { QMdiSubWindow::changeEvent(e); }
+void TMDIChild::changeEvent(QEvent* e) {
+  QMdiSubWindow::changeEvent(e);
+}
 
 bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
@@ -299,8 +323,8 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
   } else if (e->type() == QEvent::MouseButtonPress && o == ImgView->viewport()) {
     // A click that activates the window keeps the frame's active look in step.
     if (Main() && Main()->ActiveChild() != this) {
-      QMetaObject::invokeMethod(Main(), [m = Main()] { m->ReactivateDocument(); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          Main(), [m = Main()] { m->ReactivateDocument(); }, Qt::QueuedConnection);
     }
   }
   return QMdiSubWindow::eventFilter(o, e);
@@ -308,8 +332,9 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
 
 void TMDIChild::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Space) {
+    SpaceHeld = true;
     ImgView->viewport()->setCursor(ToolCursor(crHand));
-    if (OutlineLayer) OutlineLayer->SetVisible(false);
+    HideBrushOutline();
     e->accept();
     return;
   }
@@ -318,6 +343,7 @@ void TMDIChild::keyPressEvent(QKeyEvent* e) {
 
 void TMDIChild::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
+  if (e->key() == Qt::Key_Space) SpaceHeld = false;
   SetToolCursor();
   QMdiSubWindow::keyReleaseEvent(e);
 }

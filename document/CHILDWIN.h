@@ -16,8 +16,8 @@ class TMainForm;
 
 // The 26 zoom steps shared by the document windows and the main window's zoom box.
 inline constexpr std::array<float, 26> ZoomLevels = {
-    0.1f, 0.12f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f, 1.2f, 1.5f,
-    2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f, 10.0f, 12.0f, 15.0f, 20.0f, 25.0f, 30.0f};
+    0.1f, 0.12f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.5f,  0.6f,  0.8f,  1.0f,  1.2f,  1.5f,
+    2.0f, 2.5f,  3.0f,  4.0f, 5.0f,  6.0f, 8.0f, 10.0f, 12.0f, 15.0f, 20.0f, 25.0f, 30.0f};
 inline constexpr int ZoomIndexOne = 10;
 
 inline constexpr TColor32 CheckerColors[2] = {0xFFFFFFFFu, 0xFFB0B0B0u};
@@ -51,6 +51,8 @@ class TMDIChild : public QMdiSubWindow {
   bool LeftDown = false, RightDown = false;
   QPoint LastBitmapPos;
   QPoint LastControlPos;
+  // Space is held down in this window (the temporary hand).
+  bool SpaceHeld = false;
 
   TBitmap32& Picture() { return ImgView->Bitmap; }
   TBitmap32& Marks() { return MarksLayer->Bitmap; }
@@ -74,6 +76,10 @@ class TMDIChild : public QMdiSubWindow {
   void UndoMarks();
   void RedoMarks();
   void UpdateUndoCommands();
+
+  // The brush outline: a copy of the dab centred on the picture point, shown; or hidden.
+  void ShowBrushOutline(int bx, int by);
+  void HideBrushOutline();
 
   // The wheel rule with an explicit tick, so that bursts can be replayed exactly.
   void WheelAt(const QPoint& viewPos, int delta, qint64 tick);

@@ -102,15 +102,10 @@ static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModif
   const bool space = SpaceKeyDown();
   TShapeBrush& brush = *main->CurrentBrush;
 
-  if (!doc.LeftDown && !doc.RightDown && !space && IsPaintTool(tool)) {
-    doc.OutlineLayer->Bitmap.Assign(&brush.Dab);
-    const int w = brush.Dab.Width(), h = brush.Dab.Height();
-    const int left = b.x() - w / 2, top = b.y() - h / 2;
-    doc.OutlineLayer->SetLocation({left, top, left + w, top + h});
-    doc.OutlineLayer->SetVisible(true);
-  } else {
-    doc.OutlineLayer->SetVisible(false);
-  }
+  if (!doc.LeftDown && !doc.RightDown && !space && IsPaintTool(tool))
+    doc.ShowBrushOutline(b.x(), b.y());
+  else
+    doc.HideBrushOutline();
 
   if (doc.LeftDown && (tool == TMainForm::ToolHand || space)) {
     // The picture follows the pointer.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <QStyle>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -12,8 +13,9 @@
 
 void TBitmapLayer::SetLocation(const TRect& r) {
   if (r == location_) return;
-  if (visible_) view_->InvalidateBitmapRect(QRectF(location_.Left, location_.Top,
-                                                   location_.Width(), location_.Height()));
+  if (visible_)
+    view_->InvalidateBitmapRect(
+        QRectF(location_.Left, location_.Top, location_.Width(), location_.Height()));
   location_ = r;
   if (visible_) Changed();
 }
@@ -68,28 +70,34 @@ void TImgView32::SetScale(double s) {
 }
 
 QSize TImgView32::ScaledPictureSize() const {
-  return QSize(int(std::lround(Bitmap.Width() * scale_)),
-               int(std::lround(Bitmap.Height() * scale_)));
+  return QSize(int(std::lrint(Bitmap.Width() * scale_)), int(std::lrint(Bitmap.Height() * scale_)));
 }
 
 void TImgView32::UpdateScrollBars() {
+  // Decide from the whole area whether bars are needed, so that bars shown for a larger
+  // zoom do not keep themselves alive by narrowing the viewport.
   const QSize pic = ScaledPictureSize();
-  const QSize vp = viewport()->size();
+  const QSize full = contentsRect().size();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  bool needH = pic.width() > full.width(), needV = pic.height() > full.height();
+  if (needH && !needV) needV = pic.height() > full.height() - bar;
+  if (needV && !needH) needH = pic.width() > full.width() - bar;
+  const QSize vp(full.width() - (needV ? bar : 0), full.height() - (needH ? bar : 0));
   horizontalScrollBar()->setPageStep(vp.width());
   verticalScrollBar()->setPageStep(vp.height());
   horizontalScrollBar()->setSingleStep(16);
   verticalScrollBar()->setSingleStep(16);
-  horizontalScrollBar()->setRange(0, std::max(0, pic.width() - vp.width()));
-  verticalScrollBar()->setRange(0, std::max(0, pic.height() - vp.height()));
+  horizontalScrollBar()->setRange(0, needH ? std::max(0, pic.width() - vp.width()) : 0);
+  verticalScrollBar()->setRange(0, needV ? std::max(0, pic.height() - vp.height()) : 0);
 }
 
 QPointF TImgView32::PictureOrigin() const {
   const QSize pic = ScaledPictureSize();
   const QSize vp = viewport()->size();
-  const double x = pic.width() < vp.width() ? (vp.width() - pic.width()) / 2
-                                            : -horizontalScrollBar()->value();
-  const double y = pic.height() < vp.height() ? (vp.height() - pic.height()) / 2
-                                              : -verticalScrollBar()->value();
+  const double x =
+      pic.width() < vp.width() ? (vp.width() - pic.width()) / 2 : -horizontalScrollBar()->value();
+  const double y =
+      pic.height() < vp.height() ? (vp.height() - pic.height()) / 2 : -verticalScrollBar()->value();
   return QPointF(x, y);
 }
 
@@ -168,7 +176,9 @@ void TImgView32::resizeEvent(QResizeEvent* e) {
   emit Resized();
 }
 
-void TImgView32::scrollContentsBy(int, int) { viewport()->update(); }
+void TImgView32::scrollContentsBy(int, int) {
+  viewport()->update();
+}
 
 bool TImgView32::viewportEvent(QEvent* e) {
   switch (e->type()) {
@@ -184,9 +194,15 @@ bool TImgView32::viewportEvent(QEvent* e) {
   return QAbstractScrollArea::viewportEvent(e);
 }
 
-void TImgView32::mousePressEvent(QMouseEvent* e) { emit MouseDown(e); }
-void TImgView32::mouseMoveEvent(QMouseEvent* e) { emit MouseMove(e); }
-void TImgView32::mouseReleaseEvent(QMouseEvent* e) { emit MouseUp(e); }
+void TImgView32::mousePressEvent(QMouseEvent* e) {
+  emit MouseDown(e);
+}
+void TImgView32::mouseMoveEvent(QMouseEvent* e) {
+  emit MouseMove(e);
+}
+void TImgView32::mouseReleaseEvent(QMouseEvent* e) {
+  emit MouseUp(e);
+}
 void TImgView32::wheelEvent(QWheelEvent* e) {
   emit MouseWheel(e);
   e->accept();

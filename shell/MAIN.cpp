@@ -60,8 +60,7 @@ const TCommandRow kCommands[] = {
      &TMainForm::FileExit1Execute, 0, false, false, false},
     {CMD(EditCut1), "Edit", "Вырезать", "Ctrl+X", 0,
      "Вырезать|Вырезает выбранное и помещает его в Буфер обмена", nullptr, 0, false, true, true},
-    {CMD(WindowCascade1), "Window", "Каскадом", "", 17, "Каскадом", nullptr, 0, false, false,
-     true},
+    {CMD(WindowCascade1), "Window", "Каскадом", "", 17, "Каскадом", nullptr, 0, false, false, true},
     {CMD(WindowTileHorizontal1), "Window", "Сверху вниз", "", 15, "Сверху вниз", nullptr, 0, false,
      false, true},
     {CMD(WindowTileVertical1), "Window", "Слева направо", "", 16, "Слева направо", nullptr, 0,
@@ -83,10 +82,10 @@ const TCommandRow kCommands[] = {
     {CMD(Erase), "Tools", "Ластик", "E", 13, "Ластик|Используется для удаления маркировки",
      &TMainForm::ZoomExecute, 1, false, false, false},
     {CMD(Eyedrop), "Tools", "Пипетка", "I", 19,
-     "Пипетка|Используется для выбора цвета переднего плана и цвета фона",
-     &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(FileImport), "File", "Импорт разметки", "Ctrl+I", -1, "", &TMainForm::FileImportExecute,
-     0, false, false, false},
+     "Пипетка|Используется для выбора цвета переднего плана и цвета фона", &TMainForm::ZoomExecute,
+     1, false, false, false},
+    {CMD(FileImport), "File", "Импорт разметки", "Ctrl+I", -1, "", &TMainForm::FileImportExecute, 0,
+     false, false, false},
     {CMD(toCircle), "Tool Options", "Круг", "", 20, "Круг | Кисть круглой формы",
      &TMainForm::edtBrushSizeChange, 2, true, false, false},
     {CMD(toSquare), "Tool Options", "Квадрат", "", 21, "Квадрат | Кисть, имеющая форму квадрата",
@@ -95,14 +94,14 @@ const TCommandRow kCommands[] = {
      "Вставить|Вставляется содержимое из буфера обмена", &TMainForm::EditPaste1Execute, 0, false,
      false, true},
     {CMD(EditCopy1), "Edit", "Копировать", "Ctrl+C", 1,
-     "Копировать | Копирует выбранные изображения в буфер обмена", &TMainForm::EditCopy1Execute,
-     0, false, false, true},
+     "Копировать | Копирует выбранные изображения в буфер обмена", &TMainForm::EditCopy1Execute, 0,
+     false, false, true},
     {CMD(EditUndo), "Edit", "Вернуть", "Ctrl+Z", 3, "", &TMainForm::EditUndoExecute, 0, false,
      false, false},
     {CMD(EditRedo), "Edit", "Восстановить", "Ctrl+Shift+Z", 4, "", &TMainForm::EditRedoExecute, 0,
      false, false, false},
-    {CMD(EditClear), "Edit", "Очистить область", "", 23, "", &TMainForm::EditClearExecute, 0,
-     false, false, false},
+    {CMD(EditClear), "Edit", "Очистить область", "", 23, "", &TMainForm::EditClearExecute, 0, false,
+     false, false},
     {CMD(WindowFitToImage), "Window", "Подогнать изображение", "", -1, "",
      &TMainForm::WindowFitToImageExecute, 0, false, false, false},
     {CMD(CollapseAll), "TreeView", "Свернуть все", "", -1, "", &TMainForm::CollapseAllExecute, 0,
@@ -113,8 +112,8 @@ const TCommandRow kCommands[] = {
      &TMainForm::AddBackgroundExecute, 0, false, false, false},
     {CMD(AddForeground), "TreeView", "Добавить цвет переднего плана", "", -1, "",
      &TMainForm::AddForegroundExecute, 0, false, false, false},
-    {CMD(NewCategory), "TreeView", "Новая Категория", "", -1, "", &TMainForm::NewCategoryExecute,
-     0, false, false, false},
+    {CMD(NewCategory), "TreeView", "Новая Категория", "", -1, "", &TMainForm::NewCategoryExecute, 0,
+     false, false, false},
     {CMD(EditCategory), "TreeView", "Редактировать Категорию", "", -1, "",
      &TMainForm::EditCategoryExecute, 0, false, false, false},
     {CMD(DeleteSelected), "TreeView", "Удалить выбранный элемент", "", -1, "",
@@ -123,19 +122,17 @@ const TCommandRow kCommands[] = {
      "Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с "
      "тем же самым цветом)",
      &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(Options), "Edit", "Опции", "", 25, "", &TMainForm::OptionsExecute, 0, false, false,
-     false},
+    {CMD(Options), "Edit", "Опции", "", 25, "", &TMainForm::OptionsExecute, 0, false, false, false},
     {CMD(TintavoHelp), "Help", "Помощь Tintavo", "", 26, "", &TMainForm::TintavoHelpExecute, 0,
      false, false, false},
     {CMD(TintavoHelpFr), "Help", "Помощь Tintavo (Французский язык)", "", 26, "",
      &TMainForm::TintavoHelpFrExecute, 0, false, false, false},
-    {CMD(Hand), "Tools", "Рука", "H", 28,
-     "Инструмент Рука|Используется для прокрутки изображение", &TMainForm::ZoomExecute, 1, false,
-     false, false},
-    {CMD(CopyStrokes), "Edit", "Копировать область", "", -1, "", &TMainForm::CopyStrokesExecute,
-     0, false, false, false},
-    {CMD(PasteStrokes), "Edit", "Вставить область", "", -1, "", &TMainForm::PasteStrokesExecute,
-     0, false, false, false},
+    {CMD(Hand), "Tools", "Рука", "H", 28, "Инструмент Рука|Используется для прокрутки изображение",
+     &TMainForm::ZoomExecute, 1, false, false, false},
+    {CMD(CopyStrokes), "Edit", "Копировать область", "", -1, "", &TMainForm::CopyStrokesExecute, 0,
+     false, false, false},
+    {CMD(PasteStrokes), "Edit", "Вставить область", "", -1, "", &TMainForm::PasteStrokesExecute, 0,
+     false, false, false},
     {CMD(FilePrint), "File", "Печать", "Ctrl+P", 14, "Печать|Печать выбранных изображений",
      &TMainForm::FilePrintExecute, 0, false, false, false},
 };
@@ -502,11 +499,12 @@ void TMainForm::CreateToolWindows() {
 
   // "Вид" > "Панель инструментов": one show/hide toggle per bar.
   if (auto* bars = menuBar()->findChild<QMenu*>(QStringLiteral("mnuToolbars"))) {
-    const std::pair<QWidget*, const char*> toggles[] = {{ttbFile, "Файл / Правка / Окно"},
-                                                       {tlbTools, "Инструменты"},
-                                                       {ttbToolOptions, "Опции инструмента"},
-                                                       {ttbColors, "Палитра цветов"},
-                                                       {ttbColorPresets, "Предв. установки цвета"}};
+    const std::pair<QWidget*, const char*> toggles[] = {
+        {ttbFile, "Файл / Правка / Окно"},
+        {tlbTools, "Инструменты"},
+        {ttbToolOptions, "Опции инструмента"},
+        {ttbColors, "Палитра цветов"},
+        {ttbColorPresets, "Предв. установки цвета"}};
     for (auto [w, caption] : toggles) {
       QAction* t = qobject_cast<QToolBar*>(w) ? static_cast<QToolBar*>(w)->toggleViewAction()
                                               : static_cast<QDockWidget*>(w)->toggleViewAction();
@@ -571,9 +569,9 @@ void TMainForm::UpdateCommandStates() {
   if (!listening_) return;
   TMDIChild* child = ActiveChild();
   const bool on = child != nullptr;
-  for (QAction* a : {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear,
-                     CopyStrokes, Freehand, Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process,
-                     WindowFitToImage})
+  for (QAction* a :
+       {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
+        Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
     a->setEnabled(on);
   FilePrint->setEnabled(on && PrinterCount > 0);
   // The panels themselves stay enabled; only the listed controls follow the document.
@@ -585,9 +583,8 @@ void TMainForm::UpdateCommandStates() {
   toCircle->setEnabled(on);
   toSquare->setEnabled(on);
   const bool any = !MDIArea->subWindowList().isEmpty();
-  for (QAction* a :
-       {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1,
-        WindowArrangeAll1})
+  for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1,
+                     WindowArrangeAll1})
     a->setEnabled(any);
   if (on) {
     child->UpdateUndoCommands();
@@ -629,7 +626,9 @@ void TMainForm::ApplyToolSelection() {
   for (TMDIChild* c : Children()) c->SetToolCursor();
 }
 
-void TMainForm::ZoomExecute() { ApplyToolSelection(); }
+void TMainForm::ZoomExecute() {
+  ApplyToolSelection();
+}
 
 void TMainForm::RecreateBrush() {
   if (!CurrentBrush) return;
@@ -641,11 +640,12 @@ void TMainForm::RecreateBrush() {
   CurrentBrush->SetSize(ok && size >= 1 ? size : 1);
 }
 
-void TMainForm::edtBrushSizeChange() { RecreateBrush(); }
+void TMainForm::edtBrushSizeChange() {
+  RecreateBrush();
+}
 
 void TMainForm::ShowImageInfo(int x, int y, const TBitmap32& picture) {
-  const QString size =
-      QStringLiteral("Image: %1 x %2").arg(picture.Width()).arg(picture.Height());
+  const QString size = QStringLiteral("Image: %1 x %2").arg(picture.Width()).arg(picture.Height());
   if (x == -1 || y == -1)
     StatusPanels[2]->setText(size);
   else
@@ -664,7 +664,9 @@ void TMainForm::cbZoomSelect(int index) {
     c->SetZoom(ZoomLevels[index]);
 }
 
-QSize TMainForm::FreeArea() const { return MDIArea->viewport()->size(); }
+QSize TMainForm::FreeArea() const {
+  return MDIArea->viewport()->size();
+}
 
 void TMainForm::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
@@ -686,8 +688,7 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
-  if (!CommandLineFiles.isEmpty() && !tmrOpen->isActive() && !e->spontaneous())
-    tmrOpen->start();
+  if (!CommandLineFiles.isEmpty() && !tmrOpen->isActive() && !e->spontaneous()) tmrOpen->start();
 }
 
 void TMainForm::tmrOpenTimer() {
@@ -712,7 +713,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   emit aboutToWritePresets();
 }
 
-void TMainForm::FileExit1Execute() { close(); }
+void TMainForm::FileExit1Execute() {
+  close();
+}
 
 void TMainForm::FileClose1Execute() {
   if (TMDIChild* c = ActiveChild()) c->close();

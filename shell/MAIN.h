@@ -113,6 +113,8 @@ class TMainForm : public QMainWindow {
 
   // Picture of an image-list index 0..28 (drawn by the program itself).
   static QIcon CommandIcon(int index);
+  // The picture of a document window's frame (not in the command list).
+  static constexpr int DocumentIconIndex = 100;
 
   // -- Commands (named as in the command table) -------------------------------------------
   QAction *FileNew1, *FileOpen1, *FileClose1, *FileSave1, *FileSaveAs1, *FileExit1, *EditCut1,
@@ -120,8 +122,8 @@ class TMainForm : public QMainWindow {
       *WindowArrangeAll1, *HelpAbout1, *Freehand, *Zoom, *Process, *Erase, *Eyedrop, *FileImport,
       *toCircle, *toSquare, *EditPaste1, *EditCopy1, *EditUndo, *EditRedo, *EditClear,
       *WindowFitToImage, *CollapseAll, *ExpandAll, *AddBackground, *AddForeground, *NewCategory,
-      *EditCategory, *DeleteSelected, *ColorReplacer, *Options, *TintavoHelp, *TintavoHelpFr,
-      *Hand, *CopyStrokes, *PasteStrokes, *FilePrint;
+      *EditCategory, *DeleteSelected, *ColorReplacer, *Options, *TintavoHelp, *TintavoHelpFr, *Hand,
+      *CopyStrokes, *PasteStrokes, *FilePrint;
   QActionGroup* ToolGroup = nullptr;
   QActionGroup* ShapeGroup = nullptr;
   QAction* actStatusBar = nullptr;

@@ -11,7 +11,9 @@
 
 namespace {
 
-int JpegQuality() { return TMainForm::OptJPEGQuality(); }
+int JpegQuality() {
+  return TMainForm::OptJPEGQuality();
+}
 
 }  // namespace
 
@@ -89,5 +91,9 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   return true;
 }
 
-void TMainForm::FileSave1Execute() { SaveDocument(ActiveChild()); }
-void TMainForm::FileSaveAs1Execute() { SaveDocumentAs(ActiveChild()); }
+void TMainForm::FileSave1Execute() {
+  SaveDocument(ActiveChild());
+}
+void TMainForm::FileSaveAs1Execute() {
+  SaveDocumentAs(ActiveChild());
+}

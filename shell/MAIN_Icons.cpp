@@ -17,7 +17,9 @@ const QColor kFolder(236, 188, 72);
 const QColor kRed(208, 56, 48);
 const QColor kGreen(60, 160, 72);
 
-QPen Ink(double w = 1.4) { return QPen(kInk, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen Ink(double w = 1.4) {
+  return QPen(kInk, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void Page(QPainter& p, QRectF r) {
   QPainterPath path;
@@ -159,7 +161,8 @@ void Bucket(QPainter& p) {
 void Hand(QPainter& p) {
   QPainterPath hand;
   hand.addRoundedRect(QRectF(6, 11, 13, 11), 4, 4);
-  for (int i = 0; i < 4; ++i) hand.addRoundedRect(QRectF(6 + i * 3.3, 3 + (i % 3), 3.3, 12), 1.6, 1.6);
+  for (int i = 0; i < 4; ++i)
+    hand.addRoundedRect(QRectF(6 + i * 3.3, 3 + (i % 3), 3.3, 12), 1.6, 1.6);
   hand.addRoundedRect(QRectF(2, 11.5, 6, 3.5), 1.7, 1.7);
   hand.setFillRule(Qt::WindingFill);
   p.setPen(Ink(1.1));
@@ -359,6 +362,21 @@ void Paint(QPainter& p, int index) {
     case 28:
       Hand(p);
       break;
+    case TMainForm::DocumentIconIndex: {  // a photograph: sky, sun and a hill
+      p.setPen(Ink(1.0));
+      p.setBrush(QColor(150, 200, 240));
+      p.drawRect(QRectF(2.5, 4.5, 19, 15));
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(255, 210, 70));
+      p.drawEllipse(QRectF(14, 7, 4.5, 4.5));
+      QPainterPath hill;
+      hill.moveTo(3, 19);
+      hill.cubicTo(7, 11, 11, 12, 21, 19);
+      hill.closeSubpath();
+      p.setBrush(kGreen);
+      p.drawPath(hill);
+      break;
+    }
     default:  // indices without a command: a neutral square
       p.setPen(Ink(1.0));
       p.setBrush(kPaper);

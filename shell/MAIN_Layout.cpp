@@ -52,49 +52,49 @@ Qt::DockWidgetArea DockAreaOf(const QString& dock) {
 
 void TMainForm::SaveBarLayout() {
   IniUpdate([this](TIniText& ini) {
-  auto IniWrite = [&ini](const QString& sec, const char* key, const QString& value) {
-    ini.SetValue(sec.toStdString(), key, value.toStdString());
-  };
-  auto common = [&](const QString& sec, bool visible, const QString& docked, int row, int pos,
-                    const QPoint& floatPos) {
-    IniWrite(sec, "Rev", QString::number(kLayoutRev));
-    IniWrite(sec, "Visible", visible ? "1" : "0");
-    IniWrite(sec, "DockedTo", docked);
-    IniWrite(sec, "LastDock", docked == "+" ? QString() : docked);
-    IniWrite(sec, "DockRow", QString::number(row));
-    IniWrite(sec, "DockPos", QString::number(pos));
-    IniWrite(sec, "FloatLeft", QString::number(floatPos.x()));
-    IniWrite(sec, "FloatTop", QString::number(floatPos.y()));
-  };
-  common("ToolbartbtMenu", true, "tbdTop", 0, 0, QPoint(0, 0));
-  IniWrite("ToolbartbtMenu", "FloatRightX", "0");
-  // Rows are numbered from 1 under the menu, by the bars' vertical order in their dock.
-  for (QToolBar* tb : {ttbFile, tlbTools, ttbToolOptions}) {
-    const QString sec = "Toolbar" + tb->objectName();
-    const Qt::ToolBarArea area = toolBarArea(tb);
-    const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
-    QList<int> lines;
-    for (QToolBar* other : {ttbFile, tlbTools, ttbToolOptions})
-      if (toolBarArea(other) == area && !other->isFloating()) {
-        const int line = vertical ? other->x() : other->y();
-        if (!lines.contains(line)) lines << line;
-      }
-    std::sort(lines.begin(), lines.end());
-    const int row = int(lines.indexOf(vertical ? tb->x() : tb->y())) + 1;
-    const int pos = vertical ? tb->y() : tb->x();
-    const bool floating = tb->isFloating();
-    common(sec, tb->isVisibleTo(this), floating ? "+" : DockName(area), std::max(row, 1), pos,
-           floating ? tb->pos() : QPoint(0, 0));
-    IniWrite(sec, "FloatRightX", QString::number(floating ? tb->geometry().right() : 0));
-  }
-  for (QDockWidget* d : {ttbColorPresets, ttbColors}) {
-    const QString sec = "Toolbar" + d->objectName();
-    const bool floating = d->isFloating();
-    common(sec, d->isVisibleTo(this), floating ? "+" : DockName(dockWidgetArea(d)), 0,
-           floating ? 0 : d->y(), floating ? d->pos() : QPoint(0, 0));
-    IniWrite(sec, "ClientWidth", QString::number(d->widget()->width()));
-    IniWrite(sec, "ClientHeight", QString::number(d->widget()->height()));
-  }
+    auto IniWrite = [&ini](const QString& sec, const char* key, const QString& value) {
+      ini.SetValue(sec.toStdString(), key, value.toStdString());
+    };
+    auto common = [&](const QString& sec, bool visible, const QString& docked, int row, int pos,
+                      const QPoint& floatPos) {
+      IniWrite(sec, "Rev", QString::number(kLayoutRev));
+      IniWrite(sec, "Visible", visible ? "1" : "0");
+      IniWrite(sec, "DockedTo", docked);
+      IniWrite(sec, "LastDock", docked == "+" ? QString() : docked);
+      IniWrite(sec, "DockRow", QString::number(row));
+      IniWrite(sec, "DockPos", QString::number(pos));
+      IniWrite(sec, "FloatLeft", QString::number(floatPos.x()));
+      IniWrite(sec, "FloatTop", QString::number(floatPos.y()));
+    };
+    common("ToolbartbtMenu", true, "tbdTop", 0, 0, QPoint(0, 0));
+    IniWrite("ToolbartbtMenu", "FloatRightX", "0");
+    // Rows are numbered from 1 under the menu, by the bars' vertical order in their dock.
+    for (QToolBar* tb : {ttbFile, tlbTools, ttbToolOptions}) {
+      const QString sec = "Toolbar" + tb->objectName();
+      const Qt::ToolBarArea area = toolBarArea(tb);
+      const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
+      QList<int> lines;
+      for (QToolBar* other : {ttbFile, tlbTools, ttbToolOptions})
+        if (toolBarArea(other) == area && !other->isFloating()) {
+          const int line = vertical ? other->x() : other->y();
+          if (!lines.contains(line)) lines << line;
+        }
+      std::sort(lines.begin(), lines.end());
+      const int row = int(lines.indexOf(vertical ? tb->x() : tb->y())) + 1;
+      const int pos = vertical ? tb->y() : tb->x();
+      const bool floating = tb->isFloating();
+      common(sec, tb->isVisibleTo(this), floating ? "+" : DockName(area), std::max(row, 1), pos,
+             floating ? tb->pos() : QPoint(0, 0));
+      IniWrite(sec, "FloatRightX", QString::number(floating ? tb->geometry().right() : 0));
+    }
+    for (QDockWidget* d : {ttbColorPresets, ttbColors}) {
+      const QString sec = "Toolbar" + d->objectName();
+      const bool floating = d->isFloating();
+      common(sec, d->isVisibleTo(this), floating ? "+" : DockName(dockWidgetArea(d)), 0,
+             floating ? 0 : d->y(), floating ? d->pos() : QPoint(0, 0));
+      IniWrite(sec, "ClientWidth", QString::number(d->widget()->width()));
+      IniWrite(sec, "ClientHeight", QString::number(d->widget()->height()));
+    }
   });
 }
 

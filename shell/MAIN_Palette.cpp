@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QToolBar>
-#include <QPainter>
 #include <QToolButton>
 
 #include "dialogs/ChartPaintBox32.h"
@@ -160,8 +160,12 @@ void TMainForm::SetChartMode(bool hs) {
   imgPalette->SelectColorMode(hs ? cmHSL : cmRGB);
 }
 
-void TMainForm::btnRGBClick() { imgPalette->SelectColorMode(cmRGB); }
-void TMainForm::btnHSLClick() { imgPalette->SelectColorMode(cmHSL); }
+void TMainForm::btnRGBClick() {
+  imgPalette->SelectColorMode(cmRGB);
+}
+void TMainForm::btnHSLClick() {
+  imgPalette->SelectColorMode(cmHSL);
+}
 
 void TMainForm::SetForegroundColor(TColor32 c) {
   ForegroundColor = c;
@@ -233,7 +237,9 @@ void TMainForm::imgPaletteMouseEnter() {
   activateWindow();
 }
 
-void TMainForm::imgPaletteMouseLeave() { ShowColorHint(false); }
+void TMainForm::imgPaletteMouseLeave() {
+  ShowColorHint(false);
+}
 
 void TMainForm::ShowColorHint(bool) {}
 

@@ -7,7 +7,9 @@
 #include "platform/IniFile.h"
 #include "shell/MAIN.h"
 
-bool TMainForm::OptConfirmClose() { return frmOptions ? frmOptions->ConfirmClose() : true; }
+bool TMainForm::OptConfirmClose() {
+  return frmOptions ? frmOptions->ConfirmClose() : true;
+}
 bool TMainForm::OptUndoCompression() {
   return frmOptions ? frmOptions->UseUndoCompression() : true;
 }
@@ -17,14 +19,20 @@ qint64 TMainForm::OptMaxUndoMem() {
 int TMainForm::OptMRUCount() {
   return frmOptions ? frmOptions->MRUCount() : TMRUList::DefaultLimit;
 }
-bool TMainForm::OptPaletteHS() { return frmOptions ? frmOptions->PaletteIsHS() : true; }
-int TMainForm::OptJPEGQuality() { return frmOptions ? frmOptions->JPEGQuality() : 90; }
+bool TMainForm::OptPaletteHS() {
+  return frmOptions ? frmOptions->PaletteIsHS() : true;
+}
+int TMainForm::OptJPEGQuality() {
+  return frmOptions ? frmOptions->JPEGQuality() : 90;
+}
 
 void TMainForm::PostToMainThread(std::function<void()> call) {
   QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
 }
 
-QString TMainForm::SettingsPath() { return SettingsFilePath(); }
+QString TMainForm::SettingsPath() {
+  return SettingsFilePath();
+}
 
 QString TMainForm::IniRead(const QString& section, const QString& key,
                            const QString& fallback) const {
@@ -56,9 +64,7 @@ void TMainForm::SaveRecentFiles() {
     store.Write = [&ini](const QString& k, const QString& v) {
       ini.SetValue(TMRUList::Section, k.toStdString(), v.toStdString());
     };
-    store.Delete = [&ini](const QString& k) {
-      ini.DeleteKey(TMRUList::Section, k.toStdString());
-    };
+    store.Delete = [&ini](const QString& k) { ini.DeleteKey(TMRUList::Section, k.toStdString()); };
     MRUList.Save(store);
   });
 }

@@ -19,8 +19,12 @@ void TMainForm::ShowHelpPage(const QString& file) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void TMainForm::TintavoHelpExecute() { ShowHelpPage(QStringLiteral("index.html")); }
-void TMainForm::TintavoHelpFrExecute() { ShowHelpPage(QStringLiteral("index_fr.html")); }
+void TMainForm::TintavoHelpExecute() {
+  ShowHelpPage(QStringLiteral("index.html"));
+}
+void TMainForm::TintavoHelpFrExecute() {
+  ShowHelpPage(QStringLiteral("index_fr.html"));
+}
 
 void TMainForm::HelpAbout1Execute() {
   for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -20,8 +20,9 @@ inline TBitmap32 TestPicture(int w, int h) {
   TBitmap32 bmp(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      bmp.SetPixel(x, y, Color32(std::uint8_t(x * 255 / std::max(1, w - 1)),
-                                 std::uint8_t(y * 255 / std::max(1, h - 1)), 128));
+      bmp.SetPixel(x, y,
+                   Color32(std::uint8_t(x * 255 / std::max(1, w - 1)),
+                           std::uint8_t(y * 255 / std::max(1, h - 1)), 128));
   return bmp;
 }
 

@@ -95,10 +95,10 @@ class TMainWindowTest : public QObject {
   }
 
   void commandStatesFollowTheActiveDocument() {
-    const char* docCommands[] = {"FileSave1", "FileSaveAs1", "FileClose1", "FileImport",
-                                 "EditCopy1", "EditClear",   "CopyStrokes", "Freehand",
-                                 "Zoom",      "Hand",        "Erase",       "Eyedrop",
-                                 "ColorReplacer", "Process", "WindowFitToImage"};
+    const char* docCommands[] = {"FileSave1",     "FileSaveAs1", "FileClose1",      "FileImport",
+                                 "EditCopy1",     "EditClear",   "CopyStrokes",     "Freehand",
+                                 "Zoom",          "Hand",        "Erase",           "Eyedrop",
+                                 "ColorReplacer", "Process",     "WindowFitToImage"};
     for (const char* n : docCommands) QVERIFY2(!Act(n)->isEnabled(), n);
     QVERIFY(!Act("EditUndo")->isEnabled() && !Act("EditRedo")->isEnabled());
     QVERIFY(!Act("FilePrint")->isEnabled());
@@ -162,9 +162,9 @@ class TMainWindowTest : public QObject {
     QCOMPARE(cb->count(), 26);
     QStringList items;
     for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
-    QCOMPARE(items, QStringList({"10%",   "12%",   "15%",   "20%",   "25%",   "30%",  "40%",
-                                 "50%",   "60%",   "80%",   "100%",  "120%",  "150%", "200%",
-                                 "250%",  "300%",  "400%",  "500%",  "600%",  "800%", "1000%",
+    QCOMPARE(items, QStringList({"10%",   "12%",   "15%",   "20%",   "25%",  "30%",  "40%",
+                                 "50%",   "60%",   "80%",   "100%",  "120%", "150%", "200%",
+                                 "250%",  "300%",  "400%",  "500%",  "600%", "800%", "1000%",
                                  "1200%", "1500%", "2000%", "2500%", "3000%"}));
     TMDIChild* c = f.Open("a.png");
     QCOMPARE(cb->currentIndex(), 10);
@@ -244,8 +244,8 @@ class TMainWindowTest : public QObject {
     const QString path = f.main->SettingsPath();
     f.Stop();
     TIniFile ini(path.toStdString());
-    for (const char* bar : {"ttbFile", "tlbTools", "ttbToolOptions", "ttbColors",
-                            "ttbColorPresets"}) {
+    for (const char* bar :
+         {"ttbFile", "tlbTools", "ttbToolOptions", "ttbColors", "ttbColorPresets"}) {
       const std::string sec = std::string("Toolbar") + bar;
       QCOMPARE(ini.ReadInteger(sec, "Rev", 0), 2000);
       QVERIFY(!ini.ReadString(sec, "DockedTo", "").empty());
