@@ -129,8 +129,10 @@ bool JpegReadHeader(TJpegRead* r) {
   r->src.pub.skip_input_data = SkipInput;
   r->src.pub.resync_to_restart = jpeg_resync_to_restart;
   r->src.pub.term_source = TermSource;
-  r->src.pub.bytes_in_buffer = 0;
-  r->src.pub.next_input_byte = nullptr;
+  r->src.buffer[0] = 0xFF;
+  r->src.buffer[1] = 0xD8;
+  r->src.pub.bytes_in_buffer = 2;
+  r->src.pub.next_input_byte = r->src.buffer;
   r->cinfo.src = &r->src.pub;
   r->progress.progress_monitor = ProgressMonitor;
   r->cinfo.progress = &r->progress;
@@ -232,6 +234,10 @@ struct TJpegWriteDeleter {
 TBitmap32 ReadJpeg(TInStream& in) {
   std::unique_ptr<TJpegRead, TJpegReadDeleter> r(new TJpegRead{});
   r->src.in = &in;
+  // The start-of-image marker, checked here for a clear message, is handed on to libjpeg.
+  JOCTET soi[2];
+  if (in.ReadSome(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8)
+    throw EFormatError("not a JPEG file (it does not start with a JPEG marker)");
   if (!JpegReadHeader(r.get())) ReadFailure(*r);
   const jpeg_decompress_struct& c = r->cinfo;
   CheckBitmapSize(c.image_width, c.image_height);
