@@ -210,8 +210,8 @@ void TColorization::Init(int width, int height) {
   YPlane = ShortInt2dArray(Height, Width);
   CbPlane = ShortInt2dArray(Height, Width);
   CrPlane = ShortInt2dArray(Height, Width);
-  stride_ = std::size_t(Width) + 2;
-  const std::size_t records = stride_ * (std::size_t(Height) + 2);
+  stripStride_ = (std::size_t(Width) + 2) * 4;
+  const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
   // The border: full records, which refuse everything.
   TBlendHead border;
   border.Count = 3;
@@ -264,19 +264,22 @@ void TColorization::SetDenoise(bool on) {
 
 // Left, up, right, down: the order decides which offers a bucket serves first. Each offer
 // is tested against the target's record with the distance d of the pixel expanded; an
-// accepted one is queued at d plus the step cost.
-void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
-  const int luma = Heads[i].Spare;
+// accepted one is queued at d plus the step cost. d is always the queue's Base (0 while
+// seeding, the popped link's distance afterwards), so the step is the bucket offset.
+inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
+  TBucketQueue<TQueuedLink>& queue = *Queue;
+  const TBlendHead* heads = Heads.data();
+  const std::int32_t relevance = relevance_;
+  const int luma = heads[i].Spare;
   auto offer = [&](std::size_t to) {
-    const TBlendHead& h = Heads[to];
-    const auto distance = std::int32_t(std::uint32_t(d) + std::uint32_t(std::abs(luma - h.Spare)));
-    Queue->PushIf(CanAcceptItem(h, d, chroma, relevance_), distance,
-                  TQueuedLink{std::uint32_t(to), chroma});
+    const TBlendHead& h = heads[to];
+    queue.PushAtIf(CanAcceptItem(h, d, chroma, relevance), std::uint32_t(std::abs(luma - h.Spare)),
+                   TQueuedLink(std::uint32_t(to), chroma));
   };
-  offer(i - 1);
-  offer(i - stride_);
-  offer(i + 1);
-  offer(i + stride_);
+  offer(i - 4);
+  offer(Up(i));
+  offer(i + 4);
+  offer(Down(i));
 }
 
 void TColorization::SeedMark(int row, int col, TChroma chroma) {
@@ -286,20 +289,26 @@ void TColorization::SeedMark(int row, int col, TChroma chroma) {
 }
 
 void TColorization::Propagate() {
+  TBucketQueue<TQueuedLink>& queue = *Queue;
+  TBlendHead* heads = Heads.data();
+  TBlendTail* tails = Tails.data();
+  const std::int32_t relevance = relevance_;
   TQueuedLink link;
-  while (Queue->Pop(link)) {
+  while (queue.Pop(link)) {
     // The records that the link served a few places later will read are scattered over
     // the picture: fetch them ahead.
-    if (const TQueuedLink* ahead = Queue->PeekAhead(PrefetchAhead)) {
-      const TBlendHead* h = Heads.data() + ahead->Record;
-      __builtin_prefetch(h);
-      __builtin_prefetch(h - stride_);
-      __builtin_prefetch(h + stride_);
+    if (const TQueuedLink* ahead = queue.PeekAhead(PrefetchAhead)) {
+      const std::size_t a = ahead->Record();
+      __builtin_prefetch(heads + a - 4);
+      __builtin_prefetch(heads + a + 4);
+      __builtin_prefetch(heads + Up(a));
+      __builtin_prefetch(heads + Down(a));
+      __builtin_prefetch(tails + a, 1);
     }
-    const std::int32_t d = Queue->Base();
-    const std::size_t i = link.Record;
-    if (TryAddItem(Heads[i], Tails[i], d, link.Chroma, relevance_))
-      PushNeighbours(d, i, link.Chroma);
+    const std::int32_t d = queue.Base();
+    const std::size_t i = link.Record();
+    const TChroma chroma = link.Chroma();
+    if (TryAddItem(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
   }
 }
 

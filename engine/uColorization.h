@@ -139,12 +139,19 @@ class TColorization {
   template <class Emit>
   void ComposeResult(Emit&& emit);
 
-  // Records are kept with a border of one record around the picture that refuses every
-  // offer, so that the neighbours of a record are always at ±1 and ±stride_ and offers
-  // need no bounds test: an offer outside the picture is refused, as if never made.
+  // Records are stored by strips of four rows, column by column within a strip, so that
+  // a pixel and its four neighbours mostly share one or two cache lines. A border of
+  // records that refuse every offer surrounds the picture (a strip above and below, a
+  // column left and right): offers need no bounds test, and one outside the picture is
+  // refused as if never made.
   std::size_t Rec(int row, int col) const {
-    return (std::size_t(row) + 1) * stride_ + std::size_t(col) + 1;
+    return std::size_t((row + 4) >> 2) * stripStride_ + (std::size_t(col) + 1) * 4 +
+           std::size_t(row & 3);
   }
+  // The record above (below) i: within the strip, or the last (first) row of the strip
+  // above (below).
+  std::size_t Up(std::size_t i) const { return (i & 3) ? i - 1 : i - stripStride_ + 3; }
+  std::size_t Down(std::size_t i) const { return (i & 3) != 3 ? i + 1 : i + stripStride_ - 3; }
 
   TChunkPool<TQueuedLink> Pool{1024};
   ShortInt2dArray YPlane;
@@ -161,7 +168,7 @@ class TColorization {
   double BlendFactor = 4.0;
 
   bool denoise_ = false;
-  std::size_t stride_ = 0;
+  std::size_t stripStride_ = 0;  // records per strip
   // The relevance factor, read at the start of a run.
   std::int32_t relevance_ = 3;
   // The last mark colour converted, since strokes repeat one colour.
