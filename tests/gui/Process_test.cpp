@@ -1,0 +1,164 @@
+// The Process command: result windows and the shared counter, the moment the status text is
+// set for each method, a cancelled or failed slow run, option texts read at the command, and
+// marks layers of another size than the picture.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "GuiTestUtil.h"
+#include "dialogs/uOptions.h"
+#include "engine/Progress.h"
+
+class TProcessTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+  std::unique_ptr<TfrmOptions> options;
+  std::unique_ptr<TfrmProgress> progress;
+
+  QString Status() const { return f.main->StatusPanels[0]->text(); }
+  void Method(bool fast) {
+    (fast ? options->rbFast : options->rbSlow)->setChecked(true);
+    QCOMPARE(options->FastMethod(), fast);
+  }
+  // A document with a red stroke on the left and a blue one on the right.
+  TMDIChild* Marked(int w = 120, int h = 80) {
+    TMDIChild* c = f.Open(QStringLiteral("photo.png"), w, h);
+    for (int y = h / 4; y < h / 4 + 3; ++y)
+      for (int x = 4; x < w / 3; ++x) c->Marks().SetPixel(x, y, 0xFFFF0000u);
+    for (int y = 3 * h / 4; y < 3 * h / 4 + 3; ++y)
+      for (int x = 2 * w / 3; x < w - 4; ++x) c->Marks().SetPixel(x, y, 0xFF0000FFu);
+    return c;
+  }
+  int Windows() const { return int(f.main->Children().size()); }
+
+ private slots:
+  void init() {
+    f.Start();
+    options = std::make_unique<TfrmOptions>(nullptr, f.dir->filePath("Tintavo.ini"));
+    QCOMPARE(frmOptions, options.get());
+    progress = std::make_unique<TfrmProgress>();
+    QCOMPARE(frmProgress, progress.get());
+  }
+  void cleanup() {
+    f.Stop();
+    progress.reset();
+    options.reset();
+  }
+
+  void resultsAndPastesShareTheCounter() {
+    Method(true);
+    TMDIChild* src = Marked();
+    f.main->Process->trigger();
+    TMDIChild* r1 = f.main->ActiveChild();
+    QVERIFY(r1 != src);
+    QCOMPARE(r1->FileName, QStringLiteral("Result1"));
+    QCOMPARE(r1->windowTitle(), QStringLiteral("Result1* (100%)"));
+    QVERIFY(r1->Modified);
+    QCOMPARE(r1->Picture().Width(), 120);
+    QCOMPARE(r1->Picture().Height(), 80);
+    // The result starts with no marks of its own.
+    QVERIFY(r1->Marks().SamePixels(TBitmap32(120, 80, NoMarkColor)));
+    QVERIFY(QRegularExpression(QStringLiteral("^Rendered in \\d+ ms$")).match(Status()).hasMatch());
+
+    // A pasted picture takes the next number in between.
+    f.Open(QStringLiteral("Image") + QString::number(NextDocumentNumber()));
+    QCOMPARE(f.main->ActiveChild()->FileName, QStringLiteral("Image2"));
+    f.main->MDIArea->setActiveSubWindow(src);
+    Method(false);
+    f.main->Process->trigger();
+    QCOMPARE(f.main->ActiveChild()->FileName, QStringLiteral("Result3"));
+    QCOMPARE(DocumentCounter, 4);
+  }
+
+  void statusTextIsSetBeforeTheFastWindowAndAfterTheSlowOne() {
+    for (bool fast : {true, false}) {
+      Method(fast);
+      TMDIChild* src = Marked();
+      f.main->StatusPanels[0]->setText(QStringLiteral("before"));
+      QString atWindow;
+      auto conn =
+          connect(f.main->MDIArea, &QMdiArea::subWindowActivated, this, [&](QMdiSubWindow* w) {
+            if (w && w != src && atWindow.isEmpty()) atWindow = Status();
+          });
+      f.main->ProcessExecute();
+      disconnect(conn);
+      QCOMPARE(atWindow.startsWith(QStringLiteral("Rendered in ")), fast);
+      QVERIFY(Status().startsWith(QStringLiteral("Rendered in ")));
+    }
+  }
+
+  void cancelledSlowRunOpensNothingAndTakesNoNumber() {
+    Method(false);
+    Marked(600, 400);
+    f.main->StatusPanels[0]->setText(QStringLiteral("before"));
+    const int windows = Windows();
+    // The first event the modal progress loop handles presses Cancel.
+    QTimer::singleShot(0, progress.get(), [this] { progress->btnCancel->click(); });
+    f.main->ProcessExecute();
+    QCOMPARE(Windows(), windows);
+    QCOMPARE(DocumentCounter, 1);
+    QCOMPARE(Status(), QStringLiteral("before"));
+    // The next run still gets the first number.
+    f.main->ProcessExecute();
+    QCOMPARE(f.main->ActiveChild()->FileName, QStringLiteral("Result1"));
+  }
+
+  void failedSlowRunIsReportedWithoutAResult() {
+    Method(false);
+    Marked();
+    options->edtBlockSize->setText(QStringLiteral("0"));
+    const int windows = Windows();
+    QString text;
+    TModalAnswerer answer([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok, &text); });
+    f.main->ProcessExecute();
+    QVERIFY(text.contains(QStringLiteral("block size")));
+    QCOMPARE(Windows(), windows);
+    QCOMPARE(DocumentCounter, 1);
+  }
+
+  void optionTextsAreReadAtTheCommand() {
+    Marked();
+    Method(true);
+    options->edtBlendFactor->setText(QStringLiteral("x1"));
+    const int windows = Windows();
+    QVERIFY_THROWS_EXCEPTION(EOptionConvertError, f.main->ProcessExecute());
+    QCOMPARE(Windows(), windows);
+    // Changing the text without closing the dialog counts at once.
+    options->edtBlendFactor->setText(QStringLiteral("2"));
+    f.main->ProcessExecute();
+    QCOMPARE(Windows(), windows + 1);
+    QCOMPARE(DocumentCounter, 2);
+  }
+
+  void marksOfAnotherSizeStayInsideTheLayer() {
+    for (bool fast : {true, false}) {
+      Method(fast);
+      TMDIChild* c = f.Open(QStringLiteral("p.tnv"), 90, 60);
+      TBitmap32 small(30, 20, NoMarkColor);
+      for (int x = 0; x < 30; ++x) small.SetPixel(x, 10, 0xFFFF0000u);
+      const TBitmap32 pic(c->Picture());
+      c->LoadPicture(&pic, &small);
+      QCOMPARE(c->Marks().Width(), 30);
+      f.main->ProcessExecute();
+      TMDIChild* r = f.main->ActiveChild();
+      QVERIFY(r != c);
+      QCOMPARE(r->Picture().Width(), 90);
+      QCOMPARE(r->Picture().Height(), 60);
+      // The mark's hue where it was painted.
+      const TColor32 at = r->Picture().Pixel(15, 10);
+      QVERIFY(RedComponent(at) > BlueComponent(at));
+      QCOMPARE(c->Marks().Width(), 30);
+    }
+  }
+
+  void noDocumentDoesNothing() {
+    f.main->ProcessExecute();
+    QCOMPARE(Windows(), 0);
+    QCOMPARE(DocumentCounter, 1);
+  }
+};
+
+QTEST_MAIN(TProcessTest)
+#include "Process_test.moc"
