@@ -1,0 +1,231 @@
+// The file commands: open with a missing or damaged file, Save and Save As deciding by the
+// extension, names completed with the selected type, the type change of the save dialog,
+// write errors, and the import rules of marks pictures.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+
+#include "FileDialogAnswer.h"
+#include "document/UndoRedo.h"
+#include "shell/FileFormats.h"
+
+class TFileCommandsTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+  QString Path(const QString& name) const { return f.dir->filePath(name); }
+  int Windows() const { return int(f.main->Children().size()); }
+  void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+ private slots:
+  void init() { f.Start(); }
+  void cleanup() { f.Stop(); }
+
+  void openMissingFileShowsNotFoundAndForgetsIt() {
+    const QString gone = Path(QStringLiteral("gone.png"));
+    f.main->MRUList.Add(gone);
+    QCOMPARE(f.main->MRUList.Items().size(), 1);
+    TDialogAnswers ans;
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    QVERIFY(!f.main->OpenDocumentFile(gone));
+    QCOMPARE(ans.Boxes, QStringList{QStringLiteral("File not found: \"") + gone + "\""});
+    QVERIFY(f.main->MRUList.Items().isEmpty());
+    QCOMPARE(Windows(), 0);
+  }
+
+  void damagedFilesAreReportedAndOpenNothing() {
+    for (const char* name : {"bad.png", "bad.tnv", "bad.jpg", "bad.bmp"}) {
+      const QString path = Path(QString::fromLatin1(name));
+      WriteBytes(path, QByteArray("TNVF\x01\x00\x00\x00 damaged", 18));
+      TDialogAnswers ans;
+      TDialogWatcher watch([&](QWidget* w) { ans(w); });
+      QVERIFY(!f.main->OpenDocumentFile(path));
+      QCOMPARE(ans.Boxes.size(), 1);
+      QVERIFY(!ans.Boxes[0].isEmpty());
+      QCOMPARE(Windows(), 0);
+    }
+  }
+
+  void openDialogStartsOnAllPictures() {
+    const TBitmap32 pic = TestPicture(20, 10);
+    WritePictureFile(Path("a.png").toStdString(), pic, 90);
+    TDialogAnswers ans{{Path("a.png")}};
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->FileOpen1->trigger();
+    QCOMPARE(ans.StartFilter, 5);
+    QCOMPARE(Windows(), 1);
+    QCOMPARE(f.main->ActiveChild()->FileName, Path("a.png"));
+    QVERIFY(!f.main->ActiveChild()->Modified);
+    QVERIFY(f.main->ActiveChild()->Picture().SamePixels(pic));
+  }
+
+  void saveWritesProjectsOnlyToProjectNames() {
+    // A picture in a folder whose name looks like a project: Save asks for a name.
+    QVERIFY(QDir(f.dir->path()).mkdir(QStringLiteral("work.tnv")));
+    TMDIChild* c = f.Open(Path(QStringLiteral("work.tnv/photo.bmp")));
+    c->SetModified(true);
+    TDialogAnswers ans;
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->FileSave1->trigger();
+    QCOMPARE(ans.FileDialogs, 1);
+    QCOMPARE(ans.StartFilter, 4);
+    QVERIFY(c->Modified);
+    QVERIFY(!QFile::exists(Path("work.tnv/photo.bmp")));
+
+    // A project name is written at once, marks included.
+    c->SetFileName(Path(QStringLiteral("p.tnv")));
+    c->Marks().SetPixel(3, 4, 0xFFFF0000u);
+    f.main->FileSave1->trigger();
+    QCOMPARE(ans.FileDialogs, 1);
+    QVERIFY(!c->Modified);
+    TBitmap32 pic, marks;
+    ReadProjectFile(Path("p.tnv").toStdString(), pic, marks);
+    QVERIFY(pic.SamePixels(c->Picture()));
+    QVERIFY(marks.SamePixels(c->Marks()));
+  }
+
+  void saveAsPictureWritesThePictureAlone() {
+    TMDIChild* c = f.Open(QStringLiteral("Result1"));
+    c->Marks().SetPixel(1, 1, 0xFF00FF00u);
+    c->SetModified(true);
+    TDialogAnswers ans{{Path("photo.png")}};
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->FileSaveAs1->trigger();
+    QCOMPARE(c->FileName, Path("photo.png"));
+    QCOMPARE(c->windowTitle(), QStringLiteral("photo.png (100%)"));
+    QVERIFY(!c->Modified);
+    QCOMPARE(f.main->MRUList.Items().value(0), Path("photo.png"));
+    QVERIFY(ReadPictureFile(Path("photo.png").toStdString()).SamePixels(c->Picture()));
+    // A picture name is no project: Save asks again.
+    f.main->FileSave1->trigger();
+    QCOMPARE(ans.FileDialogs, 2);
+  }
+
+  void saveAsCompletesUnknownExtensions_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("png type") << "photo.v2" << 3 << "photo.v2.png";
+    QTest::newRow("project type") << "plain" << 4 << "plain.tnv";
+    QTest::newRow("all pictures") << "plain" << 5 << "plain.bmp";
+    QTest::newRow("known kept") << "keep.jpeg" << 1 << "keep.jpeg";
+  }
+  void saveAsCompletesUnknownExtensions() {
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    TMDIChild* c = f.Open(QStringLiteral("Result2"));
+    TDialogAnswers ans{{Path(typed)}, filter};
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->FileSaveAs1->trigger();
+    QCOMPARE(ans.FileDialogs, 1);
+    QCOMPARE(c->FileName, Path(written));
+    QVERIFY(QFile::exists(Path(written)));
+    QVERIFY(!QFile::exists(Path(typed)) || typed == written);
+    TBitmap32 back = ReadPictureFile(Path(written).toStdString());
+    QCOMPARE(back.Width(), c->Picture().Width());
+  }
+
+  void typeChangeRewritesTheNameBox() {
+    QCOMPARE(NameForFileType(QStringLiteral("a.b.tnv"), 1), QStringLiteral("a.b.bmp"));
+    QCOMPARE(NameForFileType(QStringLiteral("noext"), 3), QStringLiteral("noext.png"));
+    QCOMPARE(NameForFileType(QStringLiteral("/some/dir/x.png"), 4), QStringLiteral("x.tnv"));
+    QCOMPARE(NameForFileType(QStringLiteral("x.png"), 5), QStringLiteral("x.png"));
+
+    f.Open(QStringLiteral("portrait.tnv"));
+    QString shown;
+    TDialogWatcher watch([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      QVERIFY(d);
+      auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(box && types);
+      box->setText(QStringLiteral("portrait.tnv"));
+      types->setCurrentIndex(1);
+      emit types->activated(1);
+      shown = box->text();
+      d->reject();
+    });
+    f.main->FileSaveAs1->trigger();
+    QCOMPARE(shown, QStringLiteral("portrait.jpg"));
+  }
+
+  void writeErrorKeepsNameAndFlag() {
+    // A "folder" that is a file: nothing can be created under it.
+    WriteBytes(Path("plain"), "x");
+    TMDIChild* c = f.Open(Path(QStringLiteral("plain/p.tnv")));
+    c->SetModified(true);
+    f.main->MRUList.Clear();
+    TDialogAnswers ans;
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->FileSave1->trigger();
+    QCOMPARE(ans.Boxes.size(), 1);
+    QCOMPARE(c->FileName, Path("plain/p.tnv"));
+    QVERIFY(c->Modified);
+    QVERIFY(f.main->MRUList.Items().isEmpty());
+  }
+
+  void importRefusesProjectsAndPalettePictures() {
+    TMDIChild* c = f.Open(QStringLiteral("doc.png"), 40, 30);
+    c->Marks().SetPixel(2, 2, 0xFF0000FFu);
+    const TBitmap32 before(c->Marks());
+    WriteProjectFile(Path("m.tnv").toStdString(), c->Picture(), c->Marks());
+    struct Case {
+      QString file, message;
+    } cases[] = {{Path("m.tnv"), "*.TNV files cannot be imported"},
+                 {QStringLiteral(TINTAVO_TEST_DATA "/png/pal8.png"),
+                  "Palletized PNG files are not supported"}};
+    for (const Case& k : cases) {
+      TDialogAnswers ans{{k.file}};
+      TDialogWatcher watch([&](QWidget* w) { ans(w); });
+      f.main->FileImport->trigger();
+      QCOMPARE(ans.Boxes, QStringList{k.message});
+      QVERIFY(c->Marks().SamePixels(before));
+    }
+  }
+
+  void importScalesAndKeepsFreePixels() {
+    TMDIChild* c = f.Open(QStringLiteral("doc.png"), 400, 200);
+    c->Marks().Clear(0xFF123456u);
+    // 100 × 50: a white column, a red pixel, black elsewhere (no mark).
+    TBitmap32 m(100, 50, 0xFF000000u);
+    for (int y = 0; y < 50; ++y) m.SetPixel(10, y, 0xFFFFFFFFu);
+    m.SetPixel(50, 20, 0xFFFF0000u);
+    WritePictureFile(Path("m.bmp").toStdString(), m, 90);
+    TDialogAnswers ans{{Path("m.bmp")}};
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->FileImport->trigger();
+    QVERIFY(ans.Boxes.isEmpty());
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const TColor32 src = m.Pixel(x / 4, y / 4);
+        QCOMPARE(c->Marks().Pixel(x, y), src == 0xFF000000u ? 0xFF123456u : src);
+      }
+    // Import neither marks the document nor records an undo state.
+    QVERIFY(!c->Modified);
+    QVERIFY(!c->UndoRedo->CanUndo());
+  }
+
+  void importedAlphaZeroLeavesTheLayer() {
+    TMDIChild* c = f.Open(QStringLiteral("doc.png"), 8, 8);
+    c->Marks().Clear(0xFF123456u);
+    QImage png(8, 8, QImage::Format_ARGB32);
+    png.fill(QColor(0, 0, 0, 0));
+    png.setPixel(3, 3, 0xFF00FF00u);
+    QVERIFY(png.save(Path("a.png"), "PNG"));
+    TDialogAnswers ans{{Path("a.png")}};
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->FileImport->trigger();
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        QCOMPARE(c->Marks().Pixel(x, y), x == 3 && y == 3 ? 0xFF00FF00u : 0xFF123456u);
+  }
+};
+
+QTEST_MAIN(TFileCommandsTest)
+#include "FileCommands_test.moc"
