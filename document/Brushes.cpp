@@ -136,7 +136,15 @@ void TShapeBrush::Stamp(int x, int y, TBitmap32& target) {
     if (erase) {
       for (std::int64_t i = 0; i < n; ++i) dst[i] = EraseCombine(src[i], dst[i]);
     } else {
-      for (std::int64_t i = 0; i < n; ++i) dst[i] = BlendColor32(src[i], dst[i]);
+      // Dabs are opaque or clear almost everywhere; blend only what is neither.
+      for (std::int64_t i = 0; i < n; ++i) {
+        const TColor32 c = src[i];
+        const unsigned a = AlphaComponent(c);
+        if (a == 255)
+          dst[i] = c;
+        else if (a != 0)
+          dst[i] = BlendColor32(c, dst[i]);
+      }
     }
   }
 }

@@ -188,9 +188,9 @@ void EncodeState(TBitmap32Stream& stream, const TBitmap32& bitmap, bool compress
     Compress(stream.MutableBytes(), header, pixels, pixelBytes);
   } else {
     auto& out = stream.MutableBytes();
-    out.resize(HeaderSize + pixelBytes);
-    std::memcpy(out.data(), header, HeaderSize);
-    if (pixelBytes) std::memcpy(out.data() + HeaderSize, pixels, pixelBytes);
+    out.reserve(HeaderSize + pixelBytes);
+    out.insert(out.end(), header, header + HeaderSize);
+    out.insert(out.end(), pixels, pixels + pixelBytes);
   }
   stream.Compressed = compress;
   stream.Seek(0);
@@ -367,7 +367,11 @@ void StartCapture(TUndoRedo& history, const TBitmap32& marks, bool compress) {
       raw->Thread = std::thread([raw, post = history.post_] {
         LowerThreadPriority();
         EncodeCopy(*raw);
-        post(FinishCapture);
+        try {
+          post(FinishCapture);
+        } catch (...) {
+          // Nothing can reach the user-interface thread now; keep the process alive.
+        }
       });
       return;
     } catch (const std::system_error&) {
