@@ -6,7 +6,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <thread>
 
@@ -32,6 +31,7 @@ void TBitmap32Stream::Clear() {
 }
 
 void TBitmap32Stream::Write(const void* bytes, std::size_t count) {
+  if (count == 0) return;
   if (position_ + count > data_.size()) data_.resize(position_ + count);
   std::memcpy(data_.data() + position_, bytes, count);
   position_ += count;
@@ -39,6 +39,7 @@ void TBitmap32Stream::Write(const void* bytes, std::size_t count) {
 
 std::size_t TBitmap32Stream::Read(void* bytes, std::size_t count) {
   const std::size_t n = std::min(count, data_.size() - position_);
+  if (n == 0) return 0;
   std::memcpy(bytes, data_.data() + position_, n);
   position_ += n;
   return n;
