@@ -2,6 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <random>
 
 #include "document/Brushes.h"
@@ -108,6 +111,31 @@ void BM_CaptureCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CaptureCopy)->Unit(benchmark::kMillisecond);
+
+// A whole capture: the copy here, the encoding on the low-priority thread, the state
+// stored once its completion has come back through the queue.
+void BM_CaptureRoundTrip(benchmark::State& state) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::function<void()> posted;
+  TUndoRedo history([&](std::function<void()> task) {
+    std::lock_guard lock(mutex);
+    posted = std::move(task);
+    cv.notify_all();
+  });
+  const TBitmap32 marks = StrokedMarks(60);
+  for (auto _ : state) {
+    StartCapture(history, marks, true);
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return bool(posted); });
+    auto task = std::move(posted);
+    posted = nullptr;
+    lock.unlock();
+    task();
+  }
+  state.counters["states"] = double(history.UndoList().size());
+}
+BENCHMARK(BM_CaptureRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Undo: decode the stored state (the current marks are encoded as in the capture).
 void BM_UndoDecode(benchmark::State& state) {
