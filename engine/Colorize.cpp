@@ -7,8 +7,14 @@ void TColorize::SetProgress(std::int32_t value) {
   if (OnProgress) OnProgress(*this);
 }
 
-std::int32_t TColorize::ProgressMaximum() const { return 101; }
+std::int32_t TColorize::ProgressMaximum() const {
+  return 101;
+}
 
-void TColorize::Run() { throw std::runtime_error("The optimisation method is not available yet"); }
+void TColorize::Run() {
+  throw std::runtime_error("The optimisation method is not available yet");
+}
 
-void TColorize::Solve() { Run(); }
+void TColorize::Solve() {
+  Run();
+}
