@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "dialogs/uProjDlg.h"
 #include "document/CHILDWIN.h"
 #include "shell/FileFormats.h"
 #include "shell/MAIN.h"
@@ -55,7 +56,11 @@ void TMainForm::FileOpen1Execute() {
 
 // The import of marks, new-project dialog and printing are wired in with their modules.
 void TMainForm::FileImportExecute() {}
-void TMainForm::FileNew1Execute() {}
+void TMainForm::FileNew1Execute() {
+  // The dialog's answer is not used.
+  TNewProjectDlg dlg(this);
+  dlg.exec();
+}
 void TMainForm::FilePrintExecute() {}
 
 bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
