@@ -217,7 +217,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   for (const QString& a : args)
     if (!a.startsWith(QLatin1Char('-'))) CommandLineFiles << a;
 
-  resize(604 + 200, 506 + 150);
+  // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
+  // fonts need more, so the window starts large enough to show every button and the palette.
+  resize(QSize(604, 506).expandedTo(QSize(860, 660)));
+  resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
   UpdateCommandStates();
 }
 

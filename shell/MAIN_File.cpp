@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "dialogs/uProjDlg.h"
 #include "document/CHILDWIN.h"
 #include "shell/FileDialogs.h"
 #include "shell/FileFormats.h"
@@ -48,8 +49,12 @@ void TMainForm::FileOpen1Execute() {
   if (!name.isEmpty()) OpenDocumentFile(name);
 }
 
-// The new-project dialog and printing are wired in with their modules (import: MAIN_Import.cpp).
-void TMainForm::FileNew1Execute() {}
+// Printing is wired in with its module (import: MAIN_Import.cpp).
+void TMainForm::FileNew1Execute() {
+  // The dialog's answer is not used.
+  TNewProjectDlg dlg(this);
+  dlg.exec();
+}
 void TMainForm::FilePrintExecute() {}
 
 bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {

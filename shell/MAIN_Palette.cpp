@@ -11,6 +11,8 @@
 
 #include "dialogs/ChartPaintBox32.h"
 #include "dialogs/Utils.h"
+#include "dialogs/hint.h"
+#include "dialogs/uColorForm.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -187,6 +189,12 @@ namespace {
 
 // The colour dialog of the program when it exists, else the platform's.
 bool EditColor(QWidget* parent, TColor32& color) {
+  if (ColorDialog) {
+    ColorDialog->SetChosenColor(Color32ToWinColor(color));
+    if (ColorDialog->exec() != QDialog::Accepted) return false;
+    color = WinColorToColor32(ColorDialog->ChosenColor);
+    return true;
+  }
   const QColor start(RedComponent(color), GreenComponent(color), BlueComponent(color));
   const QColor c = QColorDialog::getColor(start, parent, QStringLiteral("Палитра цветов"));
   if (!c.isValid()) return false;
@@ -215,7 +223,10 @@ void TMainForm::PaletteMove(const QPoint& pos) {
   const TColor32 c = imgPalette->ColorAt(pos.x(), pos.y());
   if (LeftHeld) SetForegroundColor(c);
   if (RightHeld) SetBackgroundColor(c);
-  ShowColorHint(true);
+  if (ColorHint) {
+    const QPoint screen = imgPalette->mapToGlobal(pos);
+    ColorHint->ShowColorAt(screen.x(), screen.y(), c);
+  }
 }
 
 void TMainForm::imgPaletteMouseMove(QMouseEvent* e) {
@@ -241,7 +252,10 @@ void TMainForm::imgPaletteMouseLeave() {
   ShowColorHint(false);
 }
 
-void TMainForm::ShowColorHint(bool) {}
+void TMainForm::ShowColorHint(bool show) {
+  if (!ColorHint) return;
+  ColorHint->setVisible(show);
+}
 
 bool TMainForm::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::MouseButtonPress &&

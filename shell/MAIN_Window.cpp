@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "dialogs/about.h"
 #include "document/CHILDWIN.h"
 #include "shell/MAIN.h"
 
@@ -27,14 +28,7 @@ void TMainForm::TintavoHelpFrExecute() {
 }
 
 void TMainForm::HelpAbout1Execute() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* dlg = qobject_cast<QDialog*>(w);
-    if (dlg && (dlg->objectName() == QLatin1String("AboutBox") ||
-                QLatin1String(dlg->metaObject()->className()) == QLatin1String("TAboutBox"))) {
-      dlg->exec();
-      return;
-    }
-  }
+  if (AboutBox) AboutBox->exec();
 }
 
 void TMainForm::TBSubmenuItem1Popup() {
