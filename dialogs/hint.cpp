@@ -43,8 +43,9 @@ TColorHint::TColorHint(QWidget* parent)
   layout->addStretch(1);
   layout->addWidget(pnlColor, 0, Qt::AlignVCenter);
   layout->addSpacing(19);
-  // 104 wide, as ShowColorAt's placement counts on; as tall as the labels need, at least 50.
-  setFixedSize(104, std::max(50, layout->sizeHint().height()));
+  // 104 x 50, as ShowColorAt's placement counts on, unless large fonts need more.
+  setFixedSize(std::max(104, layout->minimumSize().width()),
+               std::max(50, layout->sizeHint().height()));
 }
 
 TColorHint::~TColorHint() {

@@ -277,7 +277,6 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   main->addSpacing(6);
   main->addWidget(bevel);
   main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
 
   connect(trlOptions, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     if (item) ShowPage(item->data(Qt::UserRole).toInt());
@@ -300,6 +299,8 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   rbSlow->setChecked(true);
   rbFastClick();
   FormCreate();
+  // A fixed dialog border, sized once for the largest page so that no page change resizes it.
+  setFixedSize(sizeHint());
 }
 
 TfrmOptions::~TfrmOptions() {
