@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -357,7 +358,8 @@ void TfrmOptions::OKClicked() {
   try {
     btnOKClick();
   } catch (const std::exception& e) {
-    QMessageBox::critical(parentWidget(), QStringLiteral("Tintavo"), QString::fromUtf8(e.what()));
+    QMessageBox::critical(parentWidget(), QCoreApplication::applicationName(),
+                          QString::fromUtf8(e.what()));
   }
 }
 
