@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QToolTip>
 #include <algorithm>
 
+#include "dialogs/hint.h"
 #include "document/Brushes.h"
 #include "document/CHILDWIN.h"
 #include "document/uFloodFill.h"
@@ -146,13 +146,10 @@ static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModif
     const TColor32 c = ViewPixel(*doc.ImgView, pos);
     if (doc.LeftDown) main->SetForegroundColor(c);
     if (doc.RightDown) main->SetBackgroundColor(c);
-    // The colour hint: red, green and blue beside the pointer.
-    QToolTip::showText(doc.ImgView->viewport()->mapToGlobal(pos),
-                       QStringLiteral("R: %1  G: %2  B: %3")
-                           .arg(RedComponent(c))
-                           .arg(GreenComponent(c))
-                           .arg(BlueComponent(c)),
-                       doc.ImgView->viewport());
+    if (ColorHint) {
+      const QPoint screen = doc.ImgView->viewport()->mapToGlobal(pos);
+      ColorHint->ShowColorAt(screen.x(), screen.y(), c);
+    }
   }
   doc.LastControlPos = pos;
 }
