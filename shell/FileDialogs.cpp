@@ -29,20 +29,35 @@ QString LowerSuffix(const QString& name) {
 void PrepareDialog(QFileDialog& dialog, int index) {
   // The program's own dialog: the same on every desktop, and reachable from tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setNameFilters(FileDialogFilters());
   dialog.selectNameFilter(FileDialogFilters().at(index - 1));
 }
 
 }  // namespace
 
+QStringList FileDialogDescriptions() {
+  return {QStringLiteral("Точечный рисунок Windows (*.bmp)"),
+          QStringLiteral("JPEG (*.jpg, *.jpeg)"), QStringLiteral("Графические сетевые (*.png)"),
+          QStringLiteral("Tintavo Project (*.tnv)"), QStringLiteral("Файлы изображений")};
+}
+
 QStringList FileDialogFilters() {
-  return {QStringLiteral("Точечный рисунок Windows (*.bmp)"), QStringLiteral("JPEG (*.jpg *.jpeg)"),
-          QStringLiteral("Графические сетевые (*.png)"), QStringLiteral("Tintavo Project (*.tnv)"),
-          QStringLiteral("Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)")};
+  // Qt reads the patterns from the last parentheses; the dialog hides them, so the entries
+  // show their descriptions exactly.
+  static const char* const patterns[] = {"*.bmp", "*.jpg *.jpeg", "*.png", "*.tnv",
+                                         "*.bmp *.jpeg *.jpg *.png *.tnv"};
+  QStringList filters;
+  const QStringList descriptions = FileDialogDescriptions();
+  for (int i = 0; i < 5; ++i)
+    filters << descriptions[i] + QStringLiteral(" (") + QLatin1String(patterns[i]) +
+                   QStringLiteral(")");
+  return filters;
 }
 
 int FileFilterIndex(const QString& filter) {
-  const int i = int(FileDialogFilters().indexOf(filter));
+  int i = int(FileDialogFilters().indexOf(filter));
+  if (i < 0) i = int(FileDialogDescriptions().indexOf(filter));
   return i >= 0 ? i + 1 : 5;
 }
 

@@ -8,9 +8,11 @@
 class QFileDialog;
 class QWidget;
 
-// The five entries, in order (index 1..5 below): bmp, JPEG, png, project, all pictures.
+// The five entries as shown, in order (index 1..5 below): bmp, JPEG, png, project, all
+// pictures; and as given to the dialog, each with its patterns in a last pair of parentheses.
+QStringList FileDialogDescriptions();
 QStringList FileDialogFilters();
-// The entry (1..5) of a filter text, 5 for one not in the list.
+// The entry (1..5) of a filter or description text, 5 for one not in the list.
 int FileFilterIndex(const QString& filter);
 
 // The name with its extension replaced by the type's (1 ".bmp", 2 ".jpg", 3 ".png",

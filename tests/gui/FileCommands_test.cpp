@@ -145,9 +145,14 @@ class TFileCommandsTest : public QObject {
       auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
       QVERIFY(box && types);
+      // The dialog keeps the entry last chosen; this test starts from the project entry.
+      types->setCurrentIndex(3);
       box->setText(QStringLiteral("portrait.tnv"));
-      types->setCurrentIndex(1);
-      emit types->activated(1);
+      // Entry 4 to entry 2 from the keyboard, as a user picks a type.
+      QCOMPARE(types->currentText(), QStringLiteral("Tintavo Project (*.tnv)"));
+      QTest::keyClick(types, Qt::Key_Up);
+      QTest::keyClick(types, Qt::Key_Up);
+      QCOMPARE(types->currentText(), QStringLiteral("JPEG (*.jpg, *.jpeg)"));
       shown = box->text();
       d->reject();
     });
