@@ -1,6 +1,7 @@
 #include "shell/FileDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -75,14 +76,10 @@ QString CompleteSaveName(const QString& name, int index) {
   return name + QLatin1String(ext);
 }
 
-void SaveDialogTypeChange(QFileDialog& dialog, int index) {
-  auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  QString current = box ? box->text() : QString();
-  if (current.isEmpty() && !dialog.selectedFiles().isEmpty())
-    current = QFileInfo(dialog.selectedFiles().constFirst()).fileName();
+void SaveDialogTypeChange(QFileDialog& dialog, int index, const QString& current) {
   if (current.isEmpty()) return;
   const QString renamed = NameForFileType(current, index);
-  if (box)
+  if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
     box->setText(renamed);
   else
     dialog.selectFile(renamed);
@@ -110,9 +107,19 @@ QString RunSaveDialog(QWidget* parent, const QString& proposed) {
       dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
-    SaveDialogTypeChange(dialog, FileFilterIndex(f));
-  });
+  // Qt's own dialog rewrites the name's extension when the type changes (and puts "bmp" for
+  // the "all pictures" entry); the name as it stood before the change is kept here, and the
+  // type change rule is applied to it once the change is complete.
+  auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  QString before;
+  if (box && types)
+    QObject::connect(types, &QComboBox::currentIndexChanged, &dialog,
+                     [&before, box](int) { before = box->text(); });
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, &before](const QString& f) {
+                     SaveDialogTypeChange(dialog, FileFilterIndex(f), before);
+                   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   saveIndex = FileFilterIndex(dialog.selectedNameFilter());
   const QString chosen = dialog.selectedFiles().constFirst();

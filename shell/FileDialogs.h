@@ -21,8 +21,9 @@ QString NameForFileType(const QString& name, int index);
 // The name Save As writes to: unchanged when its extension is one the program writes,
 // otherwise with the selected type's extension appended (the "all pictures" entry: "bmp").
 QString CompleteSaveName(const QString& name, int index);
-// The save dialog's type-change notification: the name box follows the new type.
-void SaveDialogTypeChange(QFileDialog& dialog, int index);
+// The save dialog's type-change notification: the name box shows current (the name before
+// the change) by the rule of NameForFileType.
+void SaveDialogTypeChange(QFileDialog& dialog, int index, const QString& current);
 
 // The open dialog (Open and Import); empty on Cancel.
 QString RunOpenDialog(QWidget* parent);

@@ -138,26 +138,37 @@ class TFileCommandsTest : public QObject {
     QCOMPARE(NameForFileType(QStringLiteral("x.png"), 5), QStringLiteral("x.png"));
 
     f.Open(QStringLiteral("portrait.tnv"));
-    QString shown;
-    TDialogWatcher watch([&](QWidget* w) {
-      auto* d = qobject_cast<QFileDialog*>(w);
-      QVERIFY(d);
-      auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-      QVERIFY(box && types);
-      // The dialog keeps the entry last chosen; this test starts from the project entry.
-      types->setCurrentIndex(3);
-      box->setText(QStringLiteral("portrait.tnv"));
-      // Entry 4 to entry 2 from the keyboard, as a user picks a type.
-      QCOMPARE(types->currentText(), QStringLiteral("Tintavo Project (*.tnv)"));
-      QTest::keyClick(types, Qt::Key_Up);
-      QTest::keyClick(types, Qt::Key_Up);
-      QCOMPARE(types->currentText(), QStringLiteral("JPEG (*.jpg, *.jpeg)"));
-      shown = box->text();
-      d->reject();
-    });
-    f.main->FileSaveAs1->trigger();
-    QCOMPARE(shown, QStringLiteral("portrait.jpg"));
+    // Name typed, entry it starts on, key presses on the type box, name shown afterwards.
+    struct Case {
+      QString typed;
+      int start;
+      std::vector<Qt::Key> keys;
+      int end;
+      QString shown;
+    } cases[] = {{"portrait.tnv", 4, {Qt::Key_Up, Qt::Key_Up}, 2, "portrait.jpg"},
+                 {"portrait.png", 4, {Qt::Key_Down}, 5, "portrait.png"},
+                 {"noext", 1, {Qt::Key_Down, Qt::Key_Down}, 3, "noext.png"}};
+    for (const Case& k : cases) {
+      QString shown, type;
+      TDialogWatcher watch([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d);
+        auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(box && types);
+        // The dialog keeps the entry last chosen; each case sets its own start.
+        types->setCurrentIndex(k.start - 1);
+        box->setText(k.typed);
+        // The type is picked from the keyboard, as a user picks it.
+        for (Qt::Key key : k.keys) QTest::keyClick(types, key);
+        type = types->currentText();
+        shown = box->text();
+        d->reject();
+      });
+      f.main->FileSaveAs1->trigger();
+      QCOMPARE(shown, k.shown);
+      QCOMPARE(FileFilterIndex(type), k.end);
+    }
   }
 
   void writeErrorKeepsNameAndFlag() {
