@@ -179,6 +179,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MDIArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setCentralWidget(MDIArea);
+  // A click on the empty area keeps the active document active (FormClick).
+  MDIArea->viewport()->installEventFilter(this);
 
   CreateActions();
   CreateMenus();
