@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
@@ -54,6 +55,10 @@ TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
   connect(ImgView, &TImgView32::MouseLeave, this, &TMDIChild::ImgViewMouseLeave);
   connect(ImgView, &TImgView32::Resized, this, &TMDIChild::ImgViewResize);
   connect(this, &QMdiSubWindow::aboutToActivate, this, &TMDIChild::FormActivate);
+  // The frame's own menu shortcuts (Ctrl+F4 and the like) would clash with the main
+  // window's commands.
+  if (QMenu* menu = systemMenu())
+    for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
 
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
@@ -327,6 +332,8 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
           Main(), [m = Main()] { m->ReactivateDocument(); }, Qt::QueuedConnection);
     }
   }
+  // The view and its viewport are ours to watch, not the frame's.
+  if (o == ImgView || o == ImgView->viewport()) return false;
   return QMdiSubWindow::eventFilter(o, e);
 }
 

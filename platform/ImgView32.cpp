@@ -42,8 +42,21 @@ void TBitmapLayer::Changed(const TRect& r) {
 }
 
 void TBitmapLayer::Paint(QPainter& painter, const QRectF& target) {
-  if (Bitmap.Empty()) return;
-  painter.drawImage(target, Bitmap32AsImage(std::as_const(Bitmap)));
+  if (Bitmap.Empty() || target.isEmpty()) return;
+  // Only the bitmap pixels behind the exposed part are drawn: a large layer at a deep zoom
+  // costs what the screen shows, not what the layer holds.
+  const QRectF exposed =
+      painter.hasClipping() ? target.intersected(painter.clipBoundingRect()) : target;
+  if (exposed.isEmpty()) return;
+  const double sx = target.width() / Bitmap.Width(), sy = target.height() / Bitmap.Height();
+  const int x0 = std::max(0, int(std::floor((exposed.left() - target.left()) / sx)));
+  const int y0 = std::max(0, int(std::floor((exposed.top() - target.top()) / sy)));
+  const int x1 = std::min(Bitmap.Width(), int(std::ceil((exposed.right() - target.left()) / sx)));
+  const int y1 = std::min(Bitmap.Height(), int(std::ceil((exposed.bottom() - target.top()) / sy)));
+  if (x1 <= x0 || y1 <= y0) return;
+  painter.drawImage(
+      QRectF(target.left() + x0 * sx, target.top() + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy),
+      Bitmap32AsImage(std::as_const(Bitmap)), QRectF(x0, y0, x1 - x0, y1 - y0));
 }
 
 TImgView32::TImgView32(QWidget* parent) : QAbstractScrollArea(parent) {

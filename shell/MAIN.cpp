@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -178,6 +179,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MDIArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setCentralWidget(MDIArea);
+  // A click on the empty area keeps the active document active (FormClick).
+  MDIArea->viewport()->installEventFilter(this);
 
   CreateActions();
   CreateMenus();
@@ -258,16 +261,11 @@ void TMainForm::CreateActions() {
     if (row.Handler) connect(a, &QAction::triggered, this, row.Handler);
     this->*(row.Field) = a;
   }
-  // Hidden commands are not visible, so their shortcuts need a visible carrier.
-  for (QAction* a : {FileNew1}) {
-    auto* carrier = new QAction(this);
-    carrier->setShortcut(a->shortcut());
-    carrier->setObjectName(a->objectName() + "Shortcut");
-    connect(carrier, &QAction::triggered, a, [a] {
-      if (a->isEnabled()) a->trigger();
-    });
-    addAction(carrier);
-  }
+  // An invisible action neither takes its shortcut nor counts as enabled; the hidden New
+  // command keeps Ctrl+N through a shortcut of the window that runs its handler.
+  auto* newShortcut = new QShortcut(FileNew1->shortcut(), this);
+  newShortcut->setObjectName(QStringLiteral("FileNew1Shortcut"));
+  connect(newShortcut, &QShortcut::activated, this, &TMainForm::FileNew1Execute);
   connect(WindowCascade1, &QAction::triggered, this, [this] { MDIArea->cascadeSubWindows(); });
   connect(WindowTileHorizontal1, &QAction::triggered, this, [this] {
     // One above the other, each the full width of the area.

@@ -160,6 +160,7 @@ void TMainForm::LoadBarLayout() {
       d->resize(num(sec, "ClientWidth", 152), num(sec, "ClientHeight", 202) + 20);
     } else {
       addDockWidget(DockAreaOf(docked), d);
+      resizeDocks({d}, {num(sec, "ClientWidth", 152)}, Qt::Horizontal);
     }
     d->setVisible(num(sec, "Visible", 1) != 0);
   }

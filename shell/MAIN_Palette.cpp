@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -258,8 +259,8 @@ void TMainForm::ShowColorHint(bool show) {
 }
 
 bool TMainForm::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonPress &&
-      (o == menuBar() || o == ttbFile || o == tlbTools || o == ttbToolOptions))
+  if (e->type() == QEvent::MouseButtonPress && (o == menuBar() || o == ttbFile || o == tlbTools ||
+                                                o == ttbToolOptions || o == MDIArea->viewport()))
     ReactivateDocument();
   if (o == imgArrows) {
     // A click swaps once; a double click swaps on its first click and on the double

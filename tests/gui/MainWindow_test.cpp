@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -237,6 +239,50 @@ class TMainWindowTest : public QObject {
     QCOMPARE(f.main->Children().size(), 1);
     QCOMPARE(f.main->Children()[0], keep);
     QVERIFY(f.main->isVisible());
+  }
+
+  void windowArrangement() {
+    TMDIChild* a = f.Open("a.png", 300, 200);
+    TMDIChild* b = f.Open("b.png", 300, 200);
+    const QSize area = f.main->FreeArea();
+    f.main->WindowTileVertical1->trigger();
+    QCOMPARE(a->geometry().top(), 0);
+    QCOMPARE(b->geometry().top(), 0);
+    QCOMPARE(qAbs(a->geometry().left() - b->geometry().left()), area.width() / 2);
+    f.main->WindowTileHorizontal1->trigger();
+    QCOMPARE(a->width(), area.width());
+    QCOMPARE(qAbs(a->geometry().top() - b->geometry().top()), area.height() / 2);
+    f.main->WindowMinimizeAll1->trigger();
+    QVERIFY(a->isMinimized() && b->isMinimized());
+    f.main->WindowArrangeAll1->trigger();
+    QVERIFY(a->geometry().bottom() <= area.height() && b->geometry().bottom() <= area.height());
+    QVERIFY(!a->geometry().intersects(b->geometry()));
+  }
+
+  void hiddenNewCommandKeepsItsShortcut() {
+    TMDIChild* c = f.Open("a.png");
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QString title;
+    {
+      TModalAnswerer answer([&](QWidget* w) {
+        title = w->windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      });
+      QTest::keyClick(c->ImgView, Qt::Key_N, Qt::ControlModifier);
+    }
+    QCOMPARE(title, QStringLiteral("Новый проект"));
+  }
+
+  void closeShortcutIsTheCommands() {
+    // Ctrl+F4 belongs to the Close command alone, not also to the frame's own menu.
+    TMDIChild* c = f.Open("a.png");
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QSignalSpy closed(f.main->FileClose1, &QAction::triggered);
+    QTest::keyClick(c->ImgView, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY(f.main->Children().isEmpty());
   }
 
   void barLayoutIsWrittenWithRev2000() {
