@@ -91,7 +91,7 @@ bool SpaceKeyDown() {
 static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                      const QPoint& pos) {
   TMainForm* main = MainForm;
-  if (!main) return;
+  if (!main || !main->CurrentBrush) return;
   if (!(buttons & Qt::LeftButton)) doc.LeftDown = false;
   if (!(buttons & Qt::RightButton)) doc.RightDown = false;
 

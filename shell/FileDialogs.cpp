@@ -13,6 +13,9 @@ namespace {
 // the save dialog on the project type.
 int openIndex = 5;
 int saveIndex = 4;
+// The folder last chosen in either dialog, where the next one starts (empty: the current
+// folder) unless the proposed name brings its own.
+QString lastFolder;
 
 const char* const kTypeExtensions[] = {".bmp", ".jpg", ".png", ".tnv"};
 
@@ -90,9 +93,12 @@ QString RunOpenDialog(QWidget* parent) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   PrepareDialog(dialog, openIndex);
+  if (!lastFolder.isEmpty()) dialog.setDirectory(lastFolder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   openIndex = FileFilterIndex(dialog.selectedNameFilter());
-  return dialog.selectedFiles().constFirst();
+  const QString name = dialog.selectedFiles().constFirst();
+  lastFolder = QFileInfo(name).absolutePath();
+  return name;
 }
 
 QString RunSaveDialog(QWidget* parent, const QString& proposed) {
@@ -105,6 +111,8 @@ QString RunSaveDialog(QWidget* parent, const QString& proposed) {
     const QFileInfo info(proposed);
     if (info.isAbsolute() || proposed.contains(QLatin1Char('/')))
       dialog.setDirectory(info.absolutePath());
+    else if (!lastFolder.isEmpty())
+      dialog.setDirectory(lastFolder);
     dialog.selectFile(info.fileName());
   }
   // Qt's own dialog rewrites the name's extension when the type changes (and puts "bmp" for
@@ -123,6 +131,7 @@ QString RunSaveDialog(QWidget* parent, const QString& proposed) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   saveIndex = FileFilterIndex(dialog.selectedNameFilter());
   const QString chosen = dialog.selectedFiles().constFirst();
+  lastFolder = QFileInfo(chosen).absolutePath();
   const QString name = CompleteSaveName(chosen, saveIndex);
   // The dialog asked about the name it returned; a completed name is asked about here.
   if (name != chosen && QFileInfo::exists(name) &&
