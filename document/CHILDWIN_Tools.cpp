@@ -165,6 +165,8 @@ void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
   if (tool != TMainForm::ToolColorReplacer && tool != TMainForm::ToolHand && !SpaceKeyDown())
     RecordUndo();
   UndoPending = true;
+  // Without a movement since the last event (a synthetic click) the press pans nothing.
+  if (LastControlPos.isNull()) LastControlPos = pos;
   ToolMove(*this, e->buttons() | e->button(), e->modifiers(), pos);
 }
 
