@@ -229,6 +229,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
 TMainForm::~TMainForm() {
   listening_ = false;
+  // The documents and the area go with the QWidget part of this window, after this body:
+  // nothing of theirs may call back into the part that is gone by then.
+  MDIArea->disconnect(this);
+  for (TMDIChild* w : MDIArea->findChildren<TMDIChild*>()) w->disconnect(this);
   CurrentBrush.reset();
   SaveRecentFiles();
   SaveBarLayout();
@@ -556,7 +560,8 @@ TMDIChild* TMainForm::NewDocumentWindow(const QString& name) {
   MDIArea->addSubWindow(child);
   connect(child, &QObject::destroyed, this, [this] {
     // The window is gone only after this returns; ask once the area has forgotten it.
-    QTimer::singleShot(0, this, [this] { UpdateCommandStates(); });
+    // Documents that go with the main window itself need no states any more.
+    if (listening_) QTimer::singleShot(0, this, [this] { UpdateCommandStates(); });
   });
   child->show();
   MDIArea->setActiveSubWindow(child);
