@@ -102,6 +102,7 @@ struct TBmpLayout {
 
 void DecodeRow(const TBmpLayout& b, const TChannel* ch, const std::uint8_t* src, TColor32* dst) {
   const std::int64_t w = b.width;
+  if (w == 0) return;
   switch (b.bpp) {
     case 1:
     case 2:

@@ -233,7 +233,7 @@ TEST(BmpRecord, PixelSizeInTheHeaderMustCoverThePicture) {
 }
 
 TEST(BmpRecord, WriterAndReaderAgreeOnEverySize) {
-  for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {3, 2}, {5, 1}, {1, 9}}) {
+  for (auto [w, h] : {std::pair{0, 0}, {0, 3}, {3, 0}, {1, 1}, {3, 2}, {5, 1}, {1, 9}}) {
     const TBitmap32 pic = Pattern(w, h);
     TMemoryOutStream out;
     WriteBmpRecord(out, pic);
