@@ -7,8 +7,10 @@
 #include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -241,6 +243,18 @@ TBitmap32 ReadJpeg(TInStream& in) {
   if (!JpegReadHeader(r.get())) ReadFailure(*r);
   const jpeg_decompress_struct& c = r->cinfo;
   CheckBitmapSize(c.image_width, c.image_height);
+  // Huffman coding spends at least one bit on every block of a scanned component, so a
+  // file too short for that is refused before the picture (and libjpeg's coefficient
+  // buffers) are allocated.
+  if (!c.arith_code && c.num_components > 0) {
+    std::uint64_t fewest = UINT64_MAX;
+    for (int i = 0; i < c.num_components; ++i)
+      fewest = std::min(
+          fewest, std::uint64_t(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks);
+    if (in.Remaining() + r->src.pub.bytes_in_buffer < fewest / 8)
+      throw EFormatError("the file is truncated (too short for a " + std::to_string(c.image_width) +
+                         " x " + std::to_string(c.image_height) + " picture)");
+  }
   switch (c.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:

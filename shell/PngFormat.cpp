@@ -189,6 +189,17 @@ TBitmap32 ReadPng(TInStream& in, TPngInfo& info) {
   TPngHeader h;
   if (!PngReadHeader(&s, &h)) ReadFailure(s);
   CheckBitmapSize(h.width, h.height);
+  // Deflate packs at most 1032 bytes into one, so a file too short for its rows even at
+  // that ratio is refused before the picture is allocated.
+  static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const std::uint64_t rowBytes =
+      1 +
+      (std::uint64_t(h.width) * std::uint64_t(channels[h.colorType & 7]) * std::uint64_t(h.depth) +
+       7) /
+          8;
+  if (in.Remaining() < rowBytes * h.height / 1032)
+    throw EFormatError("the file is truncated (too short for a " + std::to_string(h.width) + " x " +
+                       std::to_string(h.height) + " picture)");
 
   TPngInfo result;
   result.ColorType = h.colorType;
