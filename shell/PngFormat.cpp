@@ -166,6 +166,9 @@ bool PngWritePixels(TPngState* s, int width, int height, png_bytep* rows) {
   png_set_write_fn(s->png, s, PngWriteData, PngFlush);
   png_set_IHDR(s->png, s->info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Level 4 writes a large photo about 2.5 times faster than the default 6, for files
+  // some 5% larger.
+  png_set_compression_level(s->png, 4);
   png_write_info(s->png, s->info);
   png_set_bgr(s->png);
   // The fourth byte of each pixel is dropped: the file has no alpha.
