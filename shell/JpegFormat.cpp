@@ -43,10 +43,12 @@ void JpegErrorExit(j_common_ptr c) {
 }
 
 // Warnings about the data itself (premature end, bad Huffman code, corrupt segments)
-// are errors here: the picture they leave is not the file's picture.
+// are errors here: the picture they leave is not the file's picture. Stray bytes between
+// complete segments and odd metadata leave the pixels intact.
 void JpegEmitMessage(j_common_ptr c, int level) {
   if (level >= 0) return;  // trace messages
   switch (c->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA:
     case JWRN_ADOBE_XFORM:
     case JWRN_JFIF_MAJOR:
     case JWRN_BOGUS_ICC:

@@ -215,6 +215,13 @@ TEST(PictureFiles, TruncatedOrForeignDataIsAnError) {
     EXPECT_NE(std::string(e.what()).find("too short for a 16000 x 16000"), std::string::npos)
         << e.what();
   }
+  // Stray bytes before the end marker leave the picture whole: not an error.
+  Bytes stray = ReadBytes(DataPath("jpeg/rgb.jpg"));
+  ASSERT_EQ(stray[stray.size() - 2], 0xFF);
+  stray.insert(stray.end() - 2, {1, 2, 3});
+  WriteBytes(dir("stray.jpg"), stray);
+  EXPECT_TRUE(
+      ReadPictureFile(dir("stray.jpg")).SamePixels(ReadPictureFile(DataPath("jpeg/rgb.jpg"))));
   WriteBytes(dir("notes.gif"), Bytes(10, 0));
   EXPECT_THROW(ReadPictureFile(dir("notes.gif")), EFileError);
   EXPECT_THROW(ReadPictureFile(dir("none.bmp")), EFileError);
