@@ -70,6 +70,10 @@ TEST(BmpReader, RleIsRefusedByName) {
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
 }
+// Keeps the first n bytes (erase: resize would let the compiler fear growth).
+void Keep(Bytes& b, std::size_t n) {
+  if (n < b.size()) b.erase(b.begin() + std::ptrdiff_t(n), b.end());
+}
 void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
   b[at] = std::uint8_t(v);
   b[at + 1] = std::uint8_t(v >> 8);
@@ -107,11 +111,11 @@ TEST(BmpReader, RefusesDamagedFilesWithTheReason) {
          b[1] = 'P';
        },
        "not a BMP file"},
-      {"header cut", &rgb24, [](Bytes& b) { b.resize(30); }, "truncated (info header"},
+      {"header cut", &rgb24, [](Bytes& b) { Keep(b, 30); }, "truncated (info header"},
       {"header size 66", &rgb24, [](Bytes& b) { Put32(b, 14, 66); }, "info header size (66"},
       {"header size 4G", &rgb24, [](Bytes& b) { Put32(b, 14, 0xFFFFFFFF); }, "info header size"},
-      {"colour table cut", &pal8, [](Bytes& b) { b.resize(54 + 100); }, "colour table"},
-      {"pixels cut", &rgb24, [](Bytes& b) { b.resize(b.size() - 40); }, "pixel data shorter"},
+      {"colour table cut", &pal8, [](Bytes& b) { Keep(b, 54 + 100); }, "colour table"},
+      {"pixels cut", &rgb24, [](Bytes& b) { Keep(b, b.size() - 40); }, "pixel data shorter"},
       {"taller than data", &rgb24, [](Bytes& b) { Put32(b, 22, 8); }, "pixel data shorter"},
       {"huge and short", &rgb24,
        [](Bytes& b) {
@@ -220,7 +224,7 @@ TEST(BmpRecord, PixelSizeInTheHeaderMustCoverThePicture) {
   EXPECT_THROW(ReadBmpRecord(in), EFormatError);
   // biSizeImage beyond the data: never more than remains, and too short is an error.
   Bytes cut = ReadBytes(DataPath("bmp/rgb24.bmp"));
-  cut.resize(cut.size() - 36);
+  Keep(cut, cut.size() - 36);
   TMemoryInStream in2(cut.data(), cut.size());
   EXPECT_THROW(ReadBmpRecord(in2), EFormatError);
   // In a record nothing bounds the colour table but the data (a file has bfOffBits).
@@ -233,7 +237,7 @@ TEST(BmpRecord, PixelSizeInTheHeaderMustCoverThePicture) {
 }
 
 TEST(BmpRecord, WriterAndReaderAgreeOnEverySize) {
-  for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {3, 2}, {5, 1}, {1, 9}}) {
+  for (auto [w, h] : {std::pair{0, 0}, {0, 3}, {3, 0}, {1, 1}, {3, 2}, {5, 1}, {1, 9}}) {
     const TBitmap32 pic = Pattern(w, h);
     TMemoryOutStream out;
     WriteBmpRecord(out, pic);

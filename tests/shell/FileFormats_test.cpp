@@ -197,6 +197,31 @@ TEST(PictureFiles, TruncatedOrForeignDataIsAnError) {
   for (std::size_t i = jpg.size() / 2; i < jpg.size() - 2; ++i) jpg[i] = 0xFF;
   WriteBytes(dir("bad.jpg"), jpg);
   EXPECT_THROW(ReadPictureFile(dir("bad.jpg")), EFileError);
+  // A small file whose frame header claims 16000 x 16000 pixels: refused before the
+  // picture is allocated.
+  Bytes huge = ReadBytes(DataPath("jpeg/rgb.jpg"));
+  std::size_t sof = 0;
+  while (sof + 9 < huge.size() && !(huge[sof] == 0xFF && huge[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, huge.size());
+  for (std::size_t at : {sof + 5, sof + 7}) {
+    huge[at] = 16000 >> 8;
+    huge[at + 1] = 16000 & 0xFF;
+  }
+  WriteBytes(dir("huge.jpg"), huge);
+  try {
+    ReadPictureFile(dir("huge.jpg"));
+    ADD_FAILURE() << "read huge.jpg";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("too short for a 16000 x 16000"), std::string::npos)
+        << e.what();
+  }
+  // Stray bytes before the end marker leave the picture whole: not an error.
+  Bytes stray = ReadBytes(DataPath("jpeg/rgb.jpg"));
+  ASSERT_EQ(stray[stray.size() - 2], 0xFF);
+  stray.insert(stray.end() - 2, {1, 2, 3});
+  WriteBytes(dir("stray.jpg"), stray);
+  EXPECT_TRUE(
+      ReadPictureFile(dir("stray.jpg")).SamePixels(ReadPictureFile(DataPath("jpeg/rgb.jpg"))));
   WriteBytes(dir("notes.gif"), Bytes(10, 0));
   EXPECT_THROW(ReadPictureFile(dir("notes.gif")), EFileError);
   EXPECT_THROW(ReadPictureFile(dir("none.bmp")), EFileError);

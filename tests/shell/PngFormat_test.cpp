@@ -117,6 +117,9 @@ TEST(PngReader, RefusesDamagedFiles) {
   EXPECT_NE(PngError(PngHeaderOnly(20000, 20000, 8, 2)).find("too large"), std::string::npos);
   EXPECT_NE(PngError(PngHeaderOnly(10, 10, 3, 2)).find("damaged"), std::string::npos);
   EXPECT_NE(PngError(PngHeaderOnly(10, 10, 8, 2)), "");
+  // A few bytes claiming a gigabyte of pixels: refused before the picture is allocated.
+  EXPECT_NE(PngError(PngHeaderOnly(16000, 16000, 16, 6)).find("too short for a 16000 x 16000"),
+            std::string::npos);
   Bytes crc = ReadBytes(DataPath("png/rgb8.png"));
   crc[20] ^= 1;  // inside IHDR: its CRC no longer matches
   EXPECT_NE(PngError(crc).find("damaged"), std::string::npos);
