@@ -273,8 +273,12 @@ inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma
   const int luma = heads[i].Spare;
   auto offer = [&](std::size_t to) {
     const TBlendHead& h = heads[to];
-    queue.PushAtIf(CanAcceptItem(h, d, chroma, relevance), std::uint32_t(std::abs(luma - h.Spare)),
-                   TQueuedLink(std::uint32_t(to), chroma));
+    const auto step = std::uint32_t(std::abs(luma - h.Spare));
+    // Tested at the distance the chroma would arrive at: stricter than at d, and still
+    // refusing only what TryAdd at pop time would refuse, since a record's nearest item
+    // never changes once set and its count and chromas only grow.
+    queue.PushAtIf(CanAcceptItem(h, std::int32_t(std::uint32_t(d) + step), chroma, relevance),
+                   step, TQueuedLink(std::uint32_t(to), chroma));
   };
   offer(i - 4);
   offer(Up(i));
