@@ -65,6 +65,28 @@ inline TYCbCr QuickRgbToYCbCr(int r, int g, int b) {
   return {std::int8_t(y - 128), std::int8_t(cb - 128), std::int8_t(cr - 128)};
 }
 
+// R depends on (y, cr) and B on (y, cb) alone: tables of both, made once per process.
+struct TRedBlueTables {
+  std::uint8_t R[256 * 256], B[256 * 256];  // [(y + 128) * 256 + (cr or cb) + 128]
+};
+const TRedBlueTables& RedBlueTables() {
+  static const std::unique_ptr<TRedBlueTables> tables = [] {
+    auto t = std::make_unique<TRedBlueTables>();
+    for (int y = -128; y < 128; ++y) {
+      const double yy = 1.16438355 * (y + 112);
+      for (int c = -128; c < 128; ++c) {
+        const std::size_t i = std::size_t(y + 128) * 256 + std::size_t(c + 128);
+        int r = QuickRoundRule(yy + 1.59602715 * c);
+        int b = QuickRoundRule(yy + 2.01723105 * c);
+        t->R[i] = std::uint8_t(r < 0 ? ROf(y, 0, c) : r);
+        t->B[i] = std::uint8_t(b < 0 ? BOf(y, c, 0) : b);
+      }
+    }
+    return t;
+  }();
+  return *tables;
+}
+
 inline TRgb QuickYCbCrToRgb(int y, int cb, int cr) {
   const double yy = 1.16438355 * (y + 112);
   int r = QuickRoundRule(yy + 1.59602715 * cr);
@@ -212,11 +234,24 @@ void TColorization::Init(int width, int height) {
   CrPlane = ShortInt2dArray(Height, Width);
   stripStride_ = (std::size_t(Width) + 2) * 4;
   const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
-  // The border: full records, which refuse everything.
-  TBlendHead border;
+  Heads = TLargeArray<TBlendHead>(records);
+  Tails = TLargeArray<TBlendTail>(records);
+  // The border: full records, which refuse everything. The rest is set by each run.
+  TBlendHead border{};
   border.Count = 3;
-  Heads.assign(records, border);
-  Tails.assign(records, TBlendTail{});
+  const std::size_t strips = records / stripStride_;
+  for (std::size_t s = 0; s < strips; ++s) {
+    TBlendHead* strip = Heads.data() + s * stripStride_;
+    if (s == 0 || s + 1 == strips) {
+      std::fill(strip, strip + stripStride_, border);
+    } else {
+      std::fill(strip, strip + 4, border);
+      std::fill(strip + stripStride_ - 4, strip + stripStride_, border);
+    }
+  }
+  // Rows of the last strip below the picture.
+  for (int row = Height; row < int((strips - 1) * 4) - 4; ++row)
+    for (int col = 0; col < Width; ++col) Heads[Rec(row, col)] = border;
 }
 
 void TColorization::SetDenoise(bool on) {
@@ -277,8 +312,8 @@ inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma
     // Tested at the distance the chroma would arrive at: stricter than at d, and still
     // refusing only what TryAdd at pop time would refuse, since a record's nearest item
     // never changes once set and its count and chromas only grow.
-    queue.PushAtIf(CanAcceptItem(h, std::int32_t(std::uint32_t(d) + step), chroma, relevance),
-                   step, TQueuedLink(std::uint32_t(to), chroma));
+    queue.PushAtIf(CanAcceptItem(h, std::int32_t(std::uint32_t(d) + step), chroma, relevance), step,
+                   TQueuedLink(std::uint32_t(to), chroma));
   };
   offer(i - 4);
   offer(Up(i));
@@ -351,6 +386,7 @@ void TColorization::ComposeResult(Emit&& emit) {
     }
     return BlendWeight(d, blendFactor);
   };
+  const TRedBlueTables& tables = RedBlueTables();
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
@@ -372,7 +408,13 @@ void TColorization::ComposeResult(Emit&& emit) {
         cb = m.Chroma.Cb;
         cr = m.Chroma.Cr;
       }
-      emit(i, QuickYCbCrToRgb(ys[i], cb, cr));
+      const int y = ys[i];
+      const std::size_t row0 = std::size_t(y + 128) * 256;
+      int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
+      if (g < 0) [[unlikely]]
+        g = GOf(y, cb, cr);
+      emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
+                   tables.B[row0 + std::size_t(cb + 128)]});
     }
   }
 }
