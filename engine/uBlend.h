@@ -29,10 +29,12 @@ struct TMixResult {
   bool Empty = true;
 };
 
-// A record in two parts, so that the colorizer can keep the part that every offer reads
-// (12 bytes) apart from the distances of items 1 and 2, which only adding and mixing use.
+// A record in two parts, so that the colorizer can keep the 16 bytes that every offer reads
+// (four records to a cache line) apart from the distance of item 2, which only adding a
+// third chroma and mixing use.
 struct TBlendHead {
   std::int32_t Distance0 = 0;  // item 0, the nearest
+  std::int32_t Distance1 = 0;  // item 1
   TChroma Chromas[3];
   std::int8_t Count = 0;
   // Not part of the record's state: the colorizer keeps the pixel's step luminance here,
@@ -40,7 +42,7 @@ struct TBlendHead {
   std::int8_t Spare = 0;
 };
 struct TBlendTail {
-  std::int32_t Distances[2] = {0, 0};  // items 1 and 2
+  std::int32_t Distance2 = 0;  // item 2
 };
 
 // The acceptance test: refused when the record is full, when the distance exceeds the
@@ -66,15 +68,17 @@ inline bool TryAddItem(TBlendHead& h, TBlendTail& t, std::int32_t distance, TChr
   if (!CanAcceptItem(h, distance, chroma, relevance)) return false;
   if (h.Count == 0)
     h.Distance0 = distance;
+  else if (h.Count == 1)
+    h.Distance1 = distance;
   else
-    t.Distances[h.Count - 1] = distance;
+    t.Distance2 = distance;
   for (int k = h.Count; k < 3; ++k) h.Chromas[k] = chroma;
   ++h.Count;
   return true;
 }
 
 inline std::int32_t ItemDistance(const TBlendHead& h, const TBlendTail& t, int i) {
-  return i == 0 ? h.Distance0 : t.Distances[i - 1];
+  return i == 0 ? h.Distance0 : i == 1 ? h.Distance1 : t.Distance2;
 }
 
 // The accepted chromas mixed by distance, the weight of a distance given by weightOf;

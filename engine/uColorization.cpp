@@ -133,19 +133,17 @@ constexpr std::size_t LargeBlock = std::size_t(4) << 20;
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes) {
-  if (bytes < LargeBlock) return ::operator new(bytes);
-  const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-  void* p = std::aligned_alloc(HugePage, rounded);
+  // Cache-line aligned in any case, so that 16-byte records never straddle two lines.
+  const std::size_t align = bytes < LargeBlock ? 64 : HugePage;
+  const std::size_t rounded = (bytes + align - 1) / align * align;
+  void* p = std::aligned_alloc(align, rounded);
   if (!p) throw std::bad_alloc();
-  madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  if (align == HugePage) madvise(p, rounded, MADV_HUGEPAGE);  // advice only
   return p;
 }
 
-void FreeLarge(void* p, std::size_t bytes) {
-  if (bytes < LargeBlock)
-    ::operator delete(p);
-  else
-    std::free(p);
+void FreeLarge(void* p, std::size_t) {
+  std::free(p);
 }
 
 TYCbCr RgbToYCbCr(int r, int g, int b) {
