@@ -330,11 +330,10 @@ void TColorization::Propagate() {
   TBlendHead* heads = Heads.data();
   TBlendTail* tails = Tails.data();
   const std::int32_t relevance = relevance_;
-  TQueuedLink link;
-  while (queue.Pop(link)) {
+  auto serve = [&](TQueuedLink link, const TQueuedLink* ahead) {
     // The records that the link served a few places later will read are scattered over
     // the picture: fetch them ahead.
-    if (const TQueuedLink* ahead = queue.PeekAhead(PrefetchAhead)) {
+    if (ahead) {
       const std::size_t a = ahead->Record();
       __builtin_prefetch(heads + a - 4);
       __builtin_prefetch(heads + a + 4);
@@ -342,10 +341,13 @@ void TColorization::Propagate() {
       __builtin_prefetch(heads + Down(a));
       __builtin_prefetch(tails + a, 1);
     }
+    // Every link of a level comes out at the queue's Base.
     const std::int32_t d = queue.Base();
     const std::size_t i = link.Record();
     const TChroma chroma = link.Chroma();
     if (TryAddItem(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
+  };
+  while (queue.PopLevel(PrefetchAhead, serve)) {
   }
 }
 
