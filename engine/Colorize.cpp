@@ -1,20 +1,494 @@
 #include "engine/Colorize.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/SpSolver.h"
+#include "engine/TintavoApi.h"
+
+namespace {
+
+// A plain buffer of n elements from malloc/calloc. Zero-filled ones come from calloc, whose
+// large blocks are fresh pages: the part a library never writes costs no memory.
+template <class T>
+class TBuffer {
+ public:
+  static TBuffer Zeroed(std::size_t n) { return TBuffer(n, true); }
+  static TBuffer Uninitialised(std::size_t n) { return TBuffer(n, false); }
+  TBuffer(TBuffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  TBuffer& operator=(TBuffer&&) = delete;
+  ~TBuffer() { std::free(p_); }
+  T* get() const { return p_; }
+  void reset() {
+    std::free(p_);
+    p_ = nullptr;
+  }
+
+ private:
+  TBuffer(std::size_t n, bool zeroed) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    const std::size_t count = std::max<std::size_t>(n, 1);
+    p_ = static_cast<T*>(zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T)));
+    if (!p_) throw std::bad_alloc();
+  }
+  T* p_ = nullptr;
+};
+
+std::size_t PixelCount(const TBitmap32& b) {
+  return std::size_t(b.Width()) * std::size_t(b.Height());
+}
+
+constexpr int kSweeps = 50;
+
+}  // namespace
+
+// ---- job record ----
 
 void TColorize::SetProgress(std::int32_t value) {
   ProgressPos.store(value, std::memory_order_relaxed);
   if (OnProgress) OnProgress(*this);
 }
 
-std::int32_t TColorize::ProgressMaximum() const {
-  return 101;
+void TColorize::AddChildProgress(TColorize&) {
+  ProgressPos.fetch_add(6, std::memory_order_relaxed);
 }
 
+std::int32_t TColorize::ProgressMaximum() const {
+  if (BlockSize < 1)
+    throw EColorizeError("The block size must be at least 1, not " + std::to_string(BlockSize));
+  if (!Source) return 101;
+  const double w = std::ceil(Source->Width() / 2.0), h = std::ceil(Source->Height() / 2.0);
+  const double c = std::ceil(std::sqrt(w * h / BlockSize));
+  return std::int32_t(6 * c * c + 101);
+}
+
+bool TColorize::StopRequested() const {
+  for (const TColorize* job = this; job; job = job->Parent)
+    if (job->Cancelled.load(std::memory_order_relaxed)) return true;
+  return false;
+}
+
+void TColorize::CheckInputs() const {
+  if (BlockSize < 1)
+    throw EColorizeError("The block size must be at least 1, not " + std::to_string(BlockSize));
+  if (!Source || !Marks) throw EColorizeError("The colorization job has no source or marks");
+  if (Source->Width() != Marks->Width() || Source->Height() != Marks->Height())
+    throw EColorizeError("The marks picture does not have the size of the source picture");
+}
+
+unsigned TColorize::ThreadCount() const {
+  if (Threads) return Threads;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+TBitmap32 HalfSize(const TBitmap32& picture, const std::string& resamplerName) {
+  return StretchBitmap(picture, (picture.Width() + 1) / 2, (picture.Height() + 1) / 2,
+                       ResamplerByName(resamplerName));
+}
+
+void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double* to) {
+  if (fw <= 0 || fh <= 0 || tw <= 0 || th <= 0) return;
+  const double rx = double(fw) / tw, ry = double(fh) / th;
+  std::vector<int> col(std::size_t(tw), 0);
+  for (int c = 0; c < tw; ++c) col[c] = std::min(fw - 1, int(std::floor(rx * c)));
+  for (int r = 0; r < th; ++r) {
+    const int fr = std::min(fh - 1, int(std::floor(ry * r)));
+    const double* src = from + std::size_t(fr) * std::size_t(fw);
+    double* dst = to + std::size_t(r) * std::size_t(tw);
+    for (int c = 0; c < tw; ++c) dst[c] = src[col[c]];
+  }
+}
+
+// ---- the run ----
+
 void TColorize::Run() {
-  throw std::runtime_error("The optimisation method is not available yet");
+  Result.reset();
+  CheckInputs();
+  ProgressPos.store(0, std::memory_order_relaxed);
+  ProgressMax.store(ProgressMaximum(), std::memory_order_relaxed);
+  const int W = Source->Width(), H = Source->Height();
+  const std::size_t n = PixelCount(*Source);
+  if (n == 0) {
+    Result = std::make_unique<TBitmap32>(W, H);
+    return;
+  }
+
+  // Coarse solve on the half-size problem.
+  TColorize child;
+  {
+    const TBitmap32 halfSource = HalfSize(*Source, "TLinearResampler");
+    const TBitmap32 halfMarks = HalfSize(*Marks, "TNearestResampler");
+    child.Source = &halfSource;
+    child.Marks = &halfMarks;
+    child.BlockSize = BlockSize;
+    child.Threads = Threads;
+    child.Parent = this;
+    child.OnProgress = [this](TColorize& c) { AddChildProgress(c); };
+    child.Solve();
+    child.Source = child.Marks = nullptr;
+  }
+  const int w = child.Result->Width(), h = child.Result->Height();
+  const std::size_t m = PixelCount(*child.Result);
+  auto coarse = TBuffer<double>::Zeroed(3 * m);
+  bmp2yiq(child.Result->Bits(), coarse.get(), w, h);
+  child.Result.reset();
+
+  // Full-size planes and the sweeps' weights.
+  auto planes = TBuffer<double>::Zeroed(3 * n);
+  bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
+  auto weights = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
+  buildmatrixs(Source->Bits(), Marks->Bits(), planes.get(), weights.get(), W, H);
+
+  // I and Q start from the enlarged coarse chroma and are refined together: one pass over
+  // the weights serves both planes, and each plane gets exactly the sweeps it would get
+  // alone.
+  auto xi = TBuffer<double>::Zeroed(n);
+  auto xq = TBuffer<double>::Zeroed(n);
+  UpsampleNearest(w, h, W, H, coarse.get() + m, xi.get());
+  UpsampleNearest(w, h, W, H, coarse.get() + 2 * m, xq.get());
+  coarse.reset();
+  const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
+  double* x[2] = {xi.get(), xq.get()};
+  RefinePlanes<2>(W, H, weights.get(), b, x);
+  weights.reset();
+  doublecopy(xi.get(), planes.get() + n, std::int64_t(8 * n));
+  doublecopy(xq.get(), planes.get() + 2 * n, std::int64_t(8 * n));
+  xi.reset();
+  xq.reset();
+
+  auto result = std::make_unique<TBitmap32>(W, H);
+  yiq2bmp(result->Bits(), planes.get(), W, H);
+  Result = std::move(result);
 }
 
 void TColorize::Solve() {
-  Run();
+  ProgressPos.store(0, std::memory_order_relaxed);
+  ProgressMax.store(0, std::memory_order_relaxed);
+  Result.reset();
+  CheckInputs();
+  try {
+    if (std::int64_t(PixelCount(*Source)) <= std::int64_t(BlockSize))
+      SolveDirect();
+    else
+      SolveBlocks();
+  } catch (...) {
+    Result.reset();  // nothing half-made reaches the caller
+    throw;
+  }
+}
+
+void TColorize::SolveDirect() {
+  CheckInputs();
+  const int W = Source->Width(), H = Source->Height();
+  const std::size_t n = PixelCount(*Source);
+  if (n == 0) {
+    Result = std::make_unique<TBitmap32>(W, H);
+    return;
+  }
+  if (n > std::size_t(std::numeric_limits<std::int32_t>::max()) / 9)
+    throw EColorizeError("The picture is too large to be solved in one piece");
+  auto planes = TBuffer<double>::Uninitialised(3 * n);
+  bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
+  auto rows = TBuffer<std::int32_t>::Uninitialised(9 * n);
+  auto cols = TBuffer<std::int32_t>::Uninitialised(9 * n);
+  auto vals = TBuffer<double>::Uninitialised(9 * n);
+  const std::int32_t count = buildtriplets(Source->Bits(), Marks->Bits(), planes.get(), rows.get(),
+                                           cols.get(), vals.get(), W, H);
+  auto x = TBuffer<double>::Uninitialised(n);
+  const std::int32_t nn = std::int32_t(n);
+  SolveTriplet(nn, count, rows.get(), cols.get(), vals.get(), planes.get() + n, x.get(), 0);
+  doublecopy(x.get(), planes.get() + n, std::int64_t(8 * n));
+  SolveTriplet(nn, count, rows.get(), cols.get(), vals.get(), planes.get() + 2 * n, x.get(), 1);
+  doublecopy(x.get(), planes.get() + 2 * n, std::int64_t(8 * n));
+  rows.reset();
+  cols.reset();
+  vals.reset();
+  x.reset();
+  auto result = std::make_unique<TBitmap32>(W, H);
+  yiq2bmp(result->Bits(), planes.get(), W, H);
+  Result = std::move(result);
+}
+
+namespace {
+
+// Bytes one direct solve of `pixels` pixels may hold at its peak: the buffers of SolveDirect
+// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n.
+double DirectSolveBytes(double pixels) {
+  return pixels * (176.0 + 40.0 * std::log2(std::max(pixels, 2.0)));
+}
+
+// Memory the block solves may use at once: half of the machine's.
+double MemoryBudget() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return 4.0 * (1 << 30);
+  return double(pages) * double(size) / 2;
+}
+
+}  // namespace
+
+std::vector<int> BlockBounds(int size, int a) {
+  std::vector<int> b(std::size_t(std::max(a, 0)) + 1, 0);
+  for (int i = 0; i < a; ++i) b[i + 1] = i == a - 1 ? size : b[i] + size / a;
+  return b;
+}
+
+void SeedBlockMarks(const TBitmap32& C, TBitmap32& marks, int i, int j, int a, int x0, int y0,
+                    int x1, int y1) {
+  const int bw = x1 - x0, bh = y1 - y0;
+  auto seed = [&](int bx, int by, int cx, int cy) {
+    if (marks.Pixel(bx, by) == 0) marks.SetPixel(bx, by, C.Pixel(cx, cy));
+  };
+  if (i > 0)
+    for (int k = 0; k < bh / 2; ++k) seed(0, 2 * k, x0 / 2, y0 / 2 + k);
+  if (j > 0)
+    for (int k = 0; k < bw / 2; ++k) seed(2 * k, 0, x0 / 2 + k, y0 / 2);
+  if (i < a - 1 && bw >= 2)
+    for (int k = 0; k < bh / 2; ++k) seed(bw - 2, 2 * k, x1 / 2 - 1, y0 / 2 + k);
+  if (j < a - 1 && bh >= 2)
+    for (int k = 0; k < bw / 2; ++k) seed(2 * k, bh - 2, x0 / 2 + k, y1 / 2 - 1);
+}
+
+void TColorize::SolveBlocks() {
+  CheckInputs();
+  const int W = Source->Width(), H = Source->Height();
+  const std::size_t n = PixelCount(*Source);
+  const int a = int(std::ceil(std::sqrt(double(n) / BlockSize)));
+  ProgressMax.store(std::int32_t(std::int64_t(a) * a + 1), std::memory_order_relaxed);
+
+  // Coarse solution, read by the blocks for the seeds on their inner edges.
+  std::unique_ptr<TBitmap32> coarse;
+  {
+    const TBitmap32 halfSource = HalfSize(*Source, "TLinearResampler");
+    const TBitmap32 halfMarks = HalfSize(*Marks, "TNearestResampler");
+    TColorize child;
+    child.Source = &halfSource;
+    child.Marks = &halfMarks;
+    child.BlockSize = BlockSize;
+    child.Threads = Threads;
+    child.Parent = this;
+    child.Solve();
+    SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
+    coarse = std::move(child.Result);
+  }
+  const TBitmap32& C = *coarse;
+
+  Result = std::make_unique<TBitmap32>(W, H);
+
+  const std::vector<int> xs = BlockBounds(W, a), ys = BlockBounds(H, a);
+
+  // One block: its pictures, the seeds from C where it has no mark, its own solve.
+  auto solveBlock = [&](int i, int j) -> std::unique_ptr<TBitmap32> {
+    const int x0 = xs[i], x1 = xs[i + 1], y0 = ys[j], y1 = ys[j + 1];
+    const int bw = x1 - x0, bh = y1 - y0;
+    if (bw <= 0 || bh <= 0) return nullptr;
+    TBitmap32 src(bw, bh), marks(bw, bh);
+    for (int y = 0; y < bh; ++y) {
+      std::memcpy(src.ScanLine(y), Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+      std::memcpy(marks.ScanLine(y), Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+    }
+    SeedBlockMarks(C, marks, i, j, a, x0, y0, x1, y1);
+    TColorize block;
+    block.Source = &src;
+    block.Marks = &marks;
+    block.BlockSize = BlockSize;
+    block.Threads = 1;  // an oversized last block splits again, on this thread
+    block.Parent = this;
+    block.Solve();
+    return std::move(block.Result);
+  };
+
+  // The blocks are independent: a pool takes them in the loop's order (columns outer, rows
+  // inner) and puts each result in place as it is finished. No new block starts once the
+  // job is cancelled; blocks left out stay transparent black.
+  const std::int64_t total = std::int64_t(a) * a;
+  const double perBlock = DirectSolveBytes(double(n) / total);
+  const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
+  const unsigned threads =
+      unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory}));
+  std::atomic<std::int64_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex lock;
+  auto worker = [&] {
+    try {
+      for (;;) {
+        if (failed.load(std::memory_order_relaxed) || StopRequested()) return;
+        const std::int64_t t = next.fetch_add(1, std::memory_order_relaxed);
+        if (t >= total) return;
+        const int i = int(t / a), j = int(t % a);
+        std::unique_ptr<TBitmap32> part = solveBlock(i, j);
+        std::lock_guard<std::mutex> guard(lock);
+        if (part)
+          for (int y = 0; y < part->Height(); ++y)
+            std::memcpy(Result->ScanLine(ys[j] + y) + xs[i], part->ScanLine(y),
+                        sizeof(TColor32) * part->Width());
+        SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(lock);
+      if (!error) error = std::current_exception();
+      failed.store(true, std::memory_order_relaxed);
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // Fewer threads than wished: the ones there share the blocks.
+  }
+  worker();
+  for (auto& t : pool) t.join();
+  if (error) {
+    Result.reset();
+    std::rethrow_exception(error);
+  }
+}
+
+// ---- refinement sweeps ----
+
+namespace {
+
+constexpr int kChunk = 256;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The seven neighbour terms of a sweep that are known before the row starts (all but the
+// west one): NW, N, NE from the row above (this sweep's values), E from this row and SW, S,
+// SE from the row below (the previous sweep's values), summed in this fixed order.
+inline double Known(const float* w, double nw, double n, double ne, double e, double sw, double s,
+                    double se) {
+  return ((double(w[0]) * nw + double(w[1]) * n) + (double(w[2]) * ne + double(w[4]) * e)) +
+         ((double(w[5]) * sw + double(w[6]) * s) + double(w[7]) * se);
+}
+
+// One chunk [c0, c1) of row r on every plane. Outside neighbours count as 0, which leaves
+// them out of the sum. X[i] = 1.5 (B[i] − s) − 0.5 X[i] is evaluated as
+// (1.5 (B[i] − known) − 0.5 X[i]) − 1.5 w_W X[i − 1], so that only the last product waits
+// for the pixel just replaced.
+template <int P>
+void SweepChunk(int W, int H, int r, int c0, int c1, const float* weights, const double* const* B,
+                double* const* X, const double* zeros) {
+  double cc[P][kChunk];
+  double kk[kChunk];
+  const std::size_t row = std::size_t(r) * std::size_t(W);
+  const float* wr = weights + 8 * row;
+  for (int p = 0; p < P; ++p) {
+    const double* up = r > 0 ? X[p] + row - W : zeros;
+    const double* cur = X[p] + row;
+    const double* dn = r < H - 1 ? X[p] + row + W : zeros;
+    const double* b = B[p] + row;
+    double* out = cc[p] - c0;
+    auto edge = [&](int c) {
+      const bool l = c > 0, rt = c < W - 1;
+      const double k =
+          Known(wr + 8 * c, l ? up[c - 1] : 0.0, up[c], rt ? up[c + 1] : 0.0, rt ? cur[c + 1] : 0.0,
+                l ? dn[c - 1] : 0.0, dn[c], rt ? dn[c + 1] : 0.0);
+      out[c] = 1.5 * (b[c] - k) - 0.5 * cur[c];
+    };
+    int c = c0;
+    if (c == 0) edge(c++);
+    const int end = std::min(c1, W - 1);
+    for (; c < end; ++c) {
+      const double k =
+          Known(wr + 8 * c, up[c - 1], up[c], up[c + 1], cur[c + 1], dn[c - 1], dn[c], dn[c + 1]);
+      out[c] = 1.5 * (b[c] - k) - 0.5 * cur[c];
+    }
+    for (; c < c1; ++c) edge(c);
+  }
+  for (int c = c0; c < c1; ++c) kk[c - c0] = c > 0 ? 1.5 * double(wr[8 * c + 3]) : 0.0;
+  double prev[P];
+  for (int p = 0; p < P; ++p) prev[p] = c0 > 0 ? X[p][row + c0 - 1] : 0.0;
+  for (int c = c0; c < c1; ++c) {
+    const double k = kk[c - c0];
+    for (int p = 0; p < P; ++p) {
+      prev[p] = cc[p][c - c0] - k * prev[p];
+      X[p][row + c] = prev[p];
+    }
+  }
+}
+
+}  // namespace
+
+void TColorize::Refine(int width, int height, const float* weights, const double* b, double* x) {
+  const double* bs[1] = {b};
+  double* xs[1] = {x};
+  RefinePlanes<1>(width, height, weights, bs, xs);
+}
+
+// The sweeps run as a pipeline: thread k does sweeps k, k + T, ..., each one following the
+// sweep before it a row and a chunk behind, so that every pixel reads exactly the values a
+// single thread would give it, and the rows stay in the cache from one sweep to the next.
+// A sweep checks the cancel flag when it starts (sweep 0 always runs); the sweeps already
+// under way finish, so the planes always hold whole sweeps.
+template <int P>
+void TColorize::RefinePlanes(int W, int H, const float* weights, const double* const* B,
+                             double* const* X) {
+  if (W <= 0 || H <= 0) return;
+  const std::int64_t n = std::int64_t(W) * H;
+  unsigned threads = n < 65536 ? 1u : std::min<unsigned>(ThreadCount(), kSweeps);
+  std::vector<double> zeros(std::size_t(W), 0.0);
+  // done[r]: sweep s has finished columns [0, c) of row r, as s (W + 1) + c.
+  std::unique_ptr<std::atomic<std::int32_t>[]> done(new std::atomic<std::int32_t>[std::size_t(H)]);
+  for (int r = 0; r < H; ++r) done[r].store(-1, std::memory_order_relaxed);
+  const std::int32_t stride = W + 1;
+  std::atomic<int> limit{kSweeps};  // sweeps s >= limit do not run
+  std::atomic<unsigned> team{0};    // threads in the pipeline, known once all have started
+
+  auto worker = [&](unsigned k) {
+    unsigned T;
+    while ((T = team.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+    for (int s = int(k); s < kSweeps; s += int(T)) {
+      if (s >= limit.load(std::memory_order_acquire)) return;
+      if (s > 0 && StopRequested()) {
+        int l = limit.load();
+        while (l > s && !limit.compare_exchange_weak(l, s)) {
+        }
+        return;
+      }
+      for (int r = 0; r < H; ++r) {
+        const int q = std::min(r + 1, H - 1);
+        for (int c0 = 0; c0 < W; c0 += kChunk) {
+          const int c1 = std::min(W, c0 + kChunk);
+          if (s > 0) {
+            const std::int32_t need = std::int32_t(s - 1) * stride + std::min(c1 + 1, W);
+            for (int spin = 0; done[q].load(std::memory_order_acquire) < need; ++spin) {
+              if (limit.load(std::memory_order_acquire) <= s - 1) return;  // never comes
+              if (spin < 128)
+                CpuRelax();
+              else
+                std::this_thread::yield();
+            }
+          }
+          SweepChunk<P>(W, H, r, c0, c1, weights, B, X, zeros.data());
+          done[r].store(std::int32_t(s) * stride + c1, std::memory_order_release);
+        }
+      }
+      ProgressPos.fetch_add(P, std::memory_order_relaxed);
+    }
+  };
+
+  std::vector<std::thread> pool;
+  try {
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker, t);
+  } catch (const std::system_error&) {
+  }
+  team.store(unsigned(pool.size()) + 1, std::memory_order_release);
+  worker(0);
+  for (auto& t : pool) t.join();
 }

@@ -5,8 +5,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/gr32/GR32.h"
+
+// A job that cannot run: no pictures, pictures of different sizes, a bad block size.
+class EColorizeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TColorize {
  public:
@@ -26,13 +35,55 @@ class TColorize {
   std::atomic<std::int32_t> ProgressMax{0};
   std::function<void(TColorize&)> OnProgress;
   std::atomic<bool> Cancelled{false};
+  // Threads for the block solves and the refinement sweeps; 0 means one per core. The
+  // picture does not depend on it.
+  unsigned Threads = 0;
 
   void SetProgress(std::int32_t value);
+  // 6 c² + 101 with c = ceil(sqrt(ceil(W / 2) × ceil(H / 2) / BlockSize)).
   std::int32_t ProgressMaximum() const;
 
   // The whole run on Source and Marks; leaves Result set. Throws on bad input or when
   // memory runs out (Result then stays empty).
   void Run();
-  // One level: direct or by blocks; fills Result.
+  // One level: direct when Source has at most BlockSize pixels, otherwise by blocks.
   void Solve();
+  void SolveDirect();
+  void SolveBlocks();
+  // Up to 50 over-relaxed Gauss–Seidel sweeps on the chroma plane X (width × height,
+  // row-major) for the system whose diagonal is 1 and whose neighbour weights are the eight
+  // floats per pixel of buildmatrixs; B is the right-hand side. Each sweep adds 1 to
+  // ProgressPos; a sweep that ends with Cancelled set is the last (at least one runs).
+  void Refine(int width, int height, const float* weights, const double* b, double* x);
+  // A child job's OnProgress: adds 6 to ProgressPos (this job's OnProgress is not called).
+  void AddChildProgress(TColorize& child);
+
+ private:
+  // The job whose Run or Solve made this one; a cancel of any job above stops this one's
+  // block loop too.
+  const TColorize* Parent = nullptr;
+  bool StopRequested() const;
+  void CheckInputs() const;
+  unsigned ThreadCount() const;
+  // Refine on several planes with one set of weights, each plane swept as Refine sweeps it.
+  template <int Planes>
+  void RefinePlanes(int width, int height, const float* weights, const double* const* b,
+                    double* const* x);
 };
+
+// A new picture of ceil(w / 2) × ceil(h / 2) holding the whole picture resampled with the
+// named resampler ("TLinearResampler" for sources, "TNearestResampler" for marks).
+TBitmap32 HalfSize(const TBitmap32& picture, const std::string& resamplerName);
+
+// Bounds of a block columns (or rows) over size pixels: a + 1 values from 0 to size, each
+// block size div a wide and the last one taking the remainder.
+std::vector<int> BlockBounds(int size, int a);
+
+// Seeds the marks of block (i, j) of an a × a tiling, [x0, x1) × [y0, y1) of the picture,
+// from the coarse solution C (the half-size result) at every other pixel of each inner edge,
+// only where the block has no mark of its own.
+void SeedBlockMarks(const TBitmap32& coarse, TBitmap32& blockMarks, int i, int j, int a, int x0,
+                    int y0, int x1, int y1);
+
+// to[r × tw + c] = from[floor(ry × r) × fw + floor(rx × c)], rx = fw / tw, ry = fh / th.
+void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double* to);

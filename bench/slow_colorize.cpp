@@ -1,0 +1,135 @@
+// The optimisation method on a real photo (coffee.png enlarged to 1, 3 and 12 megapixels,
+// greyscale, with strokes in its own colours). The manual time is the whole Run; counters
+// give its stages and the peak memory:
+//   coarse_s  the solve of the quarter-size level (everything the blocks need first),
+//   blocks_s  the block solves of the half-size level (half-size solve minus coarse_s),
+//   refine_s  the full-size stage: planes, weights, enlarging, 2 × 50 sweeps, conversion,
+//   sweeps1_s 50 sweeps on one plane alone (part of refine_s, shown for scale),
+//   peak_MB   the process's peak resident memory during the Run (inputs included: 16 bytes
+//             a pixel for the photo, its grey copy, the marks and the result),
+//   threads   the cores used.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Colorize.h"
+#include "engine/TintavoApi.h"
+#include "tests/engine/ColorizeFixtures.h"
+
+using namespace colorize_fixtures;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Resets the kernel's peak-RSS mark of this process (Linux 4.0 and later).
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+struct TInputs {
+  TBitmap32 photo, grey, marks;
+};
+
+TInputs MakeInputs(double megapixels) {
+  const TBitmap32 small = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
+  const double scale = std::sqrt(megapixels * 1e6 / double(small.PixelCount()));
+  const int w = int(std::lround(small.Width() * scale)),
+            h = int(std::lround(small.Height() * scale));
+  TInputs in;
+  in.photo = StretchBitmap(small, w, h, TResampler::Linear);
+  in.grey = Greyscale(in.photo);
+  // The strokes grow with the photo, as a user's brush would.
+  in.marks = StretchBitmap(Strokes(small), w, h, TResampler::Nearest);
+  return in;
+}
+
+void BM_SlowColorize(benchmark::State& state) {
+  const TInputs in = MakeInputs(double(state.range(0)));
+  double coarse = 0, blocks = 0, refine = 0, sweeps = 0, peak = 0, psnr = 0;
+  for (auto _ : state) {
+    ResetPeak();
+    TColorize job;
+    job.Source = &in.grey;
+    job.Marks = &in.marks;
+    const auto t0 = Clock::now();
+    job.Run();
+    const double run = Seconds(t0);
+    state.SetIterationTime(run);
+    peak = PeakMegabytes();
+    psnr = Psnr(*job.Result, in.photo);
+    job.Result.reset();
+
+    // The stages again, one by one.
+    const TBitmap32 hs = HalfSize(in.grey, "TLinearResampler");
+    const TBitmap32 hm = HalfSize(in.marks, "TNearestResampler");
+    const TBitmap32 qs = HalfSize(hs, "TLinearResampler");
+    const TBitmap32 qm = HalfSize(hm, "TNearestResampler");
+    const bool byBlocks = std::int64_t(hs.PixelCount()) > job.BlockSize;
+    auto t = Clock::now();
+    if (byBlocks) {
+      TColorize q;
+      q.Source = &qs;
+      q.Marks = &qm;
+      q.Solve();
+      coarse = Seconds(t);
+    }
+    t = Clock::now();
+    TColorize half;
+    half.Source = &hs;
+    half.Marks = &hm;
+    half.Solve();
+    const double halfSolve = Seconds(t);
+    if (!byBlocks) coarse = halfSolve;
+    blocks = byBlocks ? halfSolve - coarse : 0;
+    refine = run - halfSolve;
+
+    const int W = in.grey.Width(), H = in.grey.Height();
+    const std::size_t n = in.grey.PixelCount();
+    std::vector<double> planes(3 * n), x(n, 0.0);
+    std::vector<float> weights(8 * n);
+    bmps2yiq(in.grey.Bits(), in.marks.Bits(), planes.data(), W, H);
+    buildmatrixs(in.grey.Bits(), in.marks.Bits(), planes.data(), weights.data(), W, H);
+    t = Clock::now();
+    TColorize sweeper;
+    sweeper.Refine(W, H, weights.data(), planes.data() + n, x.data());
+    sweeps = Seconds(t);
+  }
+  state.counters["coarse_s"] = coarse;
+  state.counters["blocks_s"] = blocks;
+  state.counters["refine_s"] = refine;
+  state.counters["sweeps1_s"] = sweeps;
+  state.counters["peak_MB"] = peak;
+  state.counters["psnr_dB"] = psnr;
+  state.counters["Mpixels"] = double(in.grey.PixelCount()) / 1e6;
+  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+BENCHMARK(BM_SlowColorize)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,445 @@
+#include "dialogs/uOptions.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QValidator>
+
+#include "platform/ConfigPaths.h"
+#include "platform/IniFile.h"
+
+TfrmOptions* frmOptions = nullptr;
+
+namespace {
+
+// Bounds what can be typed, not what is set: a longer text loaded from the file stays whole
+// and may still be shortened.
+class TLengthLimit : public QValidator {
+ public:
+  TLengthLimit(QLineEdit* edit, int maxLength) : QValidator(edit), max_(maxLength) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { current_ = t.size(); });
+  }
+  State validate(QString& input, int&) const override {
+    return input.size() <= max_ || input.size() <= current_ ? Acceptable : Invalid;
+  }
+
+ private:
+  int max_;
+  qsizetype current_ = 0;
+};
+
+QLineEdit* NumericEdit(const char* name, int maxLength, int minWidth, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setValidator(new TLengthLimit(edit, maxLength));
+  const int chars = edit->fontMetrics().horizontalAdvance(QString(maxLength, QChar('8')));
+  edit->setFixedWidth(std::max(minWidth, chars + 14));
+  return edit;
+}
+
+QLabel* LabelFor(const QString& text, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(buddy->objectName() + "Label");
+  label->setBuddy(buddy);
+  return label;
+}
+
+std::int32_t EditInt(const QLineEdit* edit, std::int32_t def) {
+  std::int32_t v = 0;
+  return TryStrToInt(edit->text().toStdString(), v) ? v : def;
+}
+
+std::int32_t EditIntOrThrow(const QLineEdit* edit) {
+  std::int32_t v = 0;
+  if (!TryStrToInt(edit->text().toStdString(), v))
+    throw EOptionConvertError("'" + edit->text().toStdString() + "' is not a valid integer value");
+  return v;
+}
+
+// Unchecks both buttons of an exclusive pair, which Qt otherwise refuses.
+void UncheckBoth(QRadioButton* a, QRadioButton* b) {
+  a->setAutoExclusive(false);
+  b->setAutoExclusive(false);
+  a->setChecked(false);
+  b->setChecked(false);
+  a->setAutoExclusive(true);
+  b->setAutoExclusive(true);
+}
+
+QString EditDefault(const QString& name) {
+  if (name == "edtMRU") return "4";
+  if (name == "edtBlendFactor") return "4";
+  if (name == "edtRelevenceFactor") return "3";
+  if (name == "edtBlockSize") return "85000";
+  if (name == "edtUndoMem") return "64";
+  return QString();
+}
+
+}  // namespace
+
+TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
+    : QDialog(parent), iniPath_(iniPath) {
+  setObjectName("frmOptions");
+  setWindowTitle(QStringLiteral("Параметры"));
+  if (!frmOptions) frmOptions = this;
+
+  trlOptions = new QListWidget(this);
+  trlOptions->setObjectName("trlOptions");
+  trlOptions->setFixedWidth(121);
+  const char* items[] = {"General", "File", "Colorization"};
+  for (int i = 0; i < 3; ++i) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(items[i]), trlOptions);
+    item->setData(Qt::UserRole, i);  // the number of its page
+  }
+
+  pnlPages = new QStackedWidget(this);
+  pnlPages->setObjectName("pnlPages");
+  pnlPages->setMinimumSize(353, 257);
+
+  // Page "General".
+  pnlGeneral = new QWidget;
+  pnlGeneral->setObjectName("pnlGeneral");
+  pnlGeneral->setProperty("Tag", 0);
+  {
+    auto* palette = new QGroupBox(QStringLiteral(" Палитра цветов "), pnlGeneral);
+    rbHS = new QRadioButton(QStringLiteral("Палитра HS (Тон, Насыщенность)"), palette);
+    rbHS->setObjectName("rbHS");
+    rbRGB = new QRadioButton(QStringLiteral("Палитра RGB (Красный, Зеленый, Синий)"), palette);
+    rbRGB->setObjectName("rbRGB");
+    auto* pl = new QVBoxLayout(palette);
+    pl->addWidget(rbHS);
+    pl->addWidget(rbRGB);
+
+    auto* undo = new QGroupBox(QStringLiteral(" Система отката "), pnlGeneral);
+    edtUndoMem = NumericEdit("edtUndoMem", 4, 40, undo);
+    chkUndoCompr = new QCheckBox(QStringLiteral("Использовать сжатие"), undo);
+    chkUndoCompr->setObjectName("chkUndoCompr");
+    auto* ul = new QGridLayout(undo);
+    ul->addWidget(LabelFor(QStringLiteral("Использование памяти: "), edtUndoMem, undo), 0, 0);
+    ul->addWidget(edtUndoMem, 0, 1);
+    ul->addWidget(new QLabel(QStringLiteral("Мб"), undo), 0, 2);
+    ul->setColumnStretch(3, 1);
+    ul->addWidget(chkUndoCompr, 1, 0, 1, 4);
+
+    auto* l = new QVBoxLayout(pnlGeneral);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(palette);
+    l->addSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(undo);
+    row->addStretch(1);
+    l->addLayout(row);
+    l->addStretch(1);
+  }
+  // Page "File".
+  pnlFile = new QWidget;
+  pnlFile->setObjectName("pnlFile");
+  pnlFile->setProperty("Tag", 1);
+  {
+    auto* group = new QGroupBox(QStringLiteral(" Загрузка / Сохранение "), pnlFile);
+    chkConfirmClose =
+        new QCheckBox(QStringLiteral("Подтверждать закрытие несохраненных изображений"), group);
+    chkConfirmClose->setObjectName("chkConfirmClose");
+    edtMRU = NumericEdit("edtMRU", 2, 32, group);
+    btnClearMRU = new QPushButton(QStringLiteral("Очистить"), group);
+    btnClearMRU->setObjectName("btnClearMRU");
+    btnClearMRU->setAutoDefault(false);
+    tbJPEGQ = new QSlider(Qt::Horizontal, group);
+    tbJPEGQ->setObjectName("tbJPEGQ");
+    tbJPEGQ->setRange(1, 100);
+    tbJPEGQ->setTickInterval(10);
+    tbJPEGQ->setTickPosition(QSlider::TicksBelow);
+    tbJPEGQ->setMinimumWidth(150);
+    lblJPEGQ = new QLabel(group);
+    lblJPEGQ->setObjectName("lblJPEGQ");
+    lblJPEGQ->setMinimumWidth(lblJPEGQ->fontMetrics().horizontalAdvance("100") + 4);
+
+    auto* gl = new QGridLayout(group);
+    gl->addWidget(chkConfirmClose, 0, 0, 1, 4);
+    auto* mru = new QHBoxLayout;
+    mru->addWidget(LabelFor(QStringLiteral("Запоминать последние "), edtMRU, group));
+    mru->addWidget(edtMRU);
+    mru->addSpacing(8);
+    mru->addWidget(btnClearMRU);
+    mru->addStretch(1);
+    gl->addLayout(mru, 1, 0, 1, 4);
+    gl->setRowMinimumHeight(2, 12);
+    gl->addWidget(new QLabel(QStringLiteral("Качество JPEG: "), group), 3, 0);
+    gl->addWidget(tbJPEGQ, 3, 1);
+    gl->addWidget(lblJPEGQ, 3, 2);
+    auto* ends = new QHBoxLayout;
+    ends->addWidget(new QLabel(QStringLiteral("Низкое"), group));
+    ends->addStretch(1);
+    ends->addWidget(new QLabel(QStringLiteral("Высокое"), group));
+    gl->addLayout(ends, 4, 1);
+    gl->setColumnStretch(3, 1);
+
+    auto* l = new QVBoxLayout(pnlFile);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(group);
+    l->addStretch(1);
+  }
+  // Page "Colorization".
+  pnlColorization = new QWidget;
+  pnlColorization->setObjectName("pnlColorization");
+  pnlColorization->setProperty("Tag", 2);
+  {
+    auto* group = new QGroupBox(QStringLiteral(" Метод окраски "), pnlColorization);
+    rbFast = new QRadioButton(QStringLiteral("Быстро"), group);
+    rbFast->setObjectName("rbFast");
+    auto* fastText = new QLabel(QStringLiteral("Быстрая окраска занимает меньше времени, чем "
+                                               "медленная, но иногда может приводить к неточным "
+                                               "результатам."),
+                                group);
+    fastText->setWordWrap(true);
+    fastText->setMinimumWidth(221);
+    edtBlendFactor = NumericEdit("edtBlendFactor", 1, 33, group);
+    edtRelevenceFactor = NumericEdit("edtRelevenceFactor", 1, 33, group);
+    chkDenoise = new QCheckBox(QStringLiteral("Фильтр"), group);
+    chkDenoise->setObjectName("chkDenoise");
+    rbSlow = new QRadioButton(QStringLiteral("Медленно"), group);
+    rbSlow->setObjectName("rbSlow");
+    auto* slowText = new QLabel(QStringLiteral("Дает более точный результат за счет времени "
+                                               "обработки, но требует более тщательной  разметки."),
+                                group);
+    slowText->setWordWrap(true);
+    slowText->setMinimumWidth(213);
+    edtBlockSize = NumericEdit("edtBlockSize", 6, 49, group);
+
+    auto* gl = new QGridLayout(group);
+    gl->setColumnMinimumWidth(0, 16);
+    gl->addWidget(rbFast, 0, 0, 1, 2, Qt::AlignTop);
+    gl->addWidget(fastText, 0, 2, 1, 2);
+    auto* params = new QGridLayout;
+    params->addWidget(LabelFor(QStringLiteral("Коэфф.смешиваниия: "), edtBlendFactor, group), 0, 0);
+    params->addWidget(edtBlendFactor, 0, 1);
+    params->addWidget(LabelFor(QStringLiteral("Интенсивность: "), edtRelevenceFactor, group), 1, 0);
+    params->addWidget(edtRelevenceFactor, 1, 1);
+    params->addWidget(chkDenoise, 2, 0, 1, 2);
+    params->setColumnStretch(2, 1);
+    gl->addLayout(params, 1, 1, 1, 3);
+    gl->setRowMinimumHeight(2, 8);
+    gl->addWidget(rbSlow, 3, 0, 1, 2, Qt::AlignTop);
+    gl->addWidget(slowText, 3, 2, 1, 2);
+    auto* block = new QHBoxLayout;
+    block->addWidget(LabelFor(QStringLiteral("Размер блока: "), edtBlockSize, group));
+    block->addWidget(edtBlockSize);
+    block->addStretch(1);
+    gl->addLayout(block, 4, 1, 1, 3);
+    gl->setColumnStretch(3, 1);
+
+    auto* l = new QVBoxLayout(pnlColorization);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(group);
+    l->addStretch(1);
+  }
+  pnlPages->addWidget(pnlGeneral);
+  pnlPages->addWidget(pnlFile);
+  pnlPages->addWidget(pnlColorization);
+
+  auto* bevel = new QFrame(this);
+  bevel->setFrameShape(QFrame::HLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setObjectName("btnOK");
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+  btnCancel->setObjectName("btnCancel");
+  btnCancel->setAutoDefault(false);
+  btnHelp = new QPushButton(QStringLiteral("Помощь"), this);
+  btnHelp->setObjectName("btnHelp");
+  btnHelp->setAutoDefault(false);
+  for (QPushButton* b : {btnOK, btnCancel, btnHelp}) b->setMinimumSize(75, 25);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(trlOptions);
+  top->addWidget(pnlPages, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+  buttons->addWidget(btnHelp);
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(8, 8, 8, 8);
+  main->addLayout(top, 1);
+  main->addSpacing(6);
+  main->addWidget(bevel);
+  main->addLayout(buttons);
+
+  connect(trlOptions, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (item) ShowPage(item->data(Qt::UserRole).toInt());
+  });
+  connect(rbFast, &QRadioButton::toggled, this, [this] { rbFastClick(); });
+  connect(rbSlow, &QRadioButton::toggled, this, [this] { rbFastClick(); });
+  connect(tbJPEGQ, &QSlider::valueChanged, this, [this] { tbJPEGQChange(); });
+  connect(btnClearMRU, &QPushButton::clicked, this, [this] { btnClearMRUClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { OKClicked(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] {
+    FormCreate();
+    reject();
+  });
+  for (QLineEdit* e : {edtUndoMem, edtMRU, edtBlendFactor, edtRelevenceFactor, edtBlockSize})
+    e->installEventFilter(this);
+
+  // The design state that loading replaces.
+  tbJPEGQ->setValue(85);
+  tbJPEGQChange();
+  rbSlow->setChecked(true);
+  rbFastClick();
+  FormCreate();
+  // A fixed dialog border, sized once for the largest page so that no page change resizes it.
+  setFixedSize(sizeHint());
+}
+
+TfrmOptions::~TfrmOptions() {
+  if (frmOptions == this) frmOptions = nullptr;
+}
+
+QString TfrmOptions::IniPath() const {
+  return iniPath_.isEmpty() ? SettingsFilePath() : iniPath_;
+}
+
+void TfrmOptions::FormCreate() {
+  const TIniFile ini(IniPath().toStdString());
+  const QString palette =
+      QString::fromStdString(ini.ReadString("General", "PaletteType", "hs")).toLower();
+  UncheckBoth(rbHS, rbRGB);
+  if (palette == "hs") rbHS->setChecked(true);
+  if (palette == "rgb") rbRGB->setChecked(true);
+  chkUndoCompr->setChecked(ini.ReadBool("General", "UseUndoCompression", true));
+  edtUndoMem->setText(QString::number(ini.ReadInteger("General", "MaxUndoMem", 64)));
+  chkConfirmClose->setChecked(ini.ReadBool("File", "ConfirmClose", true));
+  edtMRU->setText(QString::number(ini.ReadInteger("File", "MRUNo", 4)));
+  tbJPEGQ->setValue(std::clamp(ini.ReadInteger("File", "JPEGQuality", 90), 1, 100));
+  if (ini.ReadInteger("Colorization", "Method", 1) != 0)
+    rbSlow->setChecked(true);
+  else
+    rbFast->setChecked(true);
+  chkDenoise->setChecked(ini.ReadBool("Colorization", "UseFilter", false));
+  edtBlendFactor->setText(QString::number(ini.ReadInteger("Colorization", "BF", 4)));
+  edtRelevenceFactor->setText(QString::number(ini.ReadInteger("Colorization", "RF", 3)));
+  edtBlockSize->setText(QString::number(ini.ReadInteger("Colorization", "BlockSize", 85000)));
+}
+
+void TfrmOptions::btnOKClick() {
+  TIniFile ini(IniPath().toStdString());
+  // One load and one save: the file gets all eleven keys or, when the write fails, none.
+  ini.Update([this](TIniText& t) {
+    t.SetValue("General", "PaletteType", rbHS->isChecked() ? "hs" : "rgb");
+    t.SetValue("General", "MaxUndoMem", std::to_string(EditInt(edtUndoMem, 64)));
+    t.SetValue("General", "UseUndoCompression", chkUndoCompr->isChecked() ? "1" : "0");
+    t.SetValue("File", "ConfirmClose", chkConfirmClose->isChecked() ? "1" : "0");
+    t.SetValue("File", "MRUNo", std::to_string(EditInt(edtMRU, 4)));
+    t.SetValue("File", "JPEGQuality", std::to_string(tbJPEGQ->value()));
+    t.SetValue("Colorization", "Method", rbFast->isChecked() ? "0" : "1");
+    t.SetValue("Colorization", "UseFilter", chkDenoise->isChecked() ? "1" : "0");
+    t.SetValue("Colorization", "BF", std::to_string(EditInt(edtBlendFactor, 4)));
+    t.SetValue("Colorization", "RF", std::to_string(EditInt(edtRelevenceFactor, 3)));
+    t.SetValue("Colorization", "BlockSize", std::to_string(EditInt(edtBlockSize, 85000)));
+  });
+}
+
+void TfrmOptions::OKClicked() {
+  // The dialog closes with OK whether or not the file took the values.
+  accept();
+  try {
+    btnOKClick();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(parentWidget(), QCoreApplication::applicationName(),
+                          QString::fromUtf8(e.what()));
+  }
+}
+
+void TfrmOptions::ShowPage(int Tag) {
+  for (int i = 0; i < pnlPages->count(); ++i) {
+    QWidget* page = pnlPages->widget(i);
+    if (page->property("Tag").toInt() == Tag) pnlPages->setCurrentWidget(page);
+  }
+}
+
+void TfrmOptions::edtBlendFactorExit(QLineEdit* Sender) {
+  std::int32_t v = 0;
+  if (!TryStrToInt(Sender->text().toStdString(), v))
+    Sender->setText(EditDefault(Sender->objectName()));
+}
+
+void TfrmOptions::rbFastClick() {
+  const bool fast = rbFast->isChecked();
+  edtBlendFactor->setEnabled(fast);
+  edtRelevenceFactor->setEnabled(fast);
+  chkDenoise->setEnabled(fast);
+  edtBlockSize->setEnabled(!fast);
+}
+
+void TfrmOptions::tbJPEGQChange() {
+  lblJPEGQ->setText(QString::number(tbJPEGQ->value()));
+}
+
+void TfrmOptions::btnClearMRUClick() {
+  if (OnClearRecentFiles) OnClearRecentFiles();
+}
+
+void TfrmOptions::showEvent(QShowEvent* event) {
+  // Each showing starts on the General page.
+  trlOptions->setCurrentRow(0);
+  ShowPage(0);
+  QDialog::showEvent(event);
+}
+
+bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    // Only a move to another control counts as leaving the edit; switching windows does not,
+    // and OK by the Enter key leaves the text as it is.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      edtBlendFactorExit(static_cast<QLineEdit*>(watched));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmOptions::PaletteIsHS() const {
+  return rbHS->isChecked();
+}
+bool TfrmOptions::UseUndoCompression() const {
+  return chkUndoCompr->isChecked();
+}
+std::int64_t TfrmOptions::MaxUndoMemBytes() const {
+  return std::int64_t(EditInt(edtUndoMem, 64)) * 1048576;
+}
+bool TfrmOptions::ConfirmClose() const {
+  return chkConfirmClose->isChecked();
+}
+int TfrmOptions::MRUCount() const {
+  return EditInt(edtMRU, 4);
+}
+int TfrmOptions::JPEGQuality() const {
+  return tbJPEGQ->value();
+}
+bool TfrmOptions::FastMethod() const {
+  return rbFast->isChecked();
+}
+bool TfrmOptions::Denoise() const {
+  return chkDenoise->isChecked();
+}
+double TfrmOptions::BlendFactor() const {
+  return EditIntOrThrow(edtBlendFactor);
+}
+int TfrmOptions::RelevanceFactor() const {
+  return EditIntOrThrow(edtRelevenceFactor);
+}
+int TfrmOptions::BlockSize() const {
+  return EditIntOrThrow(edtBlockSize);
+}

@@ -1,0 +1,84 @@
+#include "engine/Progress.h"
+
+#include <QBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "engine/Colorize.h"
+
+TfrmProgress* frmProgress = nullptr;
+
+TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmProgress");
+  setWindowTitle(QStringLiteral("Окрашивание..."));
+  if (!frmProgress) frmProgress = this;
+
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setMinimum(0);
+  ProgressBar->setMaximum(100);
+  ProgressBar->setValue(0);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->setFixedHeight(16);
+  ProgressBar->setMinimumWidth(377);
+  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+  btnCancel->setObjectName("btnCancel");
+  btnCancel->setMinimumSize(75, 25);
+  btnCancel->setAutoDefault(false);
+  Timer = new QTimer(this);
+  Timer->setObjectName("Timer");
+  Timer->setInterval(600);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 16, 16, 14);
+  layout->setSpacing(16);
+  layout->addWidget(ProgressBar);
+  layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  btnCancel->setFocus();
+
+  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+  connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+}
+
+TfrmProgress::~TfrmProgress() {
+  if (frmProgress == this) frmProgress = nullptr;
+}
+
+void TfrmProgress::Start() {
+  finished_ = false;
+  ProgressBar->setValue(0);
+  Timer->start();
+}
+
+void TfrmProgress::TimerTimer() {
+  if (!Job) return;
+  ProgressBar->setMaximum(Job->ProgressMax.load(std::memory_order_relaxed));
+  const int pos = Job->ProgressPos.load(std::memory_order_relaxed);
+  if (ProgressBar->maximum() >= pos) ProgressBar->setValue(pos);
+}
+
+void TfrmProgress::btnCancelClick() {
+  Timer->stop();
+  if (Job) Job->Cancelled.store(true, std::memory_order_relaxed);
+}
+
+void TfrmProgress::Finish() {
+  Timer->stop();
+  finished_ = true;
+  QDialog::done(QDialog::Accepted);
+}
+
+int TfrmProgress::exec() {
+  if (finished_) return QDialog::Accepted;  // the worker ended before the dialog showed
+  btnCancel->setFocus();
+  return QDialog::exec();
+}
+
+void TfrmProgress::reject() {
+  if (Job && !finished_)
+    btnCancelClick();
+  else
+    QDialog::reject();
+}

@@ -1,0 +1,45 @@
+// The progress dialog of the slow colorization: polls the job's counters, offers Cancel, and
+// closes when the worker's end notice reaches it.
+#pragma once
+
+#include <QDialog>
+
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TColorize;
+
+class TfrmProgress : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TfrmProgress(QWidget* parent = nullptr);
+  ~TfrmProgress() override;
+
+  // The job being watched, not owned.
+  TColorize* Job = nullptr;
+
+  // Bar at 0, polling on; readies the dialog for a new run.
+  void Start();
+  // One poll: the bar's maximum follows the job's, its position only while not above it.
+  void TimerTimer();
+  // Polling off and the job's cancel flag raised; the dialog stays until the worker ends.
+  void btnCancelClick();
+  // The worker has ended: polling off and the dialog closes with OK. Arriving before the
+  // modal loop runs, it makes the next exec() return at once.
+  void Finish();
+
+  int exec() override;
+  // Escape and a close from the window frame act as Cancel while a job runs: nothing may read
+  // the job's result before its worker has ended.
+  void reject() override;
+
+  QProgressBar* ProgressBar = nullptr;
+  QPushButton* btnCancel = nullptr;
+  QTimer* Timer = nullptr;
+
+ private:
+  bool finished_ = false;
+};
+
+// The application's progress dialog (made at start-up), or null.
+extern TfrmProgress* frmProgress;

@@ -1,0 +1,29 @@
+#include "platform/ConfigPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "platform/IniFile.h"
+
+QString ProgramFolder() {
+  return QCoreApplication::applicationDirPath();
+}
+
+QString SettingsFolder() {
+  const QString override = qEnvironmentVariable("TINTAVO_CONFIG_DIR");
+  // The generic folder plus our own name gives ~/.config/Tintavo whatever the application
+  // object is called (test programs carry their own names).
+  const QString user =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tintavo";
+  return QString::fromStdString(DecideSettingsFolder(
+      override.toStdString(), ProgramFolder().toStdString(), user.toStdString()));
+}
+
+QString SettingsFilePath() {
+  return QDir(SettingsFolder()).filePath(kSettingsFileName);
+}
+
+QString ColorsFilePath() {
+  return QDir(SettingsFolder()).filePath("colors.ini");
+}

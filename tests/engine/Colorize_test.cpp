@@ -1,0 +1,375 @@
+#include "engine/Colorize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "engine/TintavoApi.h"
+#include "tests/engine/ColorizeFixtures.h"
+
+using namespace colorize_fixtures;
+
+namespace {
+
+// A smooth synthetic photo (two gradients and a disc) with a few coloured strokes.
+struct TScene {
+  TBitmap32 source, marks;
+  TScene(int w, int h) : source(w, h), marks(w, h) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double dx = x - w / 2.0, dy = y - h / 2.0;
+        int v = (x * 97 / std::max(w, 1) + y * 61 / std::max(h, 1)) + 40;
+        if (dx * dx + dy * dy < w * h / 16.0) v += 110;
+        source.SetPixel(x, y, Color32(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)));
+      }
+    for (int k = 0; k < w / 3; ++k) {
+      marks.SetPixelS(k, h / 5, Color32(200, 60, 40));
+      marks.SetPixelS(w / 2 + k / 3, h / 2, Color32(40, 90, 220));
+      marks.SetPixelS(w - 1 - k, h - 1 - h / 6, Color32(60, 200, 80));
+    }
+  }
+};
+
+std::unique_ptr<TBitmap32> RunJob(const TBitmap32& s, const TBitmap32& m, int blockSize,
+                                  unsigned threads = 0, TColorize* out = nullptr) {
+  TColorize local;
+  TColorize& job = out ? *out : local;
+  job.Source = &s;
+  job.Marks = &m;
+  job.BlockSize = blockSize;
+  job.Threads = threads;
+  job.Run();
+  return std::move(job.Result);
+}
+
+}  // namespace
+
+TEST(ColorizeJob, NewJobAndSetProgress) {
+  TColorize job;
+  EXPECT_EQ(job.BlockSize, 85000);
+  EXPECT_EQ(job.ProgressPos, 0);
+  EXPECT_EQ(job.ProgressMax, 0);
+  EXPECT_FALSE(job.OnProgress);
+  EXPECT_FALSE(job.Cancelled);
+  job.SetProgress(3);
+  EXPECT_EQ(job.ProgressPos, 3);
+  int seen = -1;
+  job.OnProgress = [&](TColorize& j) { seen = j.ProgressPos; };
+  job.SetProgress(7);
+  EXPECT_EQ(seen, 7);
+
+  // A child's progress adds 6 to its parent, without the parent's own callback.
+  TColorize parent, child;
+  bool parentCalled = false;
+  parent.OnProgress = [&](TColorize&) { parentCalled = true; };
+  child.OnProgress = [&](TColorize& c) { parent.AddChildProgress(c); };
+  child.SetProgress(1);
+  child.SetProgress(2);
+  EXPECT_EQ(parent.ProgressPos, 12);
+  EXPECT_FALSE(parentCalled);
+}
+
+// Maximum 6 c² + 101; the coarse child adds 6 per SetProgress (one after its coarse step
+// and one per block), each sweep 1.
+TEST(ColorizeRun, ProgressMaximumAndFinalPosition) {
+  struct TCase {
+    int w, h, blockSize, max, final;
+  } cases[] = {
+      {20, 20, 85000, 107, 100},  // half size is one block: a single direct solve
+      {40, 30, 300, 107, 100},    // half size of exactly BlockSize pixels: still direct
+      {40, 30, 299, 125, 130},    // one pixel less: 2 × 2 blocks, 5 steps past the maximum
+      {61, 41, 100, 6 * 9 + 101, 6 * 9 + 6 + 100},  // c = ceil(sqrt(31 × 21 / 100)) = 3
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.w << "x" << t.h << " block " << t.blockSize);
+    TScene scene(t.w, t.h);
+    TColorize job;
+    job.Source = &scene.source;
+    job.Marks = &scene.marks;
+    job.BlockSize = t.blockSize;
+    EXPECT_EQ(job.ProgressMaximum(), t.max);
+    int maxSeen = -1;
+    std::atomic<bool> stop{false};
+    std::thread watcher([&] {
+      while (!stop) maxSeen = std::max<int>(maxSeen, job.ProgressMax);
+    });
+    job.Run();
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(job.ProgressMax, t.max);
+    EXPECT_EQ(maxSeen, t.max);  // the run never shows its children's maxima
+    EXPECT_EQ(job.ProgressPos, t.final);
+    ASSERT_TRUE(job.Result);
+    EXPECT_EQ(job.Result->Width(), t.w);
+  }
+}
+
+TEST(ColorizeRun, ExactlyBlockSizeIsSolvedDirectly) {
+  TScene scene(30, 20);
+  TColorize job;
+  job.Source = &scene.source;
+  job.Marks = &scene.marks;
+  job.BlockSize = 600;
+  job.Solve();
+  EXPECT_EQ(job.ProgressMax, 0);  // SolveBlocks would have set a² + 1
+  EXPECT_EQ(job.ProgressPos, 0);
+  TColorize blocks;
+  blocks.Source = &scene.source;
+  blocks.Marks = &scene.marks;
+  blocks.BlockSize = 599;
+  blocks.Solve();
+  EXPECT_EQ(blocks.ProgressMax, 5);
+  EXPECT_EQ(blocks.ProgressPos, 5);
+}
+
+// A cancel seen during the I refinement: that sweep is the last for I, Q still gets one
+// sweep, and a result is made.
+TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
+  TScene scene(24, 16);
+  TColorize job;
+  job.Cancelled = true;  // seen after the first sweep; the coarse solve is not stopped
+  auto result = RunJob(scene.source, scene.marks, 85000, 0, &job);
+  ASSERT_TRUE(job.Result == nullptr && result);
+  EXPECT_EQ(job.ProgressPos, 2);  // one sweep on I, one on Q
+
+  // The same planes built by hand: one sweep each from the enlarged coarse chroma.
+  TColorize coarseJob;
+  const TBitmap32 hs = HalfSize(scene.source, "TLinearResampler");
+  const TBitmap32 hm = HalfSize(scene.marks, "TNearestResampler");
+  coarseJob.Source = &hs;
+  coarseJob.Marks = &hm;
+  coarseJob.Solve();
+  const int W = 24, H = 16, w = 12, h = 8;
+  std::vector<double> coarse(3 * w * h), planes(3 * W * H), x(W * H);
+  std::vector<float> weights(16 * W * H);
+  bmp2yiq(coarseJob.Result->Bits(), coarse.data(), w, h);
+  bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
+  buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+  for (int p = 1; p <= 2; ++p) {
+    UpsampleNearest(w, h, W, H, coarse.data() + p * w * h, x.data());
+    TColorize sweeper;
+    sweeper.Cancelled = true;
+    sweeper.Refine(W, H, weights.data(), planes.data() + p * W * H, x.data());
+    EXPECT_EQ(sweeper.ProgressPos, 1);
+    std::copy(x.begin(), x.end(), planes.begin() + p * W * H);
+  }
+  TBitmap32 expected(W, H);
+  yiq2bmp(expected.Bits(), planes.data(), W, H);
+  EXPECT_TRUE(result->SamePixels(expected));
+}
+
+TEST(ColorizeBlocks, BoundsTileThePicture) {
+  EXPECT_EQ(BlockBounds(10, 3), (std::vector<int>{0, 3, 6, 10}));
+  EXPECT_EQ(BlockBounds(2, 5), (std::vector<int>{0, 0, 0, 0, 0, 2}));  // W div a = 0
+}
+
+// Seeds: every other pixel of each inner edge, from the coarse pixel under it; an odd
+// origin x0 = 101 reads coarse column 50.
+TEST(ColorizeBlocks, SeedsComeFromTheCoarseSolution) {
+  TBitmap32 C(60, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) C.SetPixel(x, y, Color32(std::uint8_t(x), std::uint8_t(y), 1));
+  auto at = [](int x, int y) { return Color32(std::uint8_t(x), std::uint8_t(y), 1); };
+
+  // Block (1, 1) of 3 × 3 at [101, 106) × [61, 67): all four edges are inner.
+  TBitmap32 m(5, 6);
+  const TColor32 own = Color32(9, 9, 9);
+  m.SetPixel(0, 2, own);  // a mark on the left edge stays
+  SeedBlockMarks(C, m, 1, 1, 3, 101, 61, 106, 67);
+  EXPECT_EQ(m.Pixel(0, 0), at(50, 30));  // left edge, h = 0 (the top edge skips it)
+  EXPECT_EQ(m.Pixel(0, 2), own);
+  EXPECT_EQ(m.Pixel(0, 4), at(50, 32));
+  EXPECT_EQ(m.Pixel(2, 0), at(51, 30));  // top edge
+  EXPECT_EQ(m.Pixel(3, 2), at(52, 31));  // right edge at bw − 2, column x1 div 2 − 1
+  EXPECT_EQ(m.Pixel(2, 4), at(51, 32));  // bottom edge at bh − 2, row y1 div 2 − 1
+  EXPECT_EQ(m.Pixel(1, 1), 0u);          // only every other pixel
+  EXPECT_EQ(m.Pixel(4, 5), 0u);
+
+  // Outer edges are not seeded: block (0, 0) of 2 × 2 seeds only its right and bottom.
+  TBitmap32 corner(4, 4);
+  SeedBlockMarks(C, corner, 0, 0, 2, 0, 0, 4, 4);
+  EXPECT_EQ(corner.Pixel(0, 0), 0u);
+  EXPECT_EQ(corner.Pixel(2, 0), at(1, 0));
+  EXPECT_EQ(corner.Pixel(0, 2), at(0, 1));
+
+  // Width 1: the left edge only, no right-edge seeding (it would be at column −1); height 1
+  // likewise the top edge only, no bottom-edge seeding.
+  TBitmap32 thin(1, 6);
+  SeedBlockMarks(C, thin, 1, 1, 3, 20, 10, 21, 16);
+  for (int y = 0; y < 6; ++y) EXPECT_EQ(thin.Pixel(0, y), y % 2 ? 0u : at(10, 5 + y / 2)) << y;
+  TBitmap32 flat(6, 1);
+  SeedBlockMarks(C, flat, 1, 1, 3, 20, 10, 26, 11);
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(flat.Pixel(x, 0), x % 2 ? 0u : at(10 + x / 2, 5)) << x;
+}
+
+TEST(ColorizeHelpers, HalfSizeAndUpsample) {
+  TBitmap32 marks(5, 3);
+  marks.SetPixel(4, 2, Color32(1, 2, 3, 200));
+  const TBitmap32 half = HalfSize(marks, "TNearestResampler");
+  ASSERT_EQ(half.Width(), 3);
+  ASSERT_EQ(half.Height(), 2);
+  for (std::size_t i = 0; i < half.PixelCount(); ++i)
+    EXPECT_TRUE(half.Bits()[i] == 0 || half.Bits()[i] == Color32(1, 2, 3, 200));
+
+  const double from[6] = {1, 2, 3, 4, 5, 6};  // 2 × 3
+  double to[3 * 4];
+  UpsampleNearest(2, 3, 3, 4, from, to);
+  // rx = 2/3: columns 0, 0, 1; ry = 3/4: rows 0, 0, 1, 2.
+  EXPECT_EQ(std::vector<double>(to, to + 12),
+            (std::vector<double>{1, 1, 2, 1, 1, 2, 3, 3, 4, 5, 5, 6}));
+}
+
+// The sweeps against a plain Gauss–Seidel loop written from the formula, and the pipelined
+// threads against one thread, bit for bit.
+TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
+  const int W = 320, H = 240, n = W * H;  // large enough for the threaded pipeline
+  TScene scene(W, H);
+  std::vector<double> planes(3 * n);
+  std::vector<float> weights(16 * n);
+  bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
+  buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+  const double* b = planes.data() + n;
+  std::vector<double> start(n);
+  for (int i = 0; i < n; ++i) start[i] = 0.1 * std::sin(i * 0.01);
+
+  std::vector<double> plain = start;
+  const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, dy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+  for (int sweep = 0; sweep < 50; ++sweep)
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int i = y * W + x;
+        double s = 0;
+        for (int k = 0; k < 8; ++k) {
+          const int nx = x + dx[k], ny = y + dy[k];
+          if (nx >= 0 && ny >= 0 && nx < W && ny < H) s += weights[8 * i + k] * plain[ny * W + nx];
+        }
+        plain[i] = 1.5 * (b[i] - s) - 0.5 * plain[i];
+      }
+
+  std::vector<double> one = start;
+  TColorize single;
+  single.Threads = 1;
+  single.Refine(W, H, weights.data(), b, one.data());
+  EXPECT_EQ(single.ProgressPos, 50);
+  for (int i = 0; i < n; ++i) ASSERT_NEAR(one[i], plain[i], 1e-9) << i;
+  for (unsigned threads : {2u, 7u, 16u}) {
+    std::vector<double> many = start;
+    TColorize job;
+    job.Threads = threads;
+    job.Refine(W, H, weights.data(), b, many.data());
+    EXPECT_EQ(job.ProgressPos, 50);
+    EXPECT_EQ(many, one) << threads << " threads";
+  }
+}
+
+TEST(ColorizeRun, ParallelBlocksGiveTheSequentialPicture) {
+  const TBitmap32 photo = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
+  const TBitmap32 grey = Greyscale(photo), marks = Strokes(photo);
+  // Half size 300 × 200 in 3 × 3 blocks, whose coarse level splits again.
+  auto sequential = RunJob(grey, marks, 8000, 1);
+  auto parallel = RunJob(grey, marks, 8000, 0);
+  ASSERT_TRUE(sequential && parallel);
+  EXPECT_TRUE(parallel->SamePixels(*sequential));
+}
+
+TEST(ColorizeRun, BadInputsFailAtTheStart) {
+  TScene scene(8, 8);
+  TBitmap32 other(4, 8);
+  for (int bs : {0, -5}) {
+    TColorize job;
+    job.Source = &scene.source;
+    job.Marks = &scene.marks;
+    job.BlockSize = bs;
+    EXPECT_THROW(job.Run(), EColorizeError);
+    EXPECT_THROW(job.ProgressMaximum(), EColorizeError);
+    EXPECT_FALSE(job.Result);
+  }
+  TColorize mismatch;
+  mismatch.Source = &scene.source;
+  mismatch.Marks = &other;
+  EXPECT_THROW(mismatch.Run(), EColorizeError);
+  TColorize none;
+  EXPECT_THROW(none.Run(), EColorizeError);
+}
+
+// Tiny pictures and block sizes so small that blocks have no pixels: on a flat picture one
+// mark must colour everything, whatever the tiling.
+TEST(ColorizeRun, TinyPicturesAndBlocks) {
+  const TColor32 mark = Color32(220, 120, 60);
+  const int sizes[][2] = {{1, 1}, {1, 5}, {6, 1}, {2, 2}, {2, 9}, {7, 3}};
+  for (const auto& s : sizes) {
+    for (int bs : {1, 2, 3, 85000}) {
+      SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << " block " << bs);
+      TBitmap32 source(s[0], s[1], Color32(150, 150, 150)), marks(s[0], s[1]);
+      marks.SetPixel(0, 0, mark);
+      auto result = RunJob(source, marks, bs);
+      ASSERT_TRUE(result);
+      ASSERT_EQ(result->Width(), s[0]);
+      ASSERT_EQ(result->Height(), s[1]);
+      // The mark's chroma on the source's luminance, everywhere.
+      double yiq[3];
+      bmp2yiq(&mark, yiq, 1, 1);
+      double y[3] = {0, 0, 0};
+      bmp2yiq(&source.Bits()[0], y, 1, 1);
+      yiq[0] = y[0];
+      TColor32 expected;
+      yiq2bmp(&expected, yiq, 1, 1);
+      int worst = 0;
+      for (std::size_t i = 0; i < result->PixelCount(); ++i)
+        for (int sh = 0; sh < 24; sh += 8)
+          worst = std::max(
+              worst, std::abs(int(result->Bits()[i] >> sh & 0xFF) - int(expected >> sh & 0xFF)));
+      EXPECT_LE(worst, 2);
+    }
+  }
+  TBitmap32 empty;
+  auto none = RunJob(empty, empty, 85000);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->Empty());
+}
+
+TEST(ColorizeRun, NoMarksGiveTheGreyPicture) {
+  TScene scene(40, 30);
+  TBitmap32 noMarks(40, 30);
+  auto result = RunJob(scene.source, noMarks, 200);  // blocks too
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->SamePixels(scene.source));
+}
+
+// A real photo made grey, with strokes in its own colours: the refined two-level result
+// against the original and against the exact solve of the same system on the whole picture.
+TEST(ColorizeQuality, CoffeeAgainstOriginalAndExactSolve) {
+  const TBitmap32 photo = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
+  const TBitmap32 grey = Greyscale(photo), marks = Strokes(photo);
+  TColorize exact;
+  exact.Source = &grey;
+  exact.Marks = &marks;
+  exact.BlockSize = grey.Width() * grey.Height();
+  exact.Solve();
+  ASSERT_TRUE(exact.Result);
+
+  struct TLevel {
+    int blockSize;
+    const char* name;
+  } levels[] = {{85000, "direct coarse"}, {20000, "coarse by blocks"}};
+  for (const TLevel& l : levels) {
+    auto result = RunJob(grey, marks, l.blockSize);
+    const double vsPhoto = Psnr(*result, photo), vsExact = Psnr(*result, *exact.Result);
+    std::printf(
+        "[ quality  ] %s: PSNR %.2f dB vs the photo (exact solve %.2f dB), %.2f dB vs "
+        "the exact solve\n",
+        l.name, vsPhoto, Psnr(*exact.Result, photo), vsExact);
+    EXPECT_GT(vsExact, 40.0) << l.name;
+    EXPECT_GT(vsPhoto, Psnr(*exact.Result, photo) - 0.5) << l.name;
+  }
+  // With a single sweep per plane the result stays clearly further from the exact solve.
+  TColorize unrefined;
+  unrefined.Source = &grey;
+  unrefined.Marks = &marks;
+  unrefined.Cancelled = true;  // one sweep per plane only
+  unrefined.Run();
+  EXPECT_LT(Psnr(*unrefined.Result, *exact.Result),
+            Psnr(*RunJob(grey, marks, 85000), *exact.Result) - 3.0);
+}

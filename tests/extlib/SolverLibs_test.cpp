@@ -1,0 +1,164 @@
+// The two libraries of the optimisation method on systems small enough to know the answer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "spsolver/spsolver.h"
+#include "tintavoapi/tintavoapi.h"
+
+namespace {
+
+std::uint32_t Rgb(int r, int g, int b) {
+  return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+}  // namespace
+
+TEST(TintavoApi, YiqRoundTripAndClamping) {
+  const std::vector<std::uint32_t> colours = {
+      Rgb(0, 0, 0),   Rgb(255, 255, 255), Rgb(255, 0, 0),    Rgb(0, 255, 0),
+      Rgb(0, 0, 255), Rgb(12, 200, 99),   Rgb(128, 128, 128)};
+  const int n = int(colours.size());
+  std::vector<double> yiq(3 * n);
+  bmp2yiq(colours.data(), yiq.data(), n, 1);
+  EXPECT_NEAR(yiq[1], 1.0, 1e-12);      // white: Y 1
+  EXPECT_NEAR(yiq[n + 1], 0.0, 1e-12);  // and no chroma
+  EXPECT_NEAR(yiq[2], 0.299, 1e-12);    // red's luminance
+  EXPECT_NEAR(yiq[n + 2], 0.596, 1e-12);
+  std::vector<std::uint32_t> back(n);
+  yiq2bmp(back.data(), yiq.data(), n, 1);
+  EXPECT_EQ(back, colours);
+  // Out of range values clamp to 0..255; a chroma that is not a number counts as none.
+  const double wild[6] = {2.0, -1.0, 0.0, std::nan(""), 0.0, 0.0};
+  std::uint32_t px[2];
+  yiq2bmp(px, wild, 2, 1);
+  EXPECT_EQ(px[0], Rgb(255, 255, 255));
+  EXPECT_EQ(px[1], Rgb(0, 0, 0));
+}
+
+TEST(TintavoApi, MarksGiveTheRightHandSides) {
+  const std::uint32_t source[2] = {Rgb(100, 100, 100), Rgb(30, 30, 30)};
+  const std::uint32_t marks[2] = {Rgb(255, 0, 0), 0};
+  double yiq[6], ref[6];
+  bmps2yiq(source, marks, yiq, 2, 1);
+  bmp2yiq(source, ref, 2, 1);
+  EXPECT_DOUBLE_EQ(yiq[0], ref[0]);
+  EXPECT_DOUBLE_EQ(yiq[1], ref[1]);
+  EXPECT_NEAR(yiq[2], 0.596, 1e-12);  // I of the red mark
+  EXPECT_NEAR(yiq[4], 0.211, 1e-12);  // Q of the red mark
+  EXPECT_EQ(yiq[3], 0.0);             // no mark: 0
+  EXPECT_EQ(yiq[5], 0.0);
+}
+
+// 3 × 2 picture, flat but for one brighter pixel, one mark at (0, 0).
+TEST(TintavoApi, TripletsAndNeighbourWeightsDescribeOneSystem) {
+  const int W = 3, H = 2, n = W * H;
+  std::vector<std::uint32_t> source(n, Rgb(80, 80, 80)), marks(n, 0);
+  source[4] = Rgb(200, 200, 200);
+  marks[0] = Rgb(0, 0, 255);
+  std::vector<double> yiq(3 * n);
+  bmps2yiq(source.data(), marks.data(), yiq.data(), W, H);
+  std::vector<std::int32_t> rows(9 * n), cols(9 * n);
+  std::vector<double> vals(9 * n);
+  const int count = buildtriplets(source.data(), marks.data(), yiq.data(), rows.data(), cols.data(),
+                                  vals.data(), W, H);
+  // Marked pixel: the diagonal alone; corners 3 neighbours, edge middles 5.
+  EXPECT_EQ(count, 1 + (1 + 5) + (1 + 3) + (1 + 3) + (1 + 5) + (1 + 3));
+  std::vector<double> dense(n * n, 0.0);
+  for (int k = 0; k < count; ++k) dense[rows[k] * n + cols[k]] += vals[k];
+  for (int r = 0; r < n; ++r) {
+    EXPECT_EQ(dense[r * n + r], 1.0);
+    double sum = 0;
+    for (int c = 0; c < n; ++c) sum += dense[r * n + c];
+    EXPECT_NEAR(sum, r == 0 ? 1.0 : 0.0, 1e-12) << r;  // weights of an unmarked pixel sum to 1
+  }
+  // Pixel (0, 1) is more like its flat neighbours than like the bright one.
+  EXPECT_LT(-dense[3 * n + 4], -dense[3 * n + 0]);
+
+  std::vector<float> weights(16 * n, 0.0f);
+  buildmatrixs(source.data(), marks.data(), yiq.data(), weights.data(), W, H);
+  const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, dy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int k = 0; k < 8; ++k) {
+        const int nx = x + dx[k], ny = y + dy[k], i = y * W + x;
+        const bool inside = nx >= 0 && ny >= 0 && nx < W && ny < H;
+        const float expected = inside ? float(dense[i * n + ny * W + nx]) : 0.0f;
+        EXPECT_EQ(weights[8 * i + k], expected) << x << "," << y << " k " << k;
+      }
+  for (int i = 8 * n; i < 16 * n; ++i) ASSERT_EQ(weights[i], 0.0f);  // only 32 bytes a pixel
+
+  double a[3] = {1, 2, 3}, b[3] = {0, 0, 0};
+  doublecopy(a, b, 16);
+  EXPECT_EQ(b[1], 2.0);
+  EXPECT_EQ(b[2], 0.0);
+}
+
+// A = [[4, 1, 0], [1, 3, 1], [0, 1, 2]] (one entry given as two halves), x = (1, -2, 3).
+TEST(SpSolver, SolvesAndReusesTheFactorisation) {
+  const std::int32_t rows[] = {0, 0, 1, 1, 1, 2, 2, 1};
+  const std::int32_t cols[] = {0, 1, 0, 1, 2, 1, 2, 1};
+  const double vals[] = {4, 1, 1, 1.5, 1, 1, 2, 1.5};
+  const double b1[] = {2, -2, 4}, b2[] = {4, 5, 3};
+  double x[3];
+  EXPECT_EQ(umfSolveTriplet(3, 3, 8, rows, cols, vals, b1, x, 0), 0);
+  EXPECT_NEAR(x[0], 1, 1e-12);
+  EXPECT_NEAR(x[1], -2, 1e-12);
+  EXPECT_NEAR(x[2], 3, 1e-12);
+  EXPECT_EQ(umfSolveTriplet(3, 3, 8, rows, cols, vals, b2, x, 1), 0);
+  // A (x) = b2
+  EXPECT_NEAR(4 * x[0] + x[1], 4, 1e-12);
+  EXPECT_NEAR(x[0] + 3 * x[1] + x[2], 5, 1e-12);
+  EXPECT_NEAR(x[1] + 2 * x[2], 3, 1e-12);
+  // Mode 1 without a mode-0 call before it factorises afresh.
+  EXPECT_EQ(umfSolveTriplet(3, 3, 8, rows, cols, vals, b1, x, 1), 0);
+  EXPECT_NEAR(x[2], 3, 1e-12);
+
+  // b = 0 gives 0, even for a singular matrix; a bad index is refused.
+  const std::int32_t r2[] = {0, 0, 1, 1}, c2[] = {0, 1, 0, 1};
+  const double v2[] = {1, -1, -1, 1}, zero[] = {0, 0};
+  double y[2] = {5, 5};
+  EXPECT_EQ(umfSolveTriplet(2, 2, 4, r2, c2, v2, zero, y, 0), 0);
+  EXPECT_EQ(y[0], 0.0);
+  EXPECT_EQ(y[1], 0.0);
+  const std::int32_t bad[] = {0, 0, 1, 7};
+  EXPECT_EQ(umfSolveTriplet(2, 2, 4, bad, c2, v2, b1, y, 0), -2);
+}
+
+// Each thread keeps its own factorisation between its two calls.
+TEST(SpSolver, ThreadsSolveTheirOwnSystemsAtOnce) {
+  auto solve = [](double scale, bool* ok) {
+    const int n = 200;
+    std::vector<std::int32_t> rows, cols;
+    std::vector<double> vals;
+    for (int i = 0; i < n; ++i) {  // tridiagonal, diagonally dominant
+      for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j) {
+        rows.push_back(i);
+        cols.push_back(j);
+        vals.push_back(i == j ? 4 * scale : -scale);
+      }
+    }
+    std::vector<double> x(n), b(n), want(n);
+    for (int i = 0; i < n; ++i) want[i] = std::sin(i + scale);
+    *ok = true;
+    for (int round = 0; round < 20; ++round) {
+      for (int mode = 0; mode < 2; ++mode) {
+        const double f = mode ? 2.0 : 1.0;
+        for (int i = 0; i < n; ++i)
+          b[i] =
+              f * scale * (4 * want[i] - (i > 0 ? want[i - 1] : 0) - (i < n - 1 ? want[i + 1] : 0));
+        umfSolveTriplet(n, n, int(vals.size()), rows.data(), cols.data(), vals.data(), b.data(),
+                        x.data(), mode);
+        for (int i = 0; i < n; ++i)
+          if (std::abs(x[i] - f * want[i]) > 1e-9) *ok = false;
+      }
+    }
+  };
+  bool ok[4];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(solve, 1.0 + t, &ok[t]);
+  for (auto& t : threads) t.join();
+  for (bool o : ok) EXPECT_TRUE(o);
+}
