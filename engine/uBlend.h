@@ -66,14 +66,12 @@ inline bool CanAcceptItem(const TBlendHead& h, std::int32_t distance, TChroma ch
 inline bool TryAddItem(TBlendHead& h, TBlendTail& t, std::int32_t distance, TChroma chroma,
                        std::int32_t relevance) {
   if (!CanAcceptItem(h, distance, chroma, relevance)) return false;
-  if (h.Count == 0)
-    h.Distance0 = distance;
-  else if (h.Count == 1)
-    h.Distance1 = distance;
-  else
-    t.Distance2 = distance;
-  for (int k = h.Count; k < 3; ++k) h.Chromas[k] = chroma;
-  ++h.Count;
+  // Slot and chroma fill chosen without branches on the count.
+  const int n = h.Count;
+  std::int32_t* slot = n == 0 ? &h.Distance0 : n == 1 ? &h.Distance1 : &t.Distance2;
+  *slot = distance;
+  for (int k = 0; k < 3; ++k) h.Chromas[k] = k >= n ? chroma : h.Chromas[k];
+  h.Count = std::int8_t(n + 1);
   return true;
 }
 
