@@ -19,8 +19,16 @@ inline double BlendWeight(std::int32_t d, double blendFactor) {
 
 // Nearest integer, halves to even, kept within the signed byte (NaN gives 0).
 inline std::int8_t RoundToChromaByte(double v) {
-  const double r = std::nearbyint(v);
-  if (r != r) return 0;
+  double r;
+  if (std::fabs(v) < 1e9) {
+    // Adding and taking away 1.5 · 2^52 leaves v rounded to an integer by the current
+    // (nearest, halves to even) mode, as nearbyint does, without a library call.
+    constexpr double shift = 6755399441055744.0;
+    r = (v + shift) - shift;  // not folded: the build keeps IEEE semantics
+  } else {
+    r = std::nearbyint(v);
+    if (r != r) return 0;
+  }
   return std::int8_t(r < -128 ? -128 : r > 127 ? 127 : r);
 }
 

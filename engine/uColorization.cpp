@@ -390,31 +390,36 @@ void TColorization::ComposeResult(Emit&& emit) {
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
-  for (int row = 0; row < Height; ++row) {
+  // Strip by strip, column by column: the records in their stored order.
+  for (int top = 0; top < Height; top += 4) {
+    const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      const std::size_t i = std::size_t(row) * std::size_t(Width) + std::size_t(col);
-      const std::size_t r = Rec(row, col);
-      const TBlendHead& h = Heads[r];
-      int cb = cbs[i], cr = crs[i];
-      if (h.Count == 1) {
-        // One item: its chroma (w·c / w rounds back to c exactly).
-        const TChroma c = h.Chromas[0];
-        if (!IsSourceChromaMarker(c)) {
-          cb = c.Cb;
-          cr = c.Cr;
+      const std::size_t r0 = Rec(top, col);
+      for (int k = 0; k < rows; ++k) {
+        const std::size_t i = std::size_t(top + k) * std::size_t(Width) + std::size_t(col);
+        const std::size_t r = r0 + std::size_t(k);
+        const TBlendHead& h = Heads[r];
+        int cb = cbs[i], cr = crs[i];
+        if (h.Count == 1) {
+          // One item: its chroma (w·c / w rounds back to c exactly).
+          const TChroma c = h.Chromas[0];
+          if (!IsSourceChromaMarker(c)) {
+            cb = c.Cb;
+            cr = c.Cr;
+          }
+        } else if (h.Count > 1) {
+          const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
+          cb = m.Chroma.Cb;
+          cr = m.Chroma.Cr;
         }
-      } else if (h.Count > 1) {
-        const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
-        cb = m.Chroma.Cb;
-        cr = m.Chroma.Cr;
+        const int y = ys[i];
+        const std::size_t row0 = std::size_t(y + 128) * 256;
+        int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
+        if (g < 0) [[unlikely]]
+          g = GOf(y, cb, cr);
+        emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
+                     tables.B[row0 + std::size_t(cb + 128)]});
       }
-      const int y = ys[i];
-      const std::size_t row0 = std::size_t(y + 128) * 256;
-      int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
-      if (g < 0) [[unlikely]]
-        g = GOf(y, cb, cr);
-      emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
-                   tables.B[row0 + std::size_t(cb + 128)]});
     }
   }
 }
