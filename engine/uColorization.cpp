@@ -125,11 +125,9 @@ void CheckSize(std::int64_t width, std::int64_t height) {
         std::to_string(width) + " x " + std::to_string(height));
 }
 
-}  // namespace
-
-namespace {
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 constexpr std::size_t LargeBlock = std::size_t(4) << 20;
+
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes) {
@@ -295,10 +293,10 @@ void TColorization::SetDenoise(bool on) {
   }
 }
 
-// Left, up, right, down: the order decides which offers a bucket serves first. Each offer
-// is tested against the target's record with the distance d of the pixel expanded; an
-// accepted one is queued at d plus the step cost. d is always the queue's Base (0 while
-// seeding, the popped link's distance afterwards), so the step is the bucket offset.
+// Offers the chroma, reached at distance d, to the four neighbours: left, up, right, down
+// (offers outside the picture meet the border records, which refuse them). An accepted
+// offer is queued at d plus the step cost. d is always the queue's Base (0 while seeding,
+// the popped link's distance afterwards), so the step is the bucket offset.
 inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
   TBucketQueue<TQueuedLink>& queue = *Queue;
   const TBlendHead* heads = Heads.data();
