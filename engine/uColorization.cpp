@@ -354,14 +354,16 @@ void TColorization::Run(Seeder&& seed) {
   Queue = std::make_unique<TBucketQueue<TQueuedLink>>(Pool);
   relevance_ = RelevanceFactor;
   Queue->Clear();
-  // Clear every record and put the step luminance beside it.
+  // Clear every record and put the step luminance beside it, in the records' order.
   const ShortInt2dArray& dist = GetDistancePlane();
-  for (int row = 0; row < Height; ++row) {
-    const std::int8_t* l = dist[row];
+  for (int top = 0; top < Height; top += 4) {
+    const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      TBlendHead& h = Heads[Rec(row, col)];
-      h.Count = 0;
-      h.Spare = l[col];
+      TBlendHead* h = &Heads[Rec(top, col)];
+      for (int k = 0; k < rows; ++k) {
+        h[k].Count = 0;
+        h[k].Spare = dist[top + k][col];
+      }
     }
   }
   lastMark_ = 0xFFFFFFFFu;
