@@ -90,16 +90,20 @@ TEST(ColorizeRun, ProgressMaximumAndFinalPosition) {
     job.Marks = &scene.marks;
     job.BlockSize = t.blockSize;
     EXPECT_EQ(job.ProgressMaximum(), t.max);
-    int maxSeen = -1;
+    // The bar never shows a child's maximum: the watcher sees 0 before the run, then t.max.
+    std::atomic<int> other{-1};
     std::atomic<bool> stop{false};
     std::thread watcher([&] {
-      while (!stop) maxSeen = std::max<int>(maxSeen, job.ProgressMax);
+      do {
+        const int m = job.ProgressMax;
+        if (m != 0 && m != t.max) other = m;
+      } while (!stop);
     });
     job.Run();
     stop = true;
     watcher.join();
     EXPECT_EQ(job.ProgressMax, t.max);
-    EXPECT_EQ(maxSeen, t.max);  // the run never shows its children's maxima
+    EXPECT_EQ(other, -1);
     EXPECT_EQ(job.ProgressPos, t.final);
     ASSERT_TRUE(job.Result);
     EXPECT_EQ(job.Result->Width(), t.w);
