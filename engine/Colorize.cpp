@@ -14,6 +14,9 @@
 #include <vector>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/SpSolver.h"
 #include "engine/TintavoApi.h"
@@ -135,6 +138,21 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
 void TColorize::Run() {
   Result.reset();
   CheckInputs();
+  try {
+    RunLevels();
+  } catch (const std::bad_alloc&) {
+    Result.reset();
+    throw EColorizeError("Not enough memory to colorize a picture of " +
+                         std::to_string(Source->Width()) + " x " +
+                         std::to_string(Source->Height()) + " pixels with a block size of " +
+                         std::to_string(BlockSize));
+  } catch (...) {
+    Result.reset();
+    throw;
+  }
+}
+
+void TColorize::RunLevels() {
   ProgressPos.store(0, std::memory_order_relaxed);
   ProgressMax.store(ProgressMaximum(), std::memory_order_relaxed);
   const int W = Source->Width(), H = Source->Height();
@@ -243,9 +261,10 @@ void TColorize::SolveDirect() {
 namespace {
 
 // Bytes one direct solve of `pixels` pixels may hold at its peak: the buffers of SolveDirect
-// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n.
+// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n (measured: 120 MB for
+// 84000 pixels).
 double DirectSolveBytes(double pixels) {
-  return pixels * (176.0 + 40.0 * std::log2(std::max(pixels, 2.0)));
+  return pixels * (176.0 + 80.0 * std::log2(std::max(pixels, 2.0)));
 }
 
 // Memory the block solves may use at once: half of the machine's.
@@ -369,6 +388,11 @@ void TColorize::SolveBlocks() {
   }
   worker();
   for (auto& t : pool) t.join();
+#if defined(__GLIBC__)
+  // The block solves freed their memory in the arenas of their threads; hand it back before
+  // the full-size stage allocates its planes.
+  if (threads > 1) malloc_trim(0);
+#endif
   if (error) {
     Result.reset();
     std::rethrow_exception(error);

@@ -1,6 +1,9 @@
 #include "engine/Colorize.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <thread>
@@ -377,3 +380,37 @@ TEST(ColorizeQuality, CoffeeAgainstOriginalAndExactSolve) {
   EXPECT_LT(Psnr(*unrefined.Result, *exact.Result),
             Psnr(*RunJob(grey, marks, 85000), *exact.Result) - 3.0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Out of memory: a clear error and no result. The run is made in a child process whose
+// address space is limited (the sanitizers need theirs unlimited).
+TEST(ColorizeRun, OutOfMemoryIsAnErrorWithoutResult) {
+  const TBitmap32 source(4000, 3000, Color32(90, 90, 90));
+  TBitmap32 marks(4000, 3000);
+  marks.SetPixel(10, 10, Color32(200, 0, 0));
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit limit{std::size_t(400) << 20, std::size_t(400) << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    TColorize job;
+    job.Source = &source;
+    job.Marks = &marks;
+    job.BlockSize = 1 << 30;  // the half size in one piece: far too large here
+    int code = 3;
+    try {
+      job.Run();
+      code = 1;
+    } catch (const EColorizeError& e) {
+      code = std::string(e.what()).find("Not enough memory") == 0 && !job.Result ? 0 : 2;
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
