@@ -1,6 +1,73 @@
 // convert, pack and unpack.
 #include "cli/Cli.h"
+#include "shell/FileFormats.h"
+#include "shell/ImportMarks.h"
 
-int CmdConvert(const TArgs&) { throw std::runtime_error("convert is not available yet"); }
-int CmdPack(const TArgs&) { throw std::runtime_error("pack is not available yet"); }
-int CmdUnpack(const TArgs&) { throw std::runtime_error("unpack is not available yet"); }
+namespace {
+
+bool IsPictureExtension(const std::string& ext) {
+  return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+}
+
+void RequirePictureName(const std::string& what, const std::string& path) {
+  if (!IsPictureExtension(LowerExtension(path)))
+    throw EUsage(what + " must end in .bmp, .jpg, .jpeg or .png: " + path);
+}
+
+}  // namespace
+
+// A .tnv input gives its picture; a .tnv output is a project (a picture input gets an
+// empty marks layer, a project input keeps its marks).
+int CmdConvert(const TArgs& args) {
+  const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
+  const int quality = IntOption(p, "--quality", 90, 1, 100);
+  if (p.positional.size() != 2) throw EUsage("convert needs INPUT and OUTPUT");
+  const std::string& input = p.positional[0];
+  const std::string& output = p.positional[1];
+  const bool projectOut = LowerExtension(output) == ".tnv";
+  if (!projectOut && !IsPictureExtension(LowerExtension(output)))
+    throw EUsage("OUTPUT must end in .bmp, .jpg, .jpeg, .png or .tnv: " + output);
+
+  TBitmap32 picture, marks;
+  if (LowerExtension(input) == ".tnv") {
+    ReadProjectFile(input, picture, marks);
+  } else {
+    picture = ReadPictureFile(input);
+    marks.SetSize(picture.Width(), picture.Height());
+  }
+  if (projectOut)
+    WriteProjectFile(output, picture, marks);
+  else
+    WritePictureFile(output, picture, quality);
+  return 0;
+}
+
+// The marks are imported onto an empty layer of the picture's size, as Import marks does.
+int CmdPack(const TArgs& args) {
+  const TParsedArgs p = ParseArgs(args, {}, {});
+  if (p.positional.size() != 3) throw EUsage("pack needs PICTURE, MARKS and OUT.tnv");
+  const std::string& output = p.positional[2];
+  if (LowerExtension(output) != ".tnv") throw EUsage("the project must end in .tnv: " + output);
+  TBitmap32 picture = ReadPictureFile(p.positional[0]);
+  TBitmap32 marks(picture.Width(), picture.Height(), NoMarkColor);
+  ImportMarksFile(p.positional[1], marks);
+  WriteProjectFile(output, picture, marks);
+  return 0;
+}
+
+// A .bmp keeps the marks' alpha; the other types drop it.
+int CmdUnpack(const TArgs& args) {
+  const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
+  const int quality = IntOption(p, "--quality", 90, 1, 100);
+  if (p.positional.size() != 3) throw EUsage("unpack needs IN.tnv, PICTURE and MARKS");
+  const std::string& pictureOut = p.positional[1];
+  const std::string& marksOut = p.positional[2];
+  RequirePictureName("PICTURE", pictureOut);
+  RequirePictureName("MARKS", marksOut);
+  if (pictureOut == marksOut) throw EUsage("PICTURE and MARKS must be different files");
+  TBitmap32 picture, marks;
+  ReadProjectFile(p.positional[0], picture, marks);
+  WritePictureFile(pictureOut, picture, quality);
+  WritePictureFile(marksOut, marks, quality);
+  return 0;
+}

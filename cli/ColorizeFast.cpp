@@ -1,7 +1,24 @@
+#include <chrono>
+#include <cstdio>
+
 #include "cli/Colorize.h"
+#include "engine/uColorization.h"
 
-#include <stdexcept>
-
-TBitmap32 ColorizeFastCli(const TBitmap32&, const TBitmap32&, const TFastOptions&) {
-  throw std::runtime_error("the fast method is not available yet");
+TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastOptions& o) {
+  // Timed as the editor's Process command times it: building the colorizer, setting its
+  // parameters, colorizing and releasing it.
+  const auto start = std::chrono::steady_clock::now();
+  TBitmap32 result;
+  {
+    TColorization colorization(source);
+    colorization.SetBlendFactor(o.BlendFactor);
+    colorization.SetRelevanceFactor(o.RelevanceFactor);
+    colorization.SetDenoise(o.Denoise);
+    result = colorization.ColorizeBitmap(marks);
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  std::fprintf(stderr, "Rendered in %lld ms\n", static_cast<long long>(ms));
+  return result;
 }

@@ -84,38 +84,45 @@ void TShapeBrush::SetMode(TBrushMode mode) {
 
 void TShapeBrush::SetColor(TColor32 color) {
   if (color == Color) return;
+  Dab = MakeDab(Size, Shape, color);
   TGenericBrush::SetColor(color);
-  Rebuild();
 }
 
 void TShapeBrush::SetSize(int size) {
-  TGenericBrush::SetSize(std::max(size, 0));
-  Rebuild();
+  size = std::max(size, 0);
+  // Built first, so that a size too large for a picture leaves the brush as it was.
+  Dab = MakeDab(size, Shape, Color);
+  TGenericBrush::SetSize(size);
 }
 
 void TShapeBrush::Rebuild() {
-  Dab.SetSize(Size, Size);
-  Dab.DrawMode = TDrawMode::dmBlend;
-  if (Size < 4 || Shape == ShapeSquare) {
-    Dab.Clear(Color);
-    return;
+  Dab = MakeDab(Size, Shape, Color);
+}
+
+TBitmap32 TShapeBrush::MakeDab(int size, TBrushShape shape, TColor32 color) {
+  TBitmap32 dab(size, size);
+  dab.DrawMode = TDrawMode::dmBlend;
+  if (size < 4 || shape == ShapeSquare) {
+    dab.Clear(color);
+    return dab;
   }
   // The disc keeps the pixels whose centre lies within the circle inscribed in the
-  // Size × Size square, boundary included: (2x + 1 - S)^2 + (2y + 1 - S)^2 <= S^2.
+  // size × size square, boundary included: (2x + 1 - s)^2 + (2y + 1 - s)^2 <= s^2.
   // Pixels off the disc are keyed out; a disc pixel that happens to equal the key (only
   // for a non-opaque black) is keyed out with them.
-  const TColor32 key = DabKeyColor(Color) | 0xFF000000u;
-  const TColor32 ink = Color | 0xFF000000u;
-  const std::int64_t s = Size;
-  for (int y = 0; y < Size; ++y) {
-    TColor32* row = Dab.ScanLine(y);
+  const TColor32 key = DabKeyColor(color) | 0xFF000000u;
+  const TColor32 ink = color | 0xFF000000u;
+  const std::int64_t s = size;
+  for (int y = 0; y < size; ++y) {
+    TColor32* row = dab.ScanLine(y);
     const std::int64_t dy = 2 * y + 1 - s;
-    for (int x = 0; x < Size; ++x) {
+    for (int x = 0; x < size; ++x) {
       const std::int64_t dx = 2 * x + 1 - s;
       const TColor32 c = dx * dx + dy * dy <= s * s ? ink : key;
       row[x] = c == key ? NoMarkColor : c;
     }
   }
+  return dab;
 }
 
 void TShapeBrush::Stamp(int x, int y, TBitmap32& target) {
@@ -136,7 +143,15 @@ void TShapeBrush::Stamp(int x, int y, TBitmap32& target) {
     if (erase) {
       for (std::int64_t i = 0; i < n; ++i) dst[i] = EraseCombine(src[i], dst[i]);
     } else {
-      for (std::int64_t i = 0; i < n; ++i) dst[i] = BlendColor32(src[i], dst[i]);
+      // Dabs are opaque or clear almost everywhere; blend only what is neither.
+      for (std::int64_t i = 0; i < n; ++i) {
+        const TColor32 c = src[i];
+        const unsigned a = AlphaComponent(c);
+        if (a == 255)
+          dst[i] = c;
+        else if (a != 0)
+          dst[i] = BlendColor32(c, dst[i]);
+      }
     }
   }
 }

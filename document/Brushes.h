@@ -42,7 +42,8 @@ class TShapeBrush : public TGenericBrush {
   void SetMode(TBrushMode mode) override;
   // Rebuilds the dab only when the colour really changes.
   void SetColor(TColor32 color) override;
-  // Always rebuilds. A negative size is taken as 0, the empty dab that paints nothing.
+  // Always rebuilds. A negative size is taken as 0, the empty dab that paints nothing;
+  // one too large for a picture throws EBitmapError and changes nothing.
   void SetSize(int size) override;
   void Stamp(int x, int y, TBitmap32& target) override;
 
@@ -53,6 +54,7 @@ class TShapeBrush : public TGenericBrush {
 
  private:
   void Rebuild();
+  static TBitmap32 MakeDab(int size, TBrushShape shape, TColor32 color);
 };
 
 // The key colour of a round dab: differs from the colour in red, green or blue (except

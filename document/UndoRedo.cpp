@@ -6,7 +6,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <thread>
 
@@ -32,6 +31,7 @@ void TBitmap32Stream::Clear() {
 }
 
 void TBitmap32Stream::Write(const void* bytes, std::size_t count) {
+  if (count == 0) return;
   if (position_ + count > data_.size()) data_.resize(position_ + count);
   std::memcpy(data_.data() + position_, bytes, count);
   position_ += count;
@@ -39,6 +39,7 @@ void TBitmap32Stream::Write(const void* bytes, std::size_t count) {
 
 std::size_t TBitmap32Stream::Read(void* bytes, std::size_t count) {
   const std::size_t n = std::min(count, data_.size() - position_);
+  if (n == 0) return 0;
   std::memcpy(bytes, data_.data() + position_, n);
   position_ += n;
   return n;
@@ -188,9 +189,9 @@ void EncodeState(TBitmap32Stream& stream, const TBitmap32& bitmap, bool compress
     Compress(stream.MutableBytes(), header, pixels, pixelBytes);
   } else {
     auto& out = stream.MutableBytes();
-    out.resize(HeaderSize + pixelBytes);
-    std::memcpy(out.data(), header, HeaderSize);
-    if (pixelBytes) std::memcpy(out.data() + HeaderSize, pixels, pixelBytes);
+    out.reserve(HeaderSize + pixelBytes);
+    out.insert(out.end(), header, header + HeaderSize);
+    out.insert(out.end(), pixels, pixels + pixelBytes);
   }
   stream.Compressed = compress;
   stream.Seek(0);
@@ -367,7 +368,11 @@ void StartCapture(TUndoRedo& history, const TBitmap32& marks, bool compress) {
       raw->Thread = std::thread([raw, post = history.post_] {
         LowerThreadPriority();
         EncodeCopy(*raw);
-        post(FinishCapture);
+        try {
+          post(FinishCapture);
+        } catch (...) {
+          // Nothing can reach the user-interface thread now; keep the process alive.
+        }
       });
       return;
     } catch (const std::system_error&) {

@@ -1,5 +1,12 @@
 #include "shell/FileFormats.h"
 
+#include "shell/BmpFormat.h"
+#include "shell/FileIO.h"
+#include "shell/JpegFormat.h"
+#include "shell/PngFormat.h"
+#include "shell/ProjectFile.h"
+#include "shell/SafeFile.h"
+
 std::string LowerExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -11,18 +18,59 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-void ReadProjectFile(const std::string& path, TBitmap32&, TBitmap32&) {
-  throw EFileError("Cannot read " + path + ": not implemented");
+void ReadProjectFile(const std::string& path, TBitmap32& picture, TBitmap32& marks) {
+  TFileInStream in(path);
+  WithReadErrors(path, [&] { ReadProjectStream(in, picture, marks); });
 }
-void WriteProjectFile(const std::string& path, const TBitmap32&, const TBitmap32&) {
-  throw EFileError("Cannot write " + path + ": not implemented");
+
+void WriteProjectFile(const std::string& path, const TBitmap32& picture, const TBitmap32& marks) {
+  TSafeFileWriter out(path);
+  WriteProjectStream(out, picture, marks);
+  out.Commit();
 }
+
 TBitmap32 ReadPictureFile(const std::string& path) {
-  throw EFileError("Cannot read " + path + ": not implemented");
+  const std::string ext = LowerExtension(path);
+  if (ext == ".tnv") {
+    TBitmap32 picture, marks;
+    ReadProjectFile(path, picture, marks);
+    return picture;
+  }
+  if (ext != ".bmp" && ext != ".jpg" && ext != ".jpeg" && ext != ".png")
+    throw EFileError(
+        ReadErrorMessage(path, ext.empty() ? "the file name has no extension that says its type"
+                                           : "files of type \"" + ext + "\" cannot be read"));
+  TFileInStream in(path);
+  return WithReadErrors(path, [&] {
+    if (ext == ".bmp") return ReadBmpFile(in);
+    if (ext == ".png") {
+      TPngInfo info;
+      TBitmap32 picture = ReadPng(in, info);
+      FlattenOverBlack(picture);
+      return picture;
+    }
+    return ReadJpeg(in);
+  });
 }
-void WritePictureFile(const std::string& path, const TBitmap32&, int) {
-  throw EFileError("Cannot write " + path + ": not implemented");
+
+void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
+  const std::string ext = LowerExtension(path);
+  if (ext != ".bmp" && ext != ".jpg" && ext != ".jpeg" && ext != ".png") return;
+  TSafeFileWriter out(path);
+  try {
+    if (ext == ".bmp")
+      WriteBmpRecord(out, picture);
+    else if (ext == ".png")
+      WritePng(out.File(), picture);
+    else
+      WriteJpeg(out.File(), picture, quality);
+  } catch (const EFormatError& e) {
+    out.Fail(e.what());
+  }
+  out.Commit();
 }
-TBitmap32 ReadPngFile(const std::string& path, TPngInfo&) {
-  throw EFileError("Cannot read " + path + ": not implemented");
+
+TBitmap32 ReadPngFile(const std::string& path, TPngInfo& info) {
+  TFileInStream in(path);
+  return WithReadErrors(path, [&] { return ReadPng(in, info); });
 }

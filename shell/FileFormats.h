@@ -16,6 +16,7 @@ class EFileError : public std::runtime_error {
 std::string LowerExtension(const std::string& path);
 
 // A project: magic "TNVF", the words 1 and 2, the picture record, the marks record.
+// Reading changes picture and marks only when the whole project was read.
 void ReadProjectFile(const std::string& path, TBitmap32& picture, TBitmap32& marks);
 void WriteProjectFile(const std::string& path, const TBitmap32& picture, const TBitmap32& marks);
 
@@ -29,10 +30,11 @@ void WritePictureFile(const std::string& path, const TBitmap32& picture, int qua
 
 // What the PNG reader tells beside the pixels (the import of marks decides by it).
 struct TPngInfo {
-  int ColorType = 0;                 // PNG colour type: 0 grey, 2 rgb, 3 palette, 4 grey+alpha, 6 rgba
-  bool HasAlpha = false;             // an alpha channel (colour types 4 and 6)
+  int ColorType = 0;      // PNG colour type: 0 grey, 2 rgb, 3 palette, 4 grey+alpha, 6 rgba
+  bool HasAlpha = false;  // an alpha channel (colour types 4 and 6)
   bool HasTransparentColor = false;  // a tRNS chunk naming one grey or rgb colour
   TColor32 TransparentColor = 0;     // that colour, opaque, at 8 bits per channel
 };
-// The PNG's pixels with its own alpha (255 without an alpha channel), not flattened.
+// The PNG's pixels with its own alpha, not flattened: the alpha channel or the palette's
+// transparency, alpha 0 for pixels equal to the transparent colour, else 255.
 TBitmap32 ReadPngFile(const std::string& path, TPngInfo& info);

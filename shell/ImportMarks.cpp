@@ -1,6 +1,46 @@
 #include "shell/ImportMarks.h"
 
-void ImportMarksFile(const std::string&, TBitmap32&) {
-  throw EImportError("Import is not implemented yet");
+#include "shell/FileFormats.h"
+
+namespace {
+
+// Opaque black is the absence of a mark in imported pictures without transparency.
+void BlackToNoMark(TBitmap32& bmp) {
+  TColor32* p = bmp.Bits();
+  for (std::size_t i = 0, n = bmp.PixelCount(); i < n; ++i)
+    if (p[i] == clBlack32) p[i] = NoMarkColor;
 }
-void DrawImportedMarks(const TBitmap32&, TBitmap32&) {}
+
+}  // namespace
+
+void ImportMarksFile(const std::string& path, TBitmap32& marks) {
+  const std::string ext = LowerExtension(path);
+  if (ext == ".tnv") throw EImportError("*.TNV files cannot be imported");
+  TBitmap32 imported;
+  if (ext == ".png") {
+    TPngInfo info;
+    imported = ReadPngFile(path, info);
+    if (info.ColorType == 3) throw EImportError("Palletized PNG files are not supported");
+    TColor32* p = imported.Bits();
+    const std::size_t n = imported.PixelCount();
+    if (info.HasAlpha) {
+      // The PNG's own alpha stands.
+    } else if (info.HasTransparentColor) {
+      // The reader gave alpha 0 to the pixels equal to the transparent colour.
+      for (std::size_t i = 0; i < n; ++i)
+        if (AlphaComponent(p[i]) == 0 || p[i] == info.TransparentColor) p[i] = NoMarkColor;
+    } else {
+      BlackToNoMark(imported);
+    }
+  } else {
+    imported = ReadPictureFile(path);
+    BlackToNoMark(imported);
+  }
+  DrawImportedMarks(imported, marks);
+}
+
+void DrawImportedMarks(const TBitmap32& imported, TBitmap32& marks) {
+  if (imported.Empty() || marks.Empty()) return;
+  StretchDraw(imported, imported.BoundsRect(), marks, marks.BoundsRect(), TResampler::Nearest,
+              TDrawMode::dmBlend);
+}

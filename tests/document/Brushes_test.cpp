@@ -167,7 +167,7 @@ TEST(Brush, EraseRule) {
   }
 }
 
-TEST(Brush, TransparentColourAndEmptySizesPaintNothing) {
+TEST(Brush, DegenerateColoursAndSizes) {
   TBitmap32 marks(10, 10, 0xFF00FF00), before;
   before.Assign(&marks);
   for (auto [size, shape] : {std::pair{2, ShapeCircle}, {6, ShapeCircle}, {6, ShapeSquare}}) {
@@ -180,6 +180,12 @@ TEST(Brush, TransparentColourAndEmptySizesPaintNothing) {
     b.Line(0, 0, 9, 9, marks, 0xFFFF0000);
   }
   EXPECT_TRUE(marks.SamePixels(before));
+
+  // Too large for a picture: refused, the brush stays as it was.
+  TShapeBrush brush = MakeBrush(6, ShapeCircle, 0xFFFF0000);
+  EXPECT_THROW(brush.SetSize(40000), EBitmapError);
+  EXPECT_EQ(brush.Size, 6);
+  EXPECT_EQ(brush.Dab.Width(), 6);
 }
 
 TEST(Brush, OutlineIsADarkenedSilhouette) {

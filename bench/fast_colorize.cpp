@@ -1,0 +1,51 @@
+// The fast colorizer on photo-like projects: an upscaled greyscale photo with strokes in the
+// photo's own colours over about 1% of its pixels. Times what the Process command times:
+// building the colorizer and colorizing.
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "engine/uColorization.h"
+#include "tests/engine/FastTestPictures.h"
+
+namespace {
+
+const fasttest::TProject& Project(int w, int h) {
+  static std::map<std::pair<int, int>, fasttest::TProject> cache;
+  auto it = cache.find({w, h});
+  if (it == cache.end()) it = cache.emplace(std::pair{w, h}, fasttest::PhotoProject(w, h)).first;
+  return it->second;
+}
+
+void BM_FastColorize(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const bool denoise = state.range(2) != 0;
+  const fasttest::TProject& p = Project(w, h);
+  std::size_t marked = 0;
+  for (std::size_t i = 0; i < p.Marks.PixelCount(); ++i) marked += p.Marks.Bits()[i] != 0;
+  for (auto _ : state) {
+    TColorization colorization(p.Source);
+    colorization.SetBlendFactor(4);
+    colorization.SetRelevanceFactor(3);
+    colorization.SetDenoise(denoise);
+    TBitmap32 result = colorization.ColorizeBitmap(p.Marks);
+    benchmark::DoNotOptimize(result.Bits());
+  }
+  const double pixels = double(w) * double(h);
+  state.counters["Mpx/s"] =
+      benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["marked%"] = 100.0 * double(marked) / pixels;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FastColorize)
+    ->ArgNames({"w", "h", "denoise"})
+    ->Args({1155, 866, 0})
+    ->Args({2000, 1500, 0})
+    ->Args({4000, 3000, 0})
+    ->Args({4000, 3000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,61 @@
+#include "dialogs/hint.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+#include "dialogs/Utils.h"
+#include "platform/HSLRingPicker.h"
+
+TColorHint* ColorHint = nullptr;
+
+TColorHint::TColorHint(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus) {
+  setObjectName("ColorHint");
+  if (!ColorHint) ColorHint = this;
+  // A tool-tip window: no frame, no taskbar entry, and it never takes the keyboard focus.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+  pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
+  setPalette(pal);
+
+  lblR = new QLabel(QStringLiteral("R: 255"), this);
+  lblR->setObjectName("lblR");
+  lblG = new QLabel(QStringLiteral("G: 255"), this);
+  lblG->setObjectName("lblG");
+  lblB = new QLabel(QStringLiteral("B: 255"), this);
+  lblB->setObjectName("lblB");
+  pnlColor = new TColorSwatch(this);
+  pnlColor->setObjectName("pnlColor");
+  pnlColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pnlColor->setLineWidth(2);  // a double lowered bevel
+  pnlColor->setFixedSize(33, 33);
+
+  auto* labels = new QVBoxLayout;
+  labels->setSpacing(0);
+  for (QLabel* l : {lblR, lblG, lblB}) labels->addWidget(l);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 2, 4, 2);
+  layout->addLayout(labels);
+  layout->addStretch(1);
+  layout->addWidget(pnlColor, 0, Qt::AlignVCenter);
+  layout->addSpacing(19);
+  // 104 wide, as ShowColorAt's placement counts on; as tall as the labels need, at least 50.
+  setFixedSize(104, std::max(50, layout->sizeHint().height()));
+}
+
+TColorHint::~TColorHint() {
+  if (ColorHint == this) ColorHint = nullptr;
+}
+
+void TColorHint::ShowColorAt(int X, int Y, TColor32 Color) {
+  move(X - width() + 16, Y + 32);
+  const TColor c = Color32ToWinColor(Color);
+  pnlColor->SetColor(c);
+  lblR->setText(QStringLiteral("R: ") + QString::number(c & 0xFF));
+  lblG->setText(QStringLiteral("G: ") + QString::number((c >> 8) & 0xFF));
+  lblB->setText(QStringLiteral("B: ") + QString::number((c >> 16) & 0xFF));
+}

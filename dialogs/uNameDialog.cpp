@@ -1,0 +1,48 @@
+#include "dialogs/uNameDialog.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TNameDialog* NameDialog = nullptr;
+
+TNameDialog::TNameDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("NameDialog");
+  setWindowTitle(QStringLiteral("Имя"));
+  if (!NameDialog) NameDialog = this;
+  edtName = new QLineEdit(this);
+  edtName->setObjectName("edtName");
+  edtName->setMinimumWidth(153);
+  auto* label = new QLabel(QStringLiteral("Имя:"), this);
+  label->setBuddy(edtName);
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setObjectName("btnOK");
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+  btnCancel->setObjectName("btnCancel");
+  btnCancel->setAutoDefault(false);
+  for (QPushButton* b : {btnOK, btnCancel}) b->setMinimumSize(75, 25);
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);  // Escape does the same
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(8, 8, 8, 8);
+  main->addWidget(label);
+  main->addWidget(edtName);
+  main->addSpacing(4);
+  main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TNameDialog::~TNameDialog() {
+  if (NameDialog == this) NameDialog = nullptr;
+}
+
+void TNameDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  edtName->setFocus();
+}

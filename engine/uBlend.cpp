@@ -1,0 +1,3 @@
+#include "engine/uBlend.h"
+
+std::int32_t RelevanceFactor = 3;

@@ -1,0 +1,438 @@
+#include "engine/uColorization.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <sys/mman.h>
+
+namespace {
+
+// round-half-even(v + 0.5), clamped to 0..255.
+inline int RoundRule(long double v) {
+  const long double r = std::nearbyint(v + 0.5L);
+  return r <= 0 ? 0 : r >= 255 ? 255 : int(r);
+}
+
+// The same in double precision when v is clearly between two integers, which is where
+// double and extended precision cannot disagree: the result is then the integer above v.
+// -1 when v lies within 1e-6 of an integer and only extended precision can decide.
+inline int QuickRoundRule(double v) {
+  const int t = int(v);  // truncation; |v| stays far below the int range
+  const double f = double(t) - (v < double(t) ? 1.0 : 0.0);
+  const double frac = v - f;
+  if (frac < 1e-6 || frac > 1.0 - 1e-6) return -1;
+  const int r = int(f) + 1;
+  return r < 0 ? 0 : r > 255 ? 255 : r;
+}
+
+// The conversions, each component in extended precision.
+inline int YOf(int r, int g, int b) {
+  return RoundRule(0.256788235294118L * r + 0.504129411764706L * g + 0.0979058823529412L * b + 16);
+}
+inline int CbOf(int r, int g, int b) {
+  return RoundRule(-0.148223529411765L * r - 0.290992156862745L * g + 0.43921568627451L * b + 128);
+}
+inline int CrOf(int r, int g, int b) {
+  return RoundRule(0.43921568627451L * r - 0.367788235294118L * g - 0.0714274509803921L * b + 128);
+}
+inline int ROf(int y, int, int cr) {
+  return RoundRule(1.16438355L * (y + 112) + 1.59602715L * cr);
+}
+inline int GOf(int y, int cb, int cr) {
+  return RoundRule(1.16438355L * (y + 112) - 0.3917616L * cb - 0.81296805L * cr);
+}
+inline int BOf(int y, int cb, int) {
+  return RoundRule(1.16438355L * (y + 112) + 2.01723105L * cb);
+}
+
+// Fast versions: double precision, falling back to extended precision per component.
+inline TYCbCr QuickRgbToYCbCr(int r, int g, int b) {
+  int y =
+      QuickRoundRule(0.256788235294118 * r + 0.504129411764706 * g + 0.0979058823529412 * b + 16);
+  int cb =
+      QuickRoundRule(-0.148223529411765 * r - 0.290992156862745 * g + 0.43921568627451 * b + 128);
+  int cr =
+      QuickRoundRule(0.43921568627451 * r - 0.367788235294118 * g - 0.0714274509803921 * b + 128);
+  if (y < 0) [[unlikely]]
+    y = YOf(r, g, b);
+  if (cb < 0) [[unlikely]]
+    cb = CbOf(r, g, b);
+  if (cr < 0) [[unlikely]]
+    cr = CrOf(r, g, b);
+  return {std::int8_t(y - 128), std::int8_t(cb - 128), std::int8_t(cr - 128)};
+}
+
+inline TRgb QuickYCbCrToRgb(int y, int cb, int cr) {
+  const double yy = 1.16438355 * (y + 112);
+  int r = QuickRoundRule(yy + 1.59602715 * cr);
+  int g = QuickRoundRule(yy - 0.3917616 * cb - 0.81296805 * cr);
+  int b = QuickRoundRule(yy + 2.01723105 * cb);
+  if (r < 0) [[unlikely]]
+    r = ROf(y, cb, cr);
+  if (g < 0) [[unlikely]]
+    g = GOf(y, cb, cr);
+  if (b < 0) [[unlikely]]
+    b = BOf(y, cb, cr);
+  return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+}
+
+// Greys are the common source pixels: their conversion once per value.
+const std::array<TYCbCr, 256>& GreyTable() {
+  static const std::array<TYCbCr, 256> table = [] {
+    std::array<TYCbCr, 256> t{};
+    for (int g = 0; g < 256; ++g) t[g] = RgbToYCbCr(g, g, g);
+    return t;
+  }();
+  return table;
+}
+
+// How far ahead in the queue the records are fetched.
+constexpr std::uint32_t PrefetchAhead = 8;
+
+inline std::int8_t Median3(std::int8_t a, std::int8_t b, std::int8_t c) {
+  return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+void CheckSize(std::int64_t width, std::int64_t height) {
+  if (width > MaxBitmapDimension || height > MaxBitmapDimension)
+    throw EColorizationError(
+        "The fast method takes pictures of at most 32767 x 32767 pixels, not " +
+        std::to_string(width) + " x " + std::to_string(height));
+}
+
+}  // namespace
+
+namespace {
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+constexpr std::size_t LargeBlock = std::size_t(4) << 20;
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+  if (bytes < LargeBlock) return ::operator new(bytes);
+  const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+  void* p = std::aligned_alloc(HugePage, rounded);
+  if (!p) throw std::bad_alloc();
+  madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  return p;
+}
+
+void FreeLarge(void* p, std::size_t bytes) {
+  if (bytes < LargeBlock)
+    ::operator delete(p);
+  else
+    std::free(p);
+}
+
+TYCbCr RgbToYCbCr(int r, int g, int b) {
+  return {std::int8_t(YOf(r, g, b) - 128), std::int8_t(CbOf(r, g, b) - 128),
+          std::int8_t(CrOf(r, g, b) - 128)};
+}
+
+TRgb YCbCrToRgb(int y, int cb, int cr) {
+  return {std::uint8_t(ROf(y, cb, cr)), std::uint8_t(GOf(y, cb, cr)), std::uint8_t(BOf(y, cb, cr))};
+}
+
+SmallInt3dArray BitmapToPlanes(const TBitmap32& picture) {
+  const int h = picture.Height(), w = picture.Width();
+  SmallInt3dArray p{SmallInt2dArray(h, w), SmallInt2dArray(h, w), SmallInt2dArray(h, w)};
+  const std::size_t n = std::size_t(p[0].Rows()) * std::size_t(p[0].Cols());
+  const TColor32* bits = picture.Bits();
+  for (std::size_t i = 0; i < n; ++i) {
+    p[0].Data()[i] = RedComponent(bits[i]);
+    p[1].Data()[i] = GreenComponent(bits[i]);
+    p[2].Data()[i] = BlueComponent(bits[i]);
+  }
+  return p;
+}
+
+TBitmap32 PlanesToBitmap(const SmallInt3dArray& planes) {
+  const int h = planes[0].Rows(), w = planes[0].Cols();
+  for (const auto& p : planes)
+    if (p.Rows() != h || p.Cols() != w)
+      throw EColorizationError("The R, G and B planes differ in size");
+  TBitmap32 picture(w, h);
+  const std::size_t n = std::size_t(w) * std::size_t(h);
+  TColor32* bits = picture.Bits();
+  for (std::size_t i = 0; i < n; ++i)
+    bits[i] = Color32(std::uint8_t(planes[0].Data()[i]), std::uint8_t(planes[1].Data()[i]),
+                      std::uint8_t(planes[2].Data()[i]));
+  return picture;
+}
+
+void SortBytes(ShortInt1dArray& values, int low, int high) {
+  if (high < low) return;
+  if (low < 0 || std::size_t(high) >= values.size())
+    throw std::out_of_range("SortBytes: range outside the array");
+  std::sort(values.begin() + low, values.begin() + high + 1);
+}
+
+TColorization::TColorization(const TBitmap32& source) {
+  Init(source.Width(), source.Height());
+  const auto& grey = GreyTable();
+  const std::size_t n = std::size_t(Width) * std::size_t(Height);
+  const TColor32* bits = source.Bits();
+  std::int8_t* y = YPlane.Data();
+  std::int8_t* cb = CbPlane.Data();
+  std::int8_t* cr = CrPlane.Data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = RedComponent(bits[i]), g = GreenComponent(bits[i]), b = BlueComponent(bits[i]);
+    const TYCbCr c = (r == g && g == b) ? grey[r] : QuickRgbToYCbCr(r, g, b);
+    y[i] = c.Y;
+    cb[i] = c.Cb;
+    cr[i] = c.Cr;
+  }
+}
+
+TColorization::TColorization(const SmallInt3dArray& planes) {
+  const int h = planes[0].Rows(), w = planes[0].Cols();
+  for (const auto& p : planes)
+    if (p.Rows() != h || p.Cols() != w)
+      throw EColorizationError("The R, G and B planes differ in size");
+  Init(w, h);
+  const std::size_t n = std::size_t(Width) * std::size_t(Height);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TYCbCr c = QuickRgbToYCbCr(planes[0].Data()[i], planes[1].Data()[i], planes[2].Data()[i]);
+    YPlane.Data()[i] = c.Y;
+    CbPlane.Data()[i] = c.Cb;
+    CrPlane.Data()[i] = c.Cr;
+  }
+}
+
+TColorization::~TColorization() = default;
+
+void TColorization::Init(int width, int height) {
+  CheckSize(width, height);
+  Height = height < 0 ? 0 : height;
+  Width = Height == 0 || width < 0 ? 0 : width;
+  YPlane = ShortInt2dArray(Height, Width);
+  CbPlane = ShortInt2dArray(Height, Width);
+  CrPlane = ShortInt2dArray(Height, Width);
+  stride_ = std::size_t(Width) + 2;
+  const std::size_t records = stride_ * (std::size_t(Height) + 2);
+  // The border: full records, which refuse everything.
+  TBlendHead border;
+  border.Count = 3;
+  Heads.assign(records, border);
+  Tails.assign(records, TBlendTail{});
+}
+
+void TColorization::SetDenoise(bool on) {
+  denoise_ = on;
+  if (!on) {
+    DistancePlane = ShortInt2dArray();
+    return;
+  }
+  // Median of the pixel and its 4-neighbours inside the picture; for an even count the
+  // upper of the two middle values.
+  DistancePlane = ShortInt2dArray(Height, Width);
+  for (int row = 0; row < Height; ++row) {
+    const std::int8_t* y = YPlane[row];
+    const std::int8_t* above = row > 0 ? YPlane[row - 1] : nullptr;
+    const std::int8_t* below = row + 1 < Height ? YPlane[row + 1] : nullptr;
+    std::int8_t* out = DistancePlane[row];
+    const bool inner = above && below;
+    int col = 0;
+    auto general = [&](int c) {
+      std::int8_t v[5];
+      int k = 0;
+      v[k++] = y[c];
+      if (below) v[k++] = below[c];
+      if (above) v[k++] = above[c];
+      if (c + 1 < Width) v[k++] = y[c + 1];
+      if (c > 0) v[k++] = y[c - 1];
+      for (int i = 1; i < k; ++i)  // insertion sort of at most five values
+        for (int j = i; j > 0 && v[j - 1] > v[j]; --j) std::swap(v[j - 1], v[j]);
+      out[c] = v[k / 2];
+    };
+    if (inner && Width >= 3) {
+      general(0);
+      for (col = 1; col + 1 < Width; ++col) {
+        const std::int8_t a = below[col], b = above[col], c = y[col + 1], d = y[col - 1];
+        const std::int8_t f = std::max(std::min(a, b), std::min(c, d));
+        const std::int8_t g = std::min(std::max(a, b), std::max(c, d));
+        out[col] = Median3(y[col], f, g);
+      }
+      general(Width - 1);
+    } else {
+      for (col = 0; col < Width; ++col) general(col);
+    }
+  }
+}
+
+// Left, up, right, down: the order decides which offers a bucket serves first. Each offer
+// is tested against the target's record with the distance d of the pixel expanded; an
+// accepted one is queued at d plus the step cost.
+void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
+  const int luma = Heads[i].Spare;
+  auto offer = [&](std::size_t to) {
+    const TBlendHead& h = Heads[to];
+    const auto distance = std::int32_t(std::uint32_t(d) + std::uint32_t(std::abs(luma - h.Spare)));
+    Queue->PushIf(CanAcceptItem(h, d, chroma, relevance_), distance,
+                  TQueuedLink{std::uint32_t(to), chroma});
+  };
+  offer(i - 1);
+  offer(i - stride_);
+  offer(i + 1);
+  offer(i + stride_);
+}
+
+void TColorization::SeedMark(int row, int col, TChroma chroma) {
+  const std::size_t i = Rec(row, col);
+  PushNeighbours(0, i, chroma);
+  TryAddItem(Heads[i], Tails[i], 0, chroma, relevance_);
+}
+
+void TColorization::Propagate() {
+  TQueuedLink link;
+  while (Queue->Pop(link)) {
+    // The records that the link served a few places later will read are scattered over
+    // the picture: fetch them ahead.
+    if (const TQueuedLink* ahead = Queue->PeekAhead(PrefetchAhead)) {
+      const TBlendHead* h = Heads.data() + ahead->Record;
+      __builtin_prefetch(h);
+      __builtin_prefetch(h - stride_);
+      __builtin_prefetch(h + stride_);
+    }
+    const std::int32_t d = Queue->Base();
+    const std::size_t i = link.Record;
+    if (TryAddItem(Heads[i], Tails[i], d, link.Chroma, relevance_))
+      PushNeighbours(d, i, link.Chroma);
+  }
+}
+
+template <class Seeder>
+void TColorization::Run(Seeder&& seed) {
+  Queue = std::make_unique<TBucketQueue<TQueuedLink>>(Pool);
+  relevance_ = RelevanceFactor;
+  Queue->Clear();
+  // Clear every record and put the step luminance beside it.
+  const ShortInt2dArray& dist = GetDistancePlane();
+  for (int row = 0; row < Height; ++row) {
+    const std::int8_t* l = dist[row];
+    for (int col = 0; col < Width; ++col) {
+      TBlendHead& h = Heads[Rec(row, col)];
+      h.Count = 0;
+      h.Spare = l[col];
+    }
+  }
+  lastMark_ = 0xFFFFFFFFu;
+  seed();
+  Propagate();
+}
+
+template <class Emit>
+void TColorization::ComposeResult(Emit&& emit) {
+  // Every accepted distance is at most the last one served; weights are cached by distance.
+  const std::int64_t maxDistance = Queue ? std::max<std::int64_t>(Queue->Base(), 0) : 0;
+  Queue.reset();
+  std::vector<double> weights(std::size_t(std::min<std::int64_t>(maxDistance + 1, 1 << 16)), -1.0);
+  const double blendFactor = BlendFactor;
+  auto weightOf = [&](std::int32_t d) {
+    if (d >= 0 && std::size_t(d) < weights.size()) {
+      double& w = weights[std::size_t(d)];
+      if (w < 0) w = BlendWeight(d, blendFactor);
+      return w;
+    }
+    return BlendWeight(d, blendFactor);
+  };
+  const std::int8_t* ys = YPlane.Data();
+  const std::int8_t* cbs = CbPlane.Data();
+  const std::int8_t* crs = CrPlane.Data();
+  for (int row = 0; row < Height; ++row) {
+    for (int col = 0; col < Width; ++col) {
+      const std::size_t i = std::size_t(row) * std::size_t(Width) + std::size_t(col);
+      const std::size_t r = Rec(row, col);
+      const TBlendHead& h = Heads[r];
+      int cb = cbs[i], cr = crs[i];
+      if (h.Count == 1) {
+        // One item: its chroma (w·c / w rounds back to c exactly).
+        const TChroma c = h.Chromas[0];
+        if (!IsSourceChromaMarker(c)) {
+          cb = c.Cb;
+          cr = c.Cr;
+        }
+      } else if (h.Count > 1) {
+        const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
+        cb = m.Chroma.Cb;
+        cr = m.Chroma.Cr;
+      }
+      emit(i, QuickYCbCrToRgb(ys[i], cb, cr));
+    }
+  }
+}
+
+TBitmap32 TColorization::ColorizeBitmap(const TBitmap32& marks) {
+  Run([&] {
+    const int rows = std::min(Height, marks.Height()), cols = std::min(Width, marks.Width());
+    for (int row = 0; row < rows; ++row) {
+      const TColor32* m = marks.ScanLine(row);
+      for (int col = 0; col < cols; ++col) {
+        const std::uint32_t rgb = m[col] & 0x00FFFFFFu;
+        if (rgb == 0) continue;
+        TChroma chroma;
+        if (rgb == 0x010101u) {
+          const std::size_t i = std::size_t(row) * std::size_t(Width) + std::size_t(col);
+          chroma = {CrPlane.Data()[i], CbPlane.Data()[i]};
+        } else if (rgb == 0xFFFFFFu) {
+          chroma = SourceChromaMarker;
+        } else {
+          if (rgb != lastMark_) {
+            const TYCbCr c =
+                QuickRgbToYCbCr(RedComponent(rgb), GreenComponent(rgb), BlueComponent(rgb));
+            lastMark_ = rgb;
+            lastChroma_ = {c.Cr, c.Cb};
+          }
+          chroma = lastChroma_;
+        }
+        SeedMark(row, col, chroma);
+      }
+    }
+  });
+  TBitmap32 result(Width, Height);
+  TColor32* out = result.Bits();
+  ComposeResult([out](std::size_t i, TRgb c) { out[i] = Color32(c.R, c.G, c.B); });
+  return result;
+}
+
+SmallInt3dArray TColorization::ColorizePlanes(const SmallInt3dArray& marks) {
+  Run([&] {
+    int rows = Height, cols = Width;
+    for (const auto& p : marks) {
+      rows = std::min(rows, p.Rows());
+      cols = std::min(cols, p.Cols());
+    }
+    for (int row = 0; row < rows; ++row) {
+      const std::int16_t* r = marks[0][row];
+      const std::int16_t* g = marks[1][row];
+      const std::int16_t* b = marks[2][row];
+      for (int col = 0; col < cols; ++col) {
+        TChroma chroma;
+        if (r[col] == 0 && g[col] == 0 && b[col] == 0) continue;
+        if (r[col] == 1 && g[col] == 1 && b[col] == 1) {
+          const std::size_t i = std::size_t(row) * std::size_t(Width) + std::size_t(col);
+          chroma = {CrPlane.Data()[i], CbPlane.Data()[i]};
+        } else if (r[col] == 255 && g[col] == 255 && b[col] == 255) {
+          chroma = SourceChromaMarker;
+        } else {
+          const TYCbCr c = QuickRgbToYCbCr(r[col], g[col], b[col]);
+          chroma = {c.Cr, c.Cb};
+        }
+        SeedMark(row, col, chroma);
+      }
+    }
+  });
+  SmallInt3dArray result{SmallInt2dArray(Height, Width), SmallInt2dArray(Height, Width),
+                         SmallInt2dArray(Height, Width)};
+  std::int16_t* r = result[0].Data();
+  std::int16_t* g = result[1].Data();
+  std::int16_t* b = result[2].Data();
+  ComposeResult([=](std::size_t i, TRgb c) {
+    r[i] = c.R;
+    g[i] = c.G;
+    b[i] = c.B;
+  });
+  return result;
+}

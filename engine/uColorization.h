@@ -1,0 +1,170 @@
+// The fast colorizer: spreads the marks' chroma (YCbCr) over the 4-connected pixel grid in
+// order of luminance-weighted geodesic distance, keeps up to three chromas per pixel and
+// mixes them by a power of their distance, keeping the source's own luminance.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/uBlend.h"
+#include "engine/uPriorityQueue.h"
+#include "platform/gr32/GR32.h"
+
+class EColorizationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Allocator for the large per-pixel arrays: blocks of some megabytes are aligned to and
+// advised for huge pages, since the propagation touches them all over the picture and
+// small pages would cost a page-table walk on most accesses.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* p, std::size_t bytes);
+
+template <class T>
+struct THugePageAllocator {
+  using value_type = T;
+  THugePageAllocator() = default;
+  template <class U>
+  THugePageAllocator(const THugePageAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const THugePageAllocator<U>&) const {
+    return true;
+  }
+};
+// A rectangular plane indexed [row][column], rows from the top, stored in one block.
+template <class T>
+class T2dArray {
+ public:
+  T2dArray() = default;
+  T2dArray(int rows, int cols, T fill = T())
+      : rows_(rows < 0 ? 0 : rows),
+        cols_(rows_ == 0 || cols < 0 ? 0 : cols),
+        data_(std::size_t(rows_) * std::size_t(cols_), fill) {}
+
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+  T* operator[](int row) { return data_.data() + std::size_t(row) * std::size_t(cols_); }
+  const T* operator[](int row) const {
+    return data_.data() + std::size_t(row) * std::size_t(cols_);
+  }
+  T* Data() { return data_.data(); }
+  const T* Data() const { return data_.data(); }
+  bool operator==(const T2dArray&) const = default;
+
+ private:
+  int rows_ = 0;
+  int cols_ = 0;
+  std::vector<T, THugePageAllocator<T>> data_;
+};
+
+using ShortInt1dArray = std::vector<std::int8_t>;
+// One luminance or chroma plane, values minus 128.
+using ShortInt2dArray = T2dArray<std::int8_t>;
+// Y, Cb, Cr in that order.
+using ShortInt3dArray = std::array<ShortInt2dArray, 3>;
+using SmallInt2dArray = T2dArray<std::int16_t>;
+// R, G, B in that order, values 0..255.
+using SmallInt3dArray = std::array<SmallInt2dArray, 3>;
+
+// R, G, B planes of the picture's size (alpha is not used).
+SmallInt3dArray BitmapToPlanes(const TBitmap32& picture);
+// An opaque picture of the planes' size from the low bytes of R, G and B. The three planes
+// must be of one size.
+TBitmap32 PlanesToBitmap(const SmallInt3dArray& planes);
+// Sorts values[low..high] (inclusive) ascending as signed numbers.
+void SortBytes(ShortInt1dArray& values, int low, int high);
+
+// The conversions of the fast method, each value rounded as round-half-even(v + 0.5) in
+// extended precision and clamped to 0..255; Y, Cb, Cr are stored minus 128.
+struct TYCbCr {
+  std::int8_t Y, Cb, Cr;
+};
+struct TRgb {
+  std::uint8_t R, G, B;
+};
+TYCbCr RgbToYCbCr(int r, int g, int b);
+TRgb YCbCrToRgb(int y, int cb, int cr);
+
+class TColorization {
+ public:
+  // Throws EColorizationError for a source wider or taller than 32767 pixels.
+  explicit TColorization(const TBitmap32& source);
+  explicit TColorization(const SmallInt3dArray& planes);
+  TColorization(const TColorization&) = delete;
+  TColorization& operator=(const TColorization&) = delete;
+  ~TColorization();
+
+  void SetBlendFactor(double value) { BlendFactor = value; }
+  // Sets the relevance factor shared by all colorizers.
+  void SetRelevanceFactor(int value) { RelevanceFactor = value; }
+  // Step costs from the median-filtered luminance (on) or the luminance itself (off).
+  void SetDenoise(bool on);
+
+  // A new picture of the source's size. Marks pixels outside the source are ignored;
+  // source pixels outside the marks count as unmarked.
+  TBitmap32 ColorizeBitmap(const TBitmap32& marks);
+  // The same on R, G, B planes.
+  SmallInt3dArray ColorizePlanes(const SmallInt3dArray& marks);
+
+  int GetWidth() const { return Width; }
+  int GetHeight() const { return Height; }
+  double GetBlendFactor() const { return BlendFactor; }
+  const ShortInt2dArray& GetYPlane() const { return YPlane; }
+  const ShortInt2dArray& GetCbPlane() const { return CbPlane; }
+  const ShortInt2dArray& GetCrPlane() const { return CrPlane; }
+  // YPlane itself unless denoise is on.
+  const ShortInt2dArray& GetDistancePlane() const { return denoise_ ? DistancePlane : YPlane; }
+  // The record of a pixel after the last run.
+  TBlend GetBlend(int row, int col) const {
+    const std::size_t i = Rec(row, col);
+    return TBlend{Heads[i], Tails[i]};
+  }
+  // Links of queue storage made so far (it grows to the most queued at once).
+  std::size_t PoolCapacity() const { return Pool.Capacity(); }
+
+ private:
+  void Init(int width, int height);
+  template <class Seeder>
+  void Run(Seeder&& seed);
+  void SeedMark(int row, int col, TChroma chroma);
+  void PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma);
+  void Propagate();
+  template <class Emit>
+  void ComposeResult(Emit&& emit);
+
+  // Records are kept with a border of one record around the picture that refuses every
+  // offer, so that the neighbours of a record are always at ±1 and ±stride_ and offers
+  // need no bounds test: an offer outside the picture is refused, as if never made.
+  std::size_t Rec(int row, int col) const {
+    return (std::size_t(row) + 1) * stride_ + std::size_t(col) + 1;
+  }
+
+  TChunkPool<TQueuedLink> Pool{1024};
+  ShortInt2dArray YPlane;
+  // Filled only while denoise is on; otherwise the distance plane is YPlane.
+  ShortInt2dArray DistancePlane;
+  ShortInt2dArray CbPlane;
+  ShortInt2dArray CrPlane;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::unique_ptr<TBucketQueue<TQueuedLink>> Queue;
+  // One record per pixel, made at construction: the part every offer reads and the rest.
+  std::vector<TBlendHead, THugePageAllocator<TBlendHead>> Heads;
+  std::vector<TBlendTail, THugePageAllocator<TBlendTail>> Tails;
+  double BlendFactor = 4.0;
+
+  bool denoise_ = false;
+  std::size_t stride_ = 0;
+  // The relevance factor, read at the start of a run.
+  std::int32_t relevance_ = 3;
+  // The last mark colour converted, since strokes repeat one colour.
+  std::uint32_t lastMark_ = 0xFFFFFFFFu;
+  TChroma lastChroma_;
+};

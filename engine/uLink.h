@@ -1,0 +1,29 @@
+// One offer of a chroma to a pixel, waiting in the propagation queue.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/uBlendedMedium.h"
+
+// Links live in their pool's contiguous store and are addressed by index.
+using TLinkRef = std::uint32_t;
+constexpr TLinkRef NoLink = 0xFFFFFFFFu;
+
+struct TLink {
+  // 16-bit coordinates: the fast method takes pictures of at most 32767 × 32767.
+  std::int16_t Row = 0;
+  std::int16_t Col = 0;
+  TChroma Chroma;
+  // Geodesic distance at which the chroma reaches the pixel.
+  std::int32_t Distance = 0;
+  // Next link of the pool's free list; NoLink while the link is in use.
+  TLinkRef Next = NoLink;
+};
+
+// The compact form of a link inside the colorizer's queue: the pixel's record (an index
+// into the colorizer's bordered record array) and the chroma. Its distance is the bucket's,
+// the queue's Base when it is popped.
+struct TQueuedLink {
+  std::uint32_t Record = 0;
+  TChroma Chroma;
+};

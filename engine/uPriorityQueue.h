@@ -1,0 +1,189 @@
+// Monotone bucket queue of 256 distances: hands out elements by increasing distance, first
+// in first out within one distance.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/uLink.h"
+
+// Storage for queued elements in fixed-size chunks, recycled through a free list: it grows
+// to the largest number of chunks in use at once and never shrinks, so a store kept by its
+// owner serves later queues without new allocations.
+template <class T>
+class TChunkPool {
+ public:
+  static constexpr std::uint32_t ChunkSize = 1024;
+  static constexpr std::uint32_t NoChunk = 0xFFFFFFFFu;
+
+  // Room for at least count elements, made in advance.
+  explicit TChunkPool(std::size_t count = 0) {
+    while (std::size_t(chunks_.size()) * ChunkSize < count) Free(Make());
+  }
+  TChunkPool(const TChunkPool&) = delete;
+  TChunkPool& operator=(const TChunkPool&) = delete;
+
+  std::uint32_t New() {
+    if (free_ == NoChunk) return Make();
+    const std::uint32_t c = free_;
+    free_ = next_[c];
+    next_[c] = NoChunk;
+    return c;
+  }
+  void Free(std::uint32_t c) {
+    next_[c] = free_;
+    free_ = c;
+  }
+  T* Data(std::uint32_t c) { return chunks_[c].get(); }
+  std::uint32_t& Next(std::uint32_t c) { return next_[c]; }
+  // Elements of storage made so far.
+  std::size_t Capacity() const { return chunks_.size() * std::size_t(ChunkSize); }
+
+ private:
+  std::uint32_t Make() {
+    chunks_.push_back(std::make_unique<T[]>(ChunkSize));
+    next_.push_back(NoChunk);
+    return std::uint32_t(chunks_.size() - 1);
+  }
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<std::uint32_t> next_;
+  std::uint32_t free_ = NoChunk;
+};
+
+// The bucket queue over elements of type T, its storage drawn from a chunk pool.
+// Bucket k holds the elements of distance Base + ((k - Current) mod 256).
+template <class T>
+class TBucketQueue {
+ public:
+  explicit TBucketQueue(TChunkPool<T>& pool) : pool_(pool) {}
+  TBucketQueue(const TBucketQueue&) = delete;
+  TBucketQueue& operator=(const TBucketQueue&) = delete;
+  ~TBucketQueue() { Clear(); }
+
+  // The caller keeps Base <= distance <= Base + 255.
+  void Push(std::int32_t distance, const T& element) { PushIf(true, distance, element); }
+  // Push when take is true, else nothing; the common case runs without a branch on take.
+  void PushIf(bool take, std::int32_t distance, const T& element) {
+    const std::uint32_t offset = std::uint32_t(distance) - std::uint32_t(base_);
+    if (offset > 255) [[unlikely]] {
+      if (!take) return;
+      throw std::out_of_range("Queue distance outside the current window");
+    }
+    TBucket& b = buckets_[(std::uint32_t(current_) + offset) & 255];
+    if (b.TailChunk == Pool::NoChunk || b.TailPos == Pool::ChunkSize) [[unlikely]] {
+      if (!take) return;
+      if (b.TailChunk == Pool::NoChunk) {
+        b.HeadChunk = b.TailChunk = pool_.New();
+        b.HeadData = b.TailData = pool_.Data(b.HeadChunk);
+        b.HeadPos = b.TailPos = 0;
+      } else {
+        const std::uint32_t c = pool_.New();
+        pool_.Next(b.TailChunk) = c;
+        b.TailChunk = c;
+        b.TailData = pool_.Data(c);
+        b.TailPos = 0;
+      }
+    }
+    // Written in any case (the slot past the tail is free); counted only when taken.
+    b.TailData[b.TailPos] = element;
+    b.TailPos += take ? 1 : 0;
+  }
+
+  // Takes an element of the smallest distance into element and returns true, Base then
+  // being that distance; false when the queue is empty (Base then stays as it was, and
+  // Current has made a full turn back to where it was).
+  bool Pop(T& element) {
+    for (std::uint32_t k = 0; k < 256; ++k) {
+      TBucket& b = buckets_[current_];
+      if (b.HeadChunk != Pool::NoChunk) {
+        base_ = std::int32_t(std::uint32_t(base_) + k);
+        element = b.HeadData[b.HeadPos++];
+        if (b.HeadChunk == b.TailChunk) {
+          if (b.HeadPos == b.TailPos) {
+            pool_.Free(b.HeadChunk);
+            b = TBucket{};
+          }
+        } else if (b.HeadPos == Pool::ChunkSize) {
+          const std::uint32_t c = b.HeadChunk;
+          b.HeadChunk = pool_.Next(c);
+          b.HeadData = pool_.Data(b.HeadChunk);
+          b.HeadPos = 0;
+          pool_.Free(c);
+        }
+        return true;
+      }
+      current_ = (current_ + 1) & 255;
+    }
+    return false;
+  }
+
+  // The element that Pop would take `ahead` places after the next one within the current
+  // bucket's head chunk, or nullptr; lets the caller prefetch what it will touch.
+  const T* PeekAhead(std::uint32_t ahead) const {
+    const TBucket& b = buckets_[current_];
+    const std::uint32_t pos = b.HeadPos + ahead;
+    if (b.HeadChunk == Pool::NoChunk || pos >= Pool::ChunkSize) return nullptr;
+    if (b.HeadChunk == b.TailChunk && pos >= b.TailPos) return nullptr;
+    return b.HeadData + pos;
+  }
+
+  // Base and Current back to 0, every bucket emptied (its storage back to the pool).
+  void Clear() {
+    base_ = 0;
+    current_ = 0;
+    for (TBucket& b : buckets_) {
+      for (std::uint32_t c = b.HeadChunk; c != Pool::NoChunk;) {
+        const std::uint32_t next = c == b.TailChunk ? Pool::NoChunk : pool_.Next(c);
+        pool_.Free(c);
+        c = next;
+      }
+      b = TBucket{};
+    }
+  }
+
+  bool Empty() const {
+    for (const TBucket& b : buckets_)
+      if (b.HeadChunk != Pool::NoChunk) return false;
+    return true;
+  }
+  std::int32_t Base() const { return base_; }
+  std::int32_t Current() const { return current_; }
+
+ private:
+  using Pool = TChunkPool<T>;
+  struct TBucket {
+    std::uint32_t HeadChunk = Pool::NoChunk, TailChunk = Pool::NoChunk;
+    std::uint32_t HeadPos = 0, TailPos = 0;
+    T* HeadData = nullptr;
+    T* TailData = nullptr;
+  };
+  TChunkPool<T>& pool_;
+  std::array<TBucket, 256> buckets_{};
+  std::int32_t base_ = 0;
+  std::int32_t current_ = 0;
+};
+
+// The queue of pool links: Push(distance, link) with the link's Distance set beforehand to
+// the same value; Pop gives a link of the smallest distance or NoLink. Clear drops the
+// links still queued; they do not go back to any pool.
+class TPriorityQueue {
+ public:
+  TPriorityQueue() : queue_(storage_) {}
+
+  void Push(std::int32_t distance, TLinkRef link) { queue_.Push(distance, link); }
+  TLinkRef Pop() {
+    TLinkRef link;
+    return queue_.Pop(link) ? link : NoLink;
+  }
+  void Clear() { queue_.Clear(); }
+  bool Empty() const { return queue_.Empty(); }
+  std::int32_t Base() const { return queue_.Base(); }
+  std::int32_t Current() const { return queue_.Current(); }
+
+ private:
+  TChunkPool<TLinkRef> storage_;
+  TBucketQueue<TLinkRef> queue_;
+};

@@ -1,0 +1,271 @@
+#include "shell/JpegFormat.h"
+
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// libjpeg's error handler ends the process; ours longjmps back to the function that
+// called setjmp. Those functions keep no object with a destructor, and libjpeg's frames
+// have none; the C++ callers own the libjpeg structures (destroyed by RAII) and the
+// pixel memory.
+
+namespace {
+
+// Beyond this many scans a progressive file is hostile: each scan re-reads the picture.
+constexpr int MaxScans = 1000;
+
+struct TJpegError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool truncated;
+  bool tooManyScans;
+  int savedErrno;
+};
+
+void JpegErrorExit(j_common_ptr c) {
+  auto* e = reinterpret_cast<TJpegError*>(c->err);
+  e->savedErrno = errno;
+  (*c->err->format_message)(c, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+// Warnings about the data itself (premature end, bad Huffman code, corrupt segments)
+// are errors here: the picture they leave is not the file's picture.
+void JpegEmitMessage(j_common_ptr c, int level) {
+  if (level >= 0) return;  // trace messages
+  switch (c->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+      c->err->num_warnings++;
+      return;
+    default:
+      JpegErrorExit(c);
+  }
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+void InitError(TJpegError* e) {
+  jpeg_std_error(&e->pub);
+  e->pub.error_exit = JpegErrorExit;
+  e->pub.emit_message = JpegEmitMessage;
+  e->pub.output_message = JpegOutputMessage;
+  e->message[0] = 0;
+  e->truncated = false;
+  e->tooManyScans = false;
+  e->savedErrno = 0;
+}
+
+// A source manager over a TInStream: the end of the data is an error, not a fake EOI.
+struct TJpegSource {
+  jpeg_source_mgr pub;
+  TInStream* in;
+  JOCTET buffer[1 << 16];
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr c) {
+  auto* s = reinterpret_cast<TJpegSource*>(c->src);
+  const std::size_t n = s->in->ReadSome(s->buffer, sizeof s->buffer);
+  if (n == 0) {
+    reinterpret_cast<TJpegError*>(c->err)->truncated = true;
+    ERREXIT(c, JERR_INPUT_EOF);
+  }
+  s->pub.next_input_byte = s->buffer;
+  s->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr c, long n) {
+  if (n <= 0) return;
+  auto* s = reinterpret_cast<TJpegSource*>(c->src);
+  while (std::size_t(n) > s->pub.bytes_in_buffer) {
+    n -= long(s->pub.bytes_in_buffer);
+    FillInput(c);
+  }
+  s->pub.next_input_byte += n;
+  s->pub.bytes_in_buffer -= std::size_t(n);
+}
+
+void ProgressMonitor(j_common_ptr c) {
+  if (!c->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > MaxScans) {
+    auto* e = reinterpret_cast<TJpegError*>(c->err);
+    e->tooManyScans = true;
+    std::longjmp(e->jump, 1);
+  }
+}
+
+struct TJpegRead {
+  jpeg_decompress_struct cinfo;
+  TJpegError err;
+  TJpegSource src;
+  jpeg_progress_mgr progress;
+  bool created;
+};
+
+bool JpegReadHeader(TJpegRead* r) {
+  InitError(&r->err);
+  r->cinfo.err = &r->err.pub;
+  if (setjmp(r->err.jump)) return false;
+  jpeg_create_decompress(&r->cinfo);
+  r->created = true;
+  r->src.pub.init_source = InitSource;
+  r->src.pub.fill_input_buffer = FillInput;
+  r->src.pub.skip_input_data = SkipInput;
+  r->src.pub.resync_to_restart = jpeg_resync_to_restart;
+  r->src.pub.term_source = TermSource;
+  r->src.pub.bytes_in_buffer = 0;
+  r->src.pub.next_input_byte = nullptr;
+  r->cinfo.src = &r->src.pub;
+  r->progress.progress_monitor = ProgressMonitor;
+  r->cinfo.progress = &r->progress;
+  jpeg_read_header(&r->cinfo, TRUE);
+  return true;
+}
+
+bool IsCmyk(J_COLOR_SPACE cs) {
+  return cs == JCS_CMYK || cs == JCS_YCCK;
+}
+
+// Decodes into rows (one pointer per row, width pixels each); cmykRow holds 4·width
+// bytes for CMYK files, which libjpeg cannot turn into RGB itself.
+bool JpegReadPixels(TJpegRead* r, TColor32** rows, JSAMPLE* cmykRow) {
+  if (setjmp(r->err.jump)) return false;
+  j_decompress_ptr c = &r->cinfo;
+  const bool cmyk = IsCmyk(c->jpeg_color_space);
+  c->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;  // alpha comes out as 0xFF
+  jpeg_start_decompress(c);
+  // Photoshop writes CMYK inverted and marks it with its Adobe segment.
+  const bool inverted = c->saw_Adobe_marker;
+  while (c->output_scanline < c->output_height) {
+    const JDIMENSION y = c->output_scanline;
+    JSAMPROW row = cmyk ? cmykRow : reinterpret_cast<JSAMPROW>(rows[y]);
+    if (jpeg_read_scanlines(c, &row, 1) != 1) ERREXIT(c, JERR_INPUT_EOF);
+    if (cmyk) {
+      TColor32* out = rows[y];
+      for (JDIMENSION x = 0; x < c->output_width; ++x) {
+        unsigned cc = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2],
+                 k = cmykRow[4 * x + 3];
+        if (!inverted) {
+          cc = 255 - cc;
+          m = 255 - m;
+          yy = 255 - yy;
+          k = 255 - k;
+        }
+        out[x] = Color32(std::uint8_t((cc * k + 127) / 255), std::uint8_t((m * k + 127) / 255),
+                         std::uint8_t((yy * k + 127) / 255));
+      }
+    }
+  }
+  jpeg_finish_decompress(c);
+  return true;
+}
+
+struct TJpegReadDeleter {
+  void operator()(TJpegRead* r) const {
+    if (r->created) jpeg_destroy_decompress(&r->cinfo);
+    delete r;
+  }
+};
+
+[[noreturn]] void ReadFailure(const TJpegRead& r) {
+  if (r.err.truncated) throw EFormatError("the file is truncated (the JPEG data is cut short)");
+  if (r.err.tooManyScans)
+    throw EFormatError("the JPEG file has more than " + std::to_string(MaxScans) + " scans");
+  throw EFormatError(std::string("the JPEG data is damaged (") + r.err.message + ")");
+}
+
+struct TJpegWrite {
+  jpeg_compress_struct cinfo;
+  TJpegError err;
+  bool created;
+};
+
+bool JpegWritePixels(TJpegWrite* w, std::FILE* file, TColor32* const* rows, int width, int height,
+                     int quality) {
+  InitError(&w->err);
+  w->cinfo.err = &w->err.pub;
+  if (setjmp(w->err.jump)) return false;
+  jpeg_create_compress(&w->cinfo);
+  w->created = true;
+  j_compress_ptr c = &w->cinfo;
+  jpeg_stdio_dest(c, file);
+  c->image_width = JDIMENSION(width);
+  c->image_height = JDIMENSION(height);
+  c->input_components = 4;
+  c->in_color_space = JCS_EXT_BGRX;  // the fourth byte is ignored
+  jpeg_set_defaults(c);
+  jpeg_set_quality(c, quality, TRUE);
+  jpeg_start_compress(c, TRUE);
+  while (c->next_scanline < c->image_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(rows[c->next_scanline]);
+    jpeg_write_scanlines(c, &row, 1);
+  }
+  jpeg_finish_compress(c);
+  return true;
+}
+
+struct TJpegWriteDeleter {
+  void operator()(TJpegWrite* w) const {
+    if (w->created) jpeg_destroy_compress(&w->cinfo);
+    delete w;
+  }
+};
+
+}  // namespace
+
+TBitmap32 ReadJpeg(TInStream& in) {
+  std::unique_ptr<TJpegRead, TJpegReadDeleter> r(new TJpegRead{});
+  r->src.in = &in;
+  if (!JpegReadHeader(r.get())) ReadFailure(*r);
+  const jpeg_decompress_struct& c = r->cinfo;
+  CheckBitmapSize(c.image_width, c.image_height);
+  switch (c.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+    case JCS_CMYK:
+    case JCS_YCCK:
+      break;
+    default:
+      throw EFormatError("the JPEG file has an unsupported colour space (" +
+                         std::to_string(int(c.num_components)) + " components)");
+  }
+  TBitmap32 bmp(int(c.image_width), int(c.image_height));
+  std::vector<TColor32*> rows(c.image_height);
+  for (JDIMENSION y = 0; y < c.image_height; ++y) rows[y] = bmp.ScanLine(int(y));
+  std::vector<JSAMPLE> cmykRow(IsCmyk(c.jpeg_color_space) ? std::size_t(c.image_width) * 4 : 0);
+  if (!JpegReadPixels(r.get(), rows.data(), cmykRow.data())) ReadFailure(*r);
+  return bmp;
+}
+
+void WriteJpeg(std::FILE* file, const TBitmap32& picture, int quality) {
+  if (picture.Empty()) throw EFormatError("an empty picture cannot be written as JPEG");
+  if (picture.Width() > JPEG_MAX_DIMENSION || picture.Height() > JPEG_MAX_DIMENSION)
+    throw EFormatError("the picture is too large for a JPEG file");
+  quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  std::unique_ptr<TJpegWrite, TJpegWriteDeleter> w(new TJpegWrite{});
+  std::vector<TColor32*> rows(std::size_t(picture.Height()));
+  for (int y = 0; y < picture.Height(); ++y)
+    rows[std::size_t(y)] = const_cast<TColor32*>(picture.ScanLine(y));
+  if (!JpegWritePixels(w.get(), file, rows.data(), picture.Width(), picture.Height(), quality)) {
+    if (w->err.pub.msg_code == JERR_FILE_WRITE && w->err.savedErrno)
+      throw EFormatError(std::strerror(w->err.savedErrno));
+    throw EFormatError(w->err.message);
+  }
+}

@@ -1,0 +1,16 @@
+// JPEG through libjpeg(-turbo): reading what libjpeg reads, writing 24-bit colour.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/gr32/GR32.h"
+#include "shell/FileIO.h"
+
+// An opaque picture. Grey, YCbCr, RGB, CMYK and YCCK files are read; a truncated or
+// corrupt file is an error (libjpeg would only warn and pad the picture with grey).
+// Throws EFormatError or EBitmapError.
+TBitmap32 ReadJpeg(TInStream& in);
+
+// 24-bit colour at quality 1..100 (clamped) to an open file; the alpha is dropped.
+// Throws EFormatError with the reason when libjpeg or the file fails.
+void WriteJpeg(std::FILE* file, const TBitmap32& picture, int quality);

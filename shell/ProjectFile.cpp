@@ -1,0 +1,37 @@
+#include "shell/ProjectFile.h"
+
+#include <utility>
+
+#include "shell/BmpFormat.h"
+
+namespace {
+
+TBitmap32 ReadRecord(TInStream& in, const char* which) {
+  try {
+    return ReadBmpRecord(in);
+  } catch (const EFormatError& e) {
+    throw EFormatError(std::string(e.what()) + ", in the " + which + " record");
+  } catch (const EBitmapError& e) {
+    throw EFormatError(std::string(e.what()) + ", in the " + which + " record");
+  }
+}
+
+}  // namespace
+
+void ReadProjectStream(TInStream& in, TBitmap32& picture, TBitmap32& marks) {
+  std::uint8_t header[12];
+  in.ReadExact(header, sizeof header, "project header");
+  TBitmap32 p = ReadRecord(in, "picture");
+  TBitmap32 m = ReadRecord(in, "marks");
+  picture.Assign(&p);
+  marks.Assign(&m);
+}
+
+void WriteProjectStream(TOutStream& out, const TBitmap32& picture, const TBitmap32& marks) {
+  std::uint8_t header[12] = {'T', 'N', 'V', 'F'};
+  PutU32(header + 4, 1);
+  PutU32(header + 8, 2);
+  out.Write(header, sizeof header);
+  WriteBmpRecord(out, picture);
+  WriteBmpRecord(out, marks);
+}

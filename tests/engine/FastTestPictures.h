@@ -1,0 +1,83 @@
+// Pictures for the fast colorizer's tests and benchmark: the test photos, and photo-like
+// projects (an upscaled greyscale photo with strokes in the photo's own colours).
+#pragma once
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "platform/gr32/GR32.h"
+
+namespace fasttest {
+
+// An 8-bit PNG read as an opaque TBitmap32.
+inline TBitmap32 LoadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    throw std::runtime_error("cannot read " + path);
+  image.format = PNG_FORMAT_BGRA;  // the bytes of a TColor32 in memory
+  TBitmap32 picture(int(image.width), int(image.height));
+  if (!png_image_finish_read(&image, nullptr, picture.Bits(), 0, nullptr)) {
+    png_image_free(&image);
+    throw std::runtime_error("cannot decode " + path);
+  }
+  for (std::size_t i = 0; i < picture.PixelCount(); ++i) picture.Bits()[i] |= 0xFF000000u;
+  return picture;
+}
+
+inline TBitmap32 TestPhoto(const char* name) {
+  return LoadPng(std::string(TINTAVO_TEST_DATA) + "/" + name);
+}
+
+inline TBitmap32 Greyscale(const TBitmap32& picture) {
+  TBitmap32 grey(picture.Width(), picture.Height());
+  for (std::size_t i = 0; i < picture.PixelCount(); ++i) {
+    const TColor32 c = picture.Bits()[i];
+    const int g =
+        (299 * RedComponent(c) + 587 * GreenComponent(c) + 114 * BlueComponent(c) + 500) / 1000;
+    grey.Bits()[i] = Color32(g, g, g);
+  }
+  return grey;
+}
+
+struct TProject {
+  TBitmap32 Source;  // greyscale
+  TBitmap32 Marks;   // strokes over about 1% of the pixels, NoMarkColor elsewhere
+};
+
+// Straight strokes, three pixels thick, each in the colour of the photo where it starts.
+inline void DrawStrokes(const TBitmap32& colour, TBitmap32& marks, int count, int length,
+                        std::uint32_t seed) {
+  std::uint32_t s = seed;
+  auto next = [&s] {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  };
+  const int w = marks.Width(), h = marks.Height();
+  for (int k = 0; k < count; ++k) {
+    int x0 = int(next() % std::uint32_t(w)), y0 = int(next() % std::uint32_t(h));
+    const double angle = double(next() % 6283u) / 1000.0;
+    const TColor32 c = colour.Pixel(x0, y0) | 0xFF000000u;
+    for (int t = 0; t < length; ++t) {
+      const int x = x0 + int(std::lround(t * std::cos(angle)));
+      const int y = y0 + int(std::lround(t * std::sin(angle)));
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) marks.SetPixelS(x + dx, y + dy, c);
+    }
+  }
+}
+
+// coffee.png stretched to w × h, made grey, with strokes in its colours.
+inline TProject PhotoProject(int w, int h) {
+  const TBitmap32 colour = StretchBitmap(TestPhoto("coffee.png"), w, h, TResampler::CubicBSpline);
+  TProject p{Greyscale(colour), TBitmap32(w, h)};
+  const int length = std::max(1, w / 10);
+  DrawStrokes(colour, p.Marks, std::max(1, h / 30), length, 12345u);
+  return p;
+}
+
+}  // namespace fasttest
