@@ -3,8 +3,8 @@
 // give its stages and the peak memory:
 //   coarse_s  the solve of the quarter-size level (everything the blocks need first),
 //   blocks_s  the block solves of the half-size level (half-size solve minus coarse_s),
-//   refine_s  the full-size stage: planes, weights, enlarging, 2 × 50 sweeps, conversion,
-//   sweeps1_s 50 sweeps on one plane alone (part of refine_s, shown for scale),
+//   setup_s   the full-size planes and the sweeps' weights,
+//   sweeps_s  50 sweeps on I, then 50 on Q (the run does both planes in one pass, faster),
 //   peak_MB   the process's peak resident memory during the Run (inputs included: 16 bytes
 //             a pixel for the photo, its grey copy, the marks and the result),
 //   threads   the cores used.
@@ -63,7 +63,7 @@ TInputs MakeInputs(double megapixels) {
 
 void BM_SlowColorize(benchmark::State& state) {
   const TInputs in = MakeInputs(double(state.range(0)));
-  double coarse = 0, blocks = 0, refine = 0, sweeps = 0, peak = 0, psnr = 0;
+  double coarse = 0, blocks = 0, setup = 0, sweeps = 0, peak = 0, psnr = 0;
   for (auto _ : state) {
     ResetPeak();
     TColorize job;
@@ -98,24 +98,26 @@ void BM_SlowColorize(benchmark::State& state) {
     half.Solve();
     const double halfSolve = Seconds(t);
     if (!byBlocks) coarse = halfSolve;
-    blocks = byBlocks ? halfSolve - coarse : 0;
-    refine = run - halfSolve;
+    blocks = byBlocks ? std::max(0.0, halfSolve - coarse) : 0;
 
     const int W = in.grey.Width(), H = in.grey.Height();
     const std::size_t n = in.grey.PixelCount();
+    t = Clock::now();
     std::vector<double> planes(3 * n), x(n, 0.0);
     std::vector<float> weights(8 * n);
     bmps2yiq(in.grey.Bits(), in.marks.Bits(), planes.data(), W, H);
     buildmatrixs(in.grey.Bits(), in.marks.Bits(), planes.data(), weights.data(), W, H);
+    setup = Seconds(t);
     t = Clock::now();
     TColorize sweeper;
     sweeper.Refine(W, H, weights.data(), planes.data() + n, x.data());
+    sweeper.Refine(W, H, weights.data(), planes.data() + 2 * n, x.data());
     sweeps = Seconds(t);
   }
   state.counters["coarse_s"] = coarse;
   state.counters["blocks_s"] = blocks;
-  state.counters["refine_s"] = refine;
-  state.counters["sweeps1_s"] = sweeps;
+  state.counters["setup_s"] = setup;
+  state.counters["sweeps_s"] = sweeps;
   state.counters["peak_MB"] = peak;
   state.counters["psnr_dB"] = psnr;
   state.counters["Mpixels"] = double(in.grey.PixelCount()) / 1e6;
