@@ -7,7 +7,7 @@
 //   sweeps_s  50 sweeps on I, then 50 on Q (the run does both planes in one pass, faster),
 //   peak_MB   the process's peak resident memory during the Run (inputs included: 16 bytes
 //             a pixel for the photo, its grey copy, the marks and the result),
-//   threads   the cores used.
+//   threads   the threads used (one per core unless the case says otherwise).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,6 +69,7 @@ void BM_SlowColorize(benchmark::State& state) {
     TColorize job;
     job.Source = &in.grey;
     job.Marks = &in.marks;
+    job.Threads = unsigned(state.range(1));
     const auto t0 = Clock::now();
     job.Run();
     const double run = Seconds(t0);
@@ -88,6 +89,7 @@ void BM_SlowColorize(benchmark::State& state) {
       TColorize q;
       q.Source = &qs;
       q.Marks = &qm;
+      q.Threads = job.Threads;
       q.Solve();
       coarse = Seconds(t);
     }
@@ -95,6 +97,7 @@ void BM_SlowColorize(benchmark::State& state) {
     TColorize half;
     half.Source = &hs;
     half.Marks = &hm;
+    half.Threads = job.Threads;
     half.Solve();
     const double halfSolve = Seconds(t);
     if (!byBlocks) coarse = halfSolve;
@@ -110,6 +113,7 @@ void BM_SlowColorize(benchmark::State& state) {
     setup = Seconds(t);
     t = Clock::now();
     TColorize sweeper;
+    sweeper.Threads = job.Threads;
     sweeper.Refine(W, H, weights.data(), planes.data() + n, x.data());
     sweeper.Refine(W, H, weights.data(), planes.data() + 2 * n, x.data());
     sweeps = Seconds(t);
@@ -121,15 +125,18 @@ void BM_SlowColorize(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
   state.counters["psnr_dB"] = psnr;
   state.counters["Mpixels"] = double(in.grey.PixelCount()) / 1e6;
-  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+  state.counters["threads"] =
+      state.range(1) ? double(state.range(1)) : std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace
 
+// {megapixels, threads (0: one per core)}; the single-thread case shows what the cores buy.
 BENCHMARK(BM_SlowColorize)
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(12)
+    ->Args({1, 0})
+    ->Args({3, 0})
+    ->Args({12, 0})
+    ->Args({1, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -167,6 +167,17 @@ TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   EXPECT_TRUE(result->SamePixels(expected));
 }
 
+// A cancel also stops the block loops of the coarse solve (every job below the cancelled one
+// looks at its flag): no block is solved, and the run still ends with a result.
+TEST(ColorizeRun, CancelBeforeTheCoarseBlocksSkipsThem) {
+  TScene scene(40, 30);
+  TColorize job;
+  job.Cancelled = true;
+  auto result = RunJob(scene.source, scene.marks, 100, 0, &job);  // half size in 2 × 2 blocks
+  ASSERT_TRUE(result);
+  EXPECT_EQ(job.ProgressPos, 6 + 2);  // the coarse child's own coarse step, one sweep each
+}
+
 TEST(ColorizeBlocks, BoundsTileThePicture) {
   EXPECT_EQ(BlockBounds(10, 3), (std::vector<int>{0, 3, 6, 10}));
   EXPECT_EQ(BlockBounds(2, 5), (std::vector<int>{0, 0, 0, 0, 0, 2}));  // W div a = 0
