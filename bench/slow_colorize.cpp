@@ -3,11 +3,11 @@
 // give its stages and the peak memory:
 //   coarse_s  the solve of the quarter-size level (everything the blocks need first),
 //   blocks_s  the block solves of the half-size level (half-size solve minus coarse_s),
-//   refine_s  the full-size stage: planes, weights, enlarging, 2 × 50 sweeps, conversion,
-//   sweeps1_s 50 sweeps on one plane alone (part of refine_s, shown for scale),
+//   setup_s   the full-size planes and the sweeps' weights,
+//   sweeps_s  50 sweeps on I, then 50 on Q (the run does both planes in one pass, faster),
 //   peak_MB   the process's peak resident memory during the Run (inputs included: 16 bytes
 //             a pixel for the photo, its grey copy, the marks and the result),
-//   threads   the cores used.
+//   threads   the threads used (one per core unless the case says otherwise).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -63,12 +63,13 @@ TInputs MakeInputs(double megapixels) {
 
 void BM_SlowColorize(benchmark::State& state) {
   const TInputs in = MakeInputs(double(state.range(0)));
-  double coarse = 0, blocks = 0, refine = 0, sweeps = 0, peak = 0, psnr = 0;
+  double coarse = 0, blocks = 0, setup = 0, sweeps = 0, peak = 0, psnr = 0;
   for (auto _ : state) {
     ResetPeak();
     TColorize job;
     job.Source = &in.grey;
     job.Marks = &in.marks;
+    job.Threads = unsigned(state.range(1));
     const auto t0 = Clock::now();
     job.Run();
     const double run = Seconds(t0);
@@ -88,6 +89,7 @@ void BM_SlowColorize(benchmark::State& state) {
       TColorize q;
       q.Source = &qs;
       q.Marks = &qm;
+      q.Threads = job.Threads;
       q.Solve();
       coarse = Seconds(t);
     }
@@ -95,39 +97,46 @@ void BM_SlowColorize(benchmark::State& state) {
     TColorize half;
     half.Source = &hs;
     half.Marks = &hm;
+    half.Threads = job.Threads;
     half.Solve();
     const double halfSolve = Seconds(t);
     if (!byBlocks) coarse = halfSolve;
-    blocks = byBlocks ? halfSolve - coarse : 0;
-    refine = run - halfSolve;
+    blocks = byBlocks ? std::max(0.0, halfSolve - coarse) : 0;
 
     const int W = in.grey.Width(), H = in.grey.Height();
     const std::size_t n = in.grey.PixelCount();
+    t = Clock::now();
     std::vector<double> planes(3 * n), x(n, 0.0);
     std::vector<float> weights(8 * n);
     bmps2yiq(in.grey.Bits(), in.marks.Bits(), planes.data(), W, H);
     buildmatrixs(in.grey.Bits(), in.marks.Bits(), planes.data(), weights.data(), W, H);
+    setup = Seconds(t);
     t = Clock::now();
     TColorize sweeper;
+    sweeper.Threads = job.Threads;
     sweeper.Refine(W, H, weights.data(), planes.data() + n, x.data());
+    sweeper.Refine(W, H, weights.data(), planes.data() + 2 * n, x.data());
     sweeps = Seconds(t);
   }
   state.counters["coarse_s"] = coarse;
   state.counters["blocks_s"] = blocks;
-  state.counters["refine_s"] = refine;
-  state.counters["sweeps1_s"] = sweeps;
+  state.counters["setup_s"] = setup;
+  state.counters["sweeps_s"] = sweeps;
   state.counters["peak_MB"] = peak;
   state.counters["psnr_dB"] = psnr;
   state.counters["Mpixels"] = double(in.grey.PixelCount()) / 1e6;
-  state.counters["threads"] = std::max(1u, std::thread::hardware_concurrency());
+  state.counters["threads"] =
+      state.range(1) ? double(state.range(1)) : std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace
 
+// {megapixels, threads (0: one per core)}; the single-thread case shows what the cores buy.
 BENCHMARK(BM_SlowColorize)
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(12)
+    ->Args({1, 0})
+    ->Args({3, 0})
+    ->Args({12, 0})
+    ->Args({1, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/SpSolver.h"
 #include "engine/TintavoApi.h"
@@ -103,12 +106,31 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
   const double rx = double(fw) / tw, ry = double(fh) / th;
   std::vector<int> col(std::size_t(tw), 0);
   for (int c = 0; c < tw; ++c) col[c] = std::min(fw - 1, int(std::floor(rx * c)));
-  for (int r = 0; r < th; ++r) {
-    const int fr = std::min(fh - 1, int(std::floor(ry * r)));
-    const double* src = from + std::size_t(fr) * std::size_t(fw);
-    double* dst = to + std::size_t(r) * std::size_t(tw);
-    for (int c = 0; c < tw; ++c) dst[c] = src[col[c]];
+  auto rows = [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      const int fr = std::min(fh - 1, int(std::floor(ry * r)));
+      const double* src = from + std::size_t(fr) * std::size_t(fw);
+      double* dst = to + std::size_t(r) * std::size_t(tw);
+      for (int c = 0; c < tw; ++c) dst[c] = src[col[c]];
+    }
+  };
+  // Large planes are fresh memory: writing them on several threads also spreads the cost of
+  // the first touch of their pages.
+  const std::int64_t n = std::int64_t(tw) * th;
+  const unsigned threads = unsigned(std::min<std::int64_t>(
+      {std::int64_t(std::max(1u, std::thread::hardware_concurrency())), th, n / 262144 + 1}));
+  std::vector<std::thread> pool;
+  unsigned t = 1;
+  try {
+    for (; t < threads; ++t)
+      pool.emplace_back(rows, int(std::int64_t(th) * t / threads),
+                        int(std::int64_t(th) * (t + 1) / threads));
+  } catch (const std::system_error&) {
+    for (; t < threads; ++t)
+      rows(int(std::int64_t(th) * t / threads), int(std::int64_t(th) * (t + 1) / threads));
   }
+  rows(0, int(std::int64_t(th) / threads));
+  for (auto& p : pool) p.join();
 }
 
 // ---- the run ----
@@ -116,6 +138,21 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
 void TColorize::Run() {
   Result.reset();
   CheckInputs();
+  try {
+    RunLevels();
+  } catch (const std::bad_alloc&) {
+    Result.reset();
+    throw EColorizeError("Not enough memory to colorize a picture of " +
+                         std::to_string(Source->Width()) + " x " +
+                         std::to_string(Source->Height()) + " pixels with a block size of " +
+                         std::to_string(BlockSize));
+  } catch (...) {
+    Result.reset();
+    throw;
+  }
+}
+
+void TColorize::RunLevels() {
   ProgressPos.store(0, std::memory_order_relaxed);
   ProgressMax.store(ProgressMaximum(), std::memory_order_relaxed);
   const int W = Source->Width(), H = Source->Height();
@@ -224,9 +261,10 @@ void TColorize::SolveDirect() {
 namespace {
 
 // Bytes one direct solve of `pixels` pixels may hold at its peak: the buffers of SolveDirect
-// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n.
+// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n (measured: 120 MB for
+// 84000 pixels).
 double DirectSolveBytes(double pixels) {
-  return pixels * (176.0 + 40.0 * std::log2(std::max(pixels, 2.0)));
+  return pixels * (176.0 + 80.0 * std::log2(std::max(pixels, 2.0)));
 }
 
 // Memory the block solves may use at once: half of the machine's.
@@ -350,6 +388,11 @@ void TColorize::SolveBlocks() {
   }
   worker();
   for (auto& t : pool) t.join();
+#if defined(__GLIBC__)
+  // The block solves freed their memory in the arenas of their threads; hand it back before
+  // the full-size stage allocates its planes.
+  if (threads > 1) malloc_trim(0);
+#endif
   if (error) {
     Result.reset();
     std::rethrow_exception(error);
@@ -360,7 +403,9 @@ void TColorize::SolveBlocks() {
 
 namespace {
 
-constexpr int kChunk = 256;
+// Columns a sweep does between two looks at the sweep before it: few enough looks, and a
+// lag short enough to keep the rows of all sweeps under way in the cache.
+constexpr int kChunk = 1024;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -377,50 +422,71 @@ inline double Known(const float* w, double nw, double n, double ne, double e, do
          ((double(w[5]) * sw + double(w[6]) * s) + double(w[7]) * se);
 }
 
-// One chunk [c0, c1) of row r on every plane. Outside neighbours count as 0, which leaves
-// them out of the sum. X[i] = 1.5 (B[i] − s) − 0.5 X[i] is evaluated as
-// (1.5 (B[i] − known) − 0.5 X[i]) − 1.5 w_W X[i − 1], so that only the last product waits
-// for the pixel just replaced.
+// One chunk [c0, c1) of row r on every plane, left to right. Outside neighbours count as 0,
+// which leaves them out of the sum. X[i] = 1.5 (B[i] − s) − 0.5 X[i] is evaluated as
+// (1.5 (B[i] − known) − 0.5 X[i]) − 1.5 w_W X[i − 1], so that only the last product and
+// difference wait for the pixel just replaced; the rest of the next pixels' work overlaps
+// with that chain. The neighbours slide through registers.
 template <int P>
 void SweepChunk(int W, int H, int r, int c0, int c1, const float* weights, const double* const* B,
                 double* const* X, const double* zeros) {
-  double cc[P][kChunk];
-  double kk[kChunk];
   const std::size_t row = std::size_t(r) * std::size_t(W);
   const float* wr = weights + 8 * row;
-  for (int p = 0; p < P; ++p) {
-    const double* up = r > 0 ? X[p] + row - W : zeros;
-    const double* cur = X[p] + row;
-    const double* dn = r < H - 1 ? X[p] + row + W : zeros;
-    const double* b = B[p] + row;
-    double* out = cc[p] - c0;
-    auto edge = [&](int c) {
-      const bool l = c > 0, rt = c < W - 1;
-      const double k =
-          Known(wr + 8 * c, l ? up[c - 1] : 0.0, up[c], rt ? up[c + 1] : 0.0, rt ? cur[c + 1] : 0.0,
-                l ? dn[c - 1] : 0.0, dn[c], rt ? dn[c + 1] : 0.0);
-      out[c] = 1.5 * (b[c] - k) - 0.5 * cur[c];
-    };
-    int c = c0;
-    if (c == 0) edge(c++);
-    const int end = std::min(c1, W - 1);
-    for (; c < end; ++c) {
-      const double k =
-          Known(wr + 8 * c, up[c - 1], up[c], up[c + 1], cur[c + 1], dn[c - 1], dn[c], dn[c + 1]);
-      out[c] = 1.5 * (b[c] - k) - 0.5 * cur[c];
-    }
-    for (; c < c1; ++c) edge(c);
-  }
-  for (int c = c0; c < c1; ++c) kk[c - c0] = c > 0 ? 1.5 * double(wr[8 * c + 3]) : 0.0;
+  const double* up[P];
+  const double* dn[P];
+  const double* b[P];
+  double* cur[P];
   double prev[P];
-  for (int p = 0; p < P; ++p) prev[p] = c0 > 0 ? X[p][row + c0 - 1] : 0.0;
-  for (int c = c0; c < c1; ++c) {
-    const double k = kk[c - c0];
+  for (int p = 0; p < P; ++p) {
+    up[p] = r > 0 ? X[p] + row - W : zeros;
+    dn[p] = r < H - 1 ? X[p] + row + W : zeros;
+    cur[p] = X[p] + row;
+    b[p] = B[p] + row;
+    prev[p] = c0 > 0 ? cur[p][c0 - 1] : 0.0;
+  }
+  auto edge = [&](int c) {
+    const bool l = c > 0, rt = c < W - 1;
+    const float* w = wr + 8 * c;
+    const double k = l ? 1.5 * double(w[3]) : 0.0;
     for (int p = 0; p < P; ++p) {
-      prev[p] = cc[p][c - c0] - k * prev[p];
-      X[p][row + c] = prev[p];
+      const double known = Known(w, l ? up[p][c - 1] : 0.0, up[p][c], rt ? up[p][c + 1] : 0.0,
+                                 rt ? cur[p][c + 1] : 0.0, l ? dn[p][c - 1] : 0.0, dn[p][c],
+                                 rt ? dn[p][c + 1] : 0.0);
+      const double t = 1.5 * (b[p][c] - known) - 0.5 * cur[p][c];
+      prev[p] = t - k * prev[p];
+      cur[p][c] = prev[p];
+    }
+  };
+  int c = c0;
+  if (c == 0) edge(c++);
+  const int end = std::min(c1, W - 1);
+  if (c < end) {
+    double ul[P], um[P], dl[P], dm[P], cm[P];
+    for (int p = 0; p < P; ++p) {
+      ul[p] = up[p][c - 1];
+      um[p] = up[p][c];
+      dl[p] = dn[p][c - 1];
+      dm[p] = dn[p][c];
+      cm[p] = cur[p][c];
+    }
+    for (; c < end; ++c) {
+      const float* w = wr + 8 * c;
+      const double k = 1.5 * double(w[3]);
+      for (int p = 0; p < P; ++p) {
+        const double ur = up[p][c + 1], dr = dn[p][c + 1], ce = cur[p][c + 1];
+        const double known = Known(w, ul[p], um[p], ur, ce, dl[p], dm[p], dr);
+        const double t = 1.5 * (b[p][c] - known) - 0.5 * cm[p];
+        prev[p] = t - k * prev[p];
+        cur[p][c] = prev[p];
+        ul[p] = um[p];
+        um[p] = ur;
+        dl[p] = dm[p];
+        dm[p] = dr;
+        cm[p] = ce;
+      }
     }
   }
+  for (; c < c1; ++c) edge(c);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ class TColorize {
   // 6 c² + 101 with c = ceil(sqrt(ceil(W / 2) × ceil(H / 2) / BlockSize)).
   std::int32_t ProgressMaximum() const;
 
-  // The whole run on Source and Marks; leaves Result set. Throws on bad input or when
-  // memory runs out (Result then stays empty).
+  // The whole run on Source and Marks; leaves Result set. Throws EColorizeError on bad input
+  // or when memory runs out (Result then stays empty).
   void Run();
   // One level: direct when Source has at most BlockSize pixels, otherwise by blocks.
   void Solve();
@@ -63,6 +63,7 @@ class TColorize {
   // block loop too.
   const TColorize* Parent = nullptr;
   bool StopRequested() const;
+  void RunLevels();
   void CheckInputs() const;
   unsigned ThreadCount() const;
   // Refine on several planes with one set of weights, each plane swept as Refine sweeps it.

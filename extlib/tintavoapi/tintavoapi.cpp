@@ -147,29 +147,33 @@ extern "C" {
 void bmp2yiq(const uint32_t* pixels, double* yiq, int32_t width, int32_t height) {
   if (!ValidSize(width, height)) return;
   const std::size_t n = std::size_t(width) * std::size_t(height);
-  for (std::size_t i = 0; i < n; ++i) {
-    const TYiq c = ToYiq(pixels[i]);
-    yiq[i] = c.y;
-    yiq[n + i] = c.i;
-    yiq[2 * n + i] = c.q;
-  }
+  ForRows(width, height, [=](int32_t y0, int32_t y1) {
+    for (std::size_t i = std::size_t(y0) * width, e = std::size_t(y1) * width; i < e; ++i) {
+      const TYiq c = ToYiq(pixels[i]);
+      yiq[i] = c.y;
+      yiq[n + i] = c.i;
+      yiq[2 * n + i] = c.q;
+    }
+  });
 }
 
 void bmps2yiq(const uint32_t* source, const uint32_t* marks, double* yiq, int32_t width,
               int32_t height) {
   if (!ValidSize(width, height)) return;
   const std::size_t n = std::size_t(width) * std::size_t(height);
-  for (std::size_t i = 0; i < n; ++i) {
-    yiq[i] = ToYiq(source[i]).y;
-    if (marks[i] != 0) {
-      const TYiq m = ToYiq(marks[i]);
-      yiq[n + i] = m.i;
-      yiq[2 * n + i] = m.q;
-    } else {
-      yiq[n + i] = 0.0;
-      yiq[2 * n + i] = 0.0;
+  ForRows(width, height, [=](int32_t y0, int32_t y1) {
+    for (std::size_t i = std::size_t(y0) * width, e = std::size_t(y1) * width; i < e; ++i) {
+      yiq[i] = ToYiq(source[i]).y;
+      if (marks[i] != 0) {
+        const TYiq m = ToYiq(marks[i]);
+        yiq[n + i] = m.i;
+        yiq[2 * n + i] = m.q;
+      } else {
+        yiq[n + i] = 0.0;
+        yiq[2 * n + i] = 0.0;
+      }
     }
-  }
+  });
 }
 
 int32_t buildtriplets(const uint32_t*, const uint32_t* marks, const double* yiq, int32_t* rows,
@@ -231,16 +235,19 @@ void doublecopy(const double* from, double* to, int64_t length) {
 void yiq2bmp(uint32_t* pixels, const double* yiq, int32_t width, int32_t height) {
   if (!ValidSize(width, height)) return;
   const std::size_t n = std::size_t(width) * std::size_t(height);
-  for (std::size_t p = 0; p < n; ++p) {
-    const double y = yiq[p];
-    double i = yiq[n + p], q = yiq[2 * n + p];
-    if (!std::isfinite(i)) i = 0.0;
-    if (!std::isfinite(q)) q = 0.0;
-    const uint32_t r = Channel(kFromYiq.m[0][0] * y + kFromYiq.m[0][1] * i + kFromYiq.m[0][2] * q);
-    const uint32_t g = Channel(kFromYiq.m[1][0] * y + kFromYiq.m[1][1] * i + kFromYiq.m[1][2] * q);
-    const uint32_t b = Channel(kFromYiq.m[2][0] * y + kFromYiq.m[2][1] * i + kFromYiq.m[2][2] * q);
-    pixels[p] = 0xFF000000u | r << 16 | g << 8 | b;
-  }
+  ForRows(width, height, [=](int32_t y0, int32_t y1) {
+    for (std::size_t p = std::size_t(y0) * width, e = std::size_t(y1) * width; p < e; ++p) {
+      const double y = yiq[p];
+      double i = yiq[n + p], q = yiq[2 * n + p];
+      if (!std::isfinite(i)) i = 0.0;
+      if (!std::isfinite(q)) q = 0.0;
+      const auto& m = kFromYiq.m;
+      const uint32_t r = Channel(m[0][0] * y + m[0][1] * i + m[0][2] * q);
+      const uint32_t g = Channel(m[1][0] * y + m[1][1] * i + m[1][2] * q);
+      const uint32_t b = Channel(m[2][0] * y + m[2][1] * i + m[2][2] * q);
+      pixels[p] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+  });
 }
 
 }  // extern "C"

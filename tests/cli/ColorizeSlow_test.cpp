@@ -34,7 +34,7 @@ class ColorizeSlowCli : public testing::Test {
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  // A grey gradient picture and marks (transparent where there is no mark) of w × h.
+  // A grey gradient picture and marks (black where there is no mark) of w × h.
   void MakeInputs(int w, int h) {
     TBitmap32 source(w, h), marks(w, h);
     for (int y = 0; y < h; ++y)

@@ -1,8 +1,6 @@
-// Test and benchmark helpers for the optimisation method: a PNG reader of our own, a
-// greyscale copy of a colour photo with strokes in the photo's own colours, PSNR.
+// Test and benchmark helpers for the optimisation method: picture files, a greyscale copy
+// of a colour photo with strokes in the photo's own colours, PSNR.
 #pragma once
-
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,30 +11,16 @@
 #include <vector>
 
 #include "platform/gr32/GR32.h"
+#include "shell/FileFormats.h"
 
 namespace colorize_fixtures {
 
-// An 8-bit RGB or RGBA PNG as an opaque picture (enough for the test photos).
 inline TBitmap32 LoadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    throw std::runtime_error("cannot read " + path);
-  image.format = PNG_FORMAT_BGRA;
-  TBitmap32 out(int(image.width), int(image.height));
-  if (!png_image_finish_read(&image, nullptr, out.Bits(), 0, nullptr))
-    throw std::runtime_error("cannot decode " + path);
-  for (std::size_t i = 0; i < out.PixelCount(); ++i) out.Bits()[i] |= 0xFF000000u;
-  return out;
+  return ReadPictureFile(path);
 }
 
 inline void SavePng(const std::string& path, const TBitmap32& b) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(b.Width());
-  image.height = png_uint_32(b.Height());
-  image.format = PNG_FORMAT_BGRA;
-  png_image_write_to_file(&image, path.c_str(), 0, b.Bits(), 0, nullptr);
+  WritePictureFile(path, b, 90);
 }
 
 inline TBitmap32 Greyscale(const TBitmap32& colour) {

@@ -1,6 +1,9 @@
 #include "engine/Colorize.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <thread>
@@ -90,16 +93,20 @@ TEST(ColorizeRun, ProgressMaximumAndFinalPosition) {
     job.Marks = &scene.marks;
     job.BlockSize = t.blockSize;
     EXPECT_EQ(job.ProgressMaximum(), t.max);
-    int maxSeen = -1;
+    // The bar never shows a child's maximum: the watcher sees 0 before the run, then t.max.
+    std::atomic<int> other{-1};
     std::atomic<bool> stop{false};
     std::thread watcher([&] {
-      while (!stop) maxSeen = std::max<int>(maxSeen, job.ProgressMax);
+      do {
+        const int m = job.ProgressMax;
+        if (m != 0 && m != t.max) other = m;
+      } while (!stop);
     });
     job.Run();
     stop = true;
     watcher.join();
     EXPECT_EQ(job.ProgressMax, t.max);
-    EXPECT_EQ(maxSeen, t.max);  // the run never shows its children's maxima
+    EXPECT_EQ(other, -1);
     EXPECT_EQ(job.ProgressPos, t.final);
     ASSERT_TRUE(job.Result);
     EXPECT_EQ(job.Result->Width(), t.w);
@@ -158,6 +165,17 @@ TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   TBitmap32 expected(W, H);
   yiq2bmp(expected.Bits(), planes.data(), W, H);
   EXPECT_TRUE(result->SamePixels(expected));
+}
+
+// A cancel also stops the block loops of the coarse solve (every job below the cancelled one
+// looks at its flag): no block is solved, and the run still ends with a result.
+TEST(ColorizeRun, CancelBeforeTheCoarseBlocksSkipsThem) {
+  TScene scene(40, 30);
+  TColorize job;
+  job.Cancelled = true;
+  auto result = RunJob(scene.source, scene.marks, 100, 0, &job);  // half size in 2 × 2 blocks
+  ASSERT_TRUE(result);
+  EXPECT_EQ(job.ProgressPos, 6 + 2);  // the coarse child's own coarse step, one sweep each
 }
 
 TEST(ColorizeBlocks, BoundsTileThePicture) {
@@ -373,3 +391,37 @@ TEST(ColorizeQuality, CoffeeAgainstOriginalAndExactSolve) {
   EXPECT_LT(Psnr(*unrefined.Result, *exact.Result),
             Psnr(*RunJob(grey, marks, 85000), *exact.Result) - 3.0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Out of memory: a clear error and no result. The run is made in a child process whose
+// address space is limited (the sanitizers need theirs unlimited).
+TEST(ColorizeRun, OutOfMemoryIsAnErrorWithoutResult) {
+  const TBitmap32 source(4000, 3000, Color32(90, 90, 90));
+  TBitmap32 marks(4000, 3000);
+  marks.SetPixel(10, 10, Color32(200, 0, 0));
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit limit{std::size_t(400) << 20, std::size_t(400) << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    TColorize job;
+    job.Source = &source;
+    job.Marks = &marks;
+    job.BlockSize = 1 << 30;  // the half size in one piece: far too large here
+    int code = 3;
+    try {
+      job.Run();
+      code = 1;
+    } catch (const EColorizeError& e) {
+      code = std::string(e.what()).find("Not enough memory") == 0 && !job.Result ? 0 : 2;
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif

@@ -162,3 +162,37 @@ TEST(SpSolver, ThreadsSolveTheirOwnSystemsAtOnce) {
   for (auto& t : threads) t.join();
   for (bool o : ok) EXPECT_TRUE(o);
 }
+
+// The solver's own dtrsv (it stands in for the BLAS one) on every form of triangle.
+extern "C" void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n,
+                       const double* a, const int* lda, double* x, const int* incx);
+
+TEST(SpSolver, TriangularSolveOfEveryForm) {
+  const int n = 4, lda = 5;
+  std::vector<double> a(lda * n);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < lda; ++i) a[i + j * lda] = i == j ? 2.0 + i : 0.1 * (i + 1) - 0.05 * j;
+  const double want[n] = {1, -2, 0.5, 3};
+  for (const char* uplo : {"L", "U"})
+    for (const char* trans : {"N", "T"})
+      for (const char* diag : {"N", "U"})
+        for (int incx : {1, -2}) {
+          SCOPED_TRACE(testing::Message() << uplo << trans << diag << " incx " << incx);
+          auto A = [&](int i, int j) {
+            const bool inside = *uplo == 'L' ? i >= j : i <= j;
+            if (!inside) return 0.0;
+            return i == j && *diag == 'U' ? 1.0 : a[i + j * lda];
+          };
+          // b = op(A) want, stored with the stride incx.
+          const int step = std::abs(incx);
+          std::vector<double> x(n * step, 99.0);
+          for (int i = 0; i < n; ++i) {
+            double b = 0;
+            for (int k = 0; k < n; ++k) b += (*trans == 'N' ? A(i, k) : A(k, i)) * want[k];
+            x[(incx > 0 ? i : n - 1 - i) * step] = b;
+          }
+          dtrsv_(uplo, trans, diag, &n, a.data(), &lda, x.data(), &incx);
+          for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(x[(incx > 0 ? i : n - 1 - i) * step], want[i], 1e-12) << i;
+        }
+}
