@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <chrono>
 #include <memory>
+#include <new>
 
 #include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
@@ -91,6 +92,11 @@ void TMainForm::ProcessExecute() {
   bool finished = false;
   try {
     finished = RunColorizeJob(job, frmProgress);
+  } catch (const std::bad_alloc&) {
+    QMessageBox::critical(this, QApplication::applicationName(),
+                          QStringLiteral("Out of memory: the picture is too large to colorize "
+                                         "with the slow method"));
+    return;
   } catch (const std::exception& ex) {
     // A failed run has no result to show, not even an empty one.
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
