@@ -295,6 +295,13 @@ class TMarkingToolsTest : public QObject {
     QCOMPARE(doc->ZoomIndex, ZoomIndexOne);
     QTest::mouseClick(vp, Qt::MiddleButton, {}, ViewPoint(doc, 40, 30));
     QCOMPARE(doc->ZoomIndex, ZoomIndexOne);
+    // A left drag with Space held pans; the release still zooms in.
+    QTest::keyPress(vp, Qt::Key_Space);
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 40, 30));
+    Move(vp, ViewPoint(doc, 30, 20), Qt::LeftButton);
+    QTest::keyRelease(vp, Qt::Key_Space);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 20));
+    QCOMPARE(doc->ZoomIndex, ZoomIndexOne + 1);
 
     // At the highest step a click only centres the point it was made at.
     const TBitmap32 big = TestPicture(400, 300);

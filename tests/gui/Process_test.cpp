@@ -153,6 +153,19 @@ class TProcessTest : public QObject {
     }
   }
 
+  void documentWithoutMarksStillGivesAResult() {
+    for (bool fast : {true, false}) {
+      Method(fast);
+      TMDIChild* c = f.Open(QStringLiteral("plain.png"), 50, 30);
+      f.main->ProcessExecute();
+      TMDIChild* r = f.main->ActiveChild();
+      QVERIFY(r != c);
+      QCOMPARE(r->Picture().Width(), 50);
+      QCOMPARE(r->Picture().Height(), 30);
+    }
+    QCOMPARE(DocumentCounter, 3);
+  }
+
   void noDocumentDoesNothing() {
     f.main->ProcessExecute();
     QCOMPARE(Windows(), 0);
