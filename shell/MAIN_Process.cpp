@@ -12,11 +12,8 @@
 #include "engine/Colorize.h"
 #include "engine/Progress.h"
 #include "engine/cThread.h"
-#include "shell/MAIN.h"
-#if __has_include("engine/uColorization.h")
 #include "engine/uColorization.h"
-#define TINTAVO_HAVE_FAST 1
-#endif
+#include "shell/MAIN.h"
 
 namespace {
 
@@ -49,17 +46,11 @@ QString RenderedText(qint64 ms) {
 }  // namespace
 
 TBitmap32 ColorizeFast(const TBitmap32& Source, const TBitmap32& Marks) {
-#ifdef TINTAVO_HAVE_FAST
   TColorization colorizer(Source);
   colorizer.SetBlendFactor(frmOptions ? frmOptions->BlendFactor() : 4.0);
   colorizer.SetRelevanceFactor(frmOptions ? frmOptions->RelevanceFactor() : 3);
   colorizer.SetDenoise(frmOptions ? frmOptions->Denoise() : false);
   return colorizer.ColorizeBitmap(Marks);
-#else
-  (void)Source;
-  (void)Marks;
-  throw std::runtime_error("The fast method is not available in this build");
-#endif
 }
 
 void TMainForm::ProcessExecute() {
