@@ -41,7 +41,8 @@ class TFileCommandsTest : public QObject {
   void damagedFilesAreReportedAndOpenNothing() {
     for (const char* name : {"bad.png", "bad.tnv", "bad.jpg", "bad.bmp"}) {
       const QString path = Path(QString::fromLatin1(name));
-      WriteBytes(path, QByteArray("TNVF\x01\x00\x00\x00 damaged", 18));
+      static const char damaged[] = "TNVF\x01\x00\x00\x00 damaged";
+      WriteBytes(path, QByteArray(damaged, sizeof damaged - 1));
       TDialogAnswers ans;
       TDialogWatcher watch([&](QWidget* w) { ans(w); });
       QVERIFY(!f.main->OpenDocumentFile(path));
