@@ -75,8 +75,15 @@ class TDocumentWindowTest : public QObject {
     c->WheelAt(centre, 120, t0);
     c->WheelAt(centre, 120, t0 + 10);
     QCOMPARE(c->ZoomIndex, 11);
+    // 20 ms after the last notch: a second step.
     c->WheelAt(centre, 120, t0 + 30);
     QCOMPARE(c->ZoomIndex, 12);
+    // 16 ms is the first gap that counts; 15 ms does not.
+    c->WheelAt(centre, 120, t0 + 45);
+    QCOMPARE(c->ZoomIndex, 12);
+    c->WheelAt(centre, 120, t0 + 61);
+    QCOMPARE(c->ZoomIndex, 13);
+    c->SetZoom(1.5f);
     // Down: a zero delta counts as down too.
     c->WheelAt(centre, -120, t0 + 100);
     c->WheelAt(centre, 0, t0 + 120);
