@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -171,6 +172,33 @@ class TDocumentWindowTest : public QObject {
       QVERIFY(c->close());
     }
     QTRY_VERIFY(f.main->Children().isEmpty());
+  }
+
+  void closePromptYesSavesFirst() {
+    // A save that fails (the folder is gone) keeps the document; one that works closes it.
+    TMDIChild* bad = f.Open(f.dir->path() + "/no/such/folder/p.tnv");
+    bad->SetModified(true);
+    QStringList texts;
+    {
+      TModalAnswerer a([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        texts << box->text();
+        box->button(texts.size() == 1 ? QMessageBox::Yes : QMessageBox::Ok)->click();
+      });
+      QVERIFY(!bad->close());
+    }
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(bad->Modified);
+    QCOMPARE(f.main->Children().size(), 1);
+    const QString good = f.dir->path() + "/p.tnv";
+    bad->SetFileName(good);
+    {
+      TModalAnswerer a([](QWidget* w) { AnswerBox(w, QMessageBox::Yes); });
+      QVERIFY(bad->close());
+    }
+    QTRY_VERIFY(f.main->Children().isEmpty());
+    QVERIFY(QFileInfo::exists(good));
   }
 
   void closeWithoutAsking() {
