@@ -110,6 +110,12 @@ class TDocumentWindowTest : public QObject {
     const QPoint centre = c->ImgView->ControlToBitmap(c->ImgView->viewport()->rect().center());
     QVERIFY(qAbs(centre.x() - target.x()) <= 1);
     QVERIFY(qAbs(centre.y() - target.y()) <= 1);
+    // Panning moves the picture with the pointer and stops at the ends.
+    const int h = c->ImgView->horizontalScrollBar()->value();
+    c->ImgView->ScrollBy(40, 0);
+    QCOMPARE(c->ImgView->horizontalScrollBar()->value(), h - 40);
+    c->ImgView->ScrollBy(100000, 100000);
+    QCOMPARE(c->ImgView->PictureOrigin(), QPointF(0, 0));
   }
 
   void saveNameProposals() {
