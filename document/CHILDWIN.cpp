@@ -284,6 +284,8 @@ void TMDIChild::WheelAt(const QPoint& viewPos, int delta, qint64 tick) {
 }
 
 void TMDIChild::ImgViewMouseWheel(QWheelEvent* e) {
+  // A sideways wheel or swipe is no zoom notch (it would count as "down").
+  if (e->angleDelta().y() == 0 && e->angleDelta().x() != 0) return;
   WheelAt(e->position().toPoint(), e->angleDelta().y(), TickCount());
 }
 

@@ -132,6 +132,11 @@ void TImgView32::ScrollToCenter(int x, int y) {
   verticalScrollBar()->setValue(int(std::lround(y * scale_ - vp.height() / 2.0)));
 }
 
+void TImgView32::ScrollBy(int dx, int dy) {
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() - dx);
+  verticalScrollBar()->setValue(verticalScrollBar()->value() - dy);
+}
+
 void TImgView32::Changed() {
   UpdateScrollBars();
   viewport()->update();

@@ -77,6 +77,8 @@ class TImgView32 : public QAbstractScrollArea {
   QRectF BitmapToControl(const TRect& r) const;
   // Scrolls so that the picture point (x, y) lies in the centre of the view.
   void ScrollToCenter(int x, int y);
+  // Moves the picture by (dx, dy) screen pixels within the scroll range (panning).
+  void ScrollBy(int dx, int dy);
 
   // Picture size or pixels changed: recompute scroll bars and repaint everything.
   void Changed();

@@ -1,8 +1,9 @@
 // The main window: the multiple-document frame, the whole command set, the toolbars and
 // tool windows, and the state every document shares (tool, brush, colours, counter).
-// The code is split by concern: MAIN.cpp (frame, commands, states), MAIN_File.cpp,
-// MAIN_Edit.cpp, MAIN_Window.cpp (window and help), MAIN_Palette.cpp, MAIN_Layout.cpp
-// (bar layout and settings), MAIN_Icons.cpp.
+// The code is split by concern: MAIN.cpp (frame, command table, states, tools),
+// MAIN_File.cpp (open, save), MAIN_Edit.cpp (undo, clear, options), MAIN_Window.cpp (window
+// arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
+// (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -75,8 +76,15 @@ class TDocumentWindowTest : public QObject {
     c->WheelAt(centre, 120, t0);
     c->WheelAt(centre, 120, t0 + 10);
     QCOMPARE(c->ZoomIndex, 11);
+    // 20 ms after the last notch: a second step.
     c->WheelAt(centre, 120, t0 + 30);
     QCOMPARE(c->ZoomIndex, 12);
+    // 16 ms is the first gap that counts; 15 ms does not.
+    c->WheelAt(centre, 120, t0 + 45);
+    QCOMPARE(c->ZoomIndex, 12);
+    c->WheelAt(centre, 120, t0 + 61);
+    QCOMPARE(c->ZoomIndex, 13);
+    c->SetZoom(1.5f);
     // Down: a zero delta counts as down too.
     c->WheelAt(centre, -120, t0 + 100);
     c->WheelAt(centre, 0, t0 + 120);
@@ -102,6 +110,12 @@ class TDocumentWindowTest : public QObject {
     const QPoint centre = c->ImgView->ControlToBitmap(c->ImgView->viewport()->rect().center());
     QVERIFY(qAbs(centre.x() - target.x()) <= 1);
     QVERIFY(qAbs(centre.y() - target.y()) <= 1);
+    // Panning moves the picture with the pointer and stops at the ends.
+    const int h = c->ImgView->horizontalScrollBar()->value();
+    c->ImgView->ScrollBy(40, 0);
+    QCOMPARE(c->ImgView->horizontalScrollBar()->value(), h - 40);
+    c->ImgView->ScrollBy(100000, 100000);
+    QCOMPARE(c->ImgView->PictureOrigin(), QPointF(0, 0));
   }
 
   void saveNameProposals() {
@@ -164,6 +178,33 @@ class TDocumentWindowTest : public QObject {
       QVERIFY(c->close());
     }
     QTRY_VERIFY(f.main->Children().isEmpty());
+  }
+
+  void closePromptYesSavesFirst() {
+    // A save that fails (the folder is gone) keeps the document; one that works closes it.
+    TMDIChild* bad = f.Open(f.dir->path() + "/no/such/folder/p.tnv");
+    bad->SetModified(true);
+    QStringList texts;
+    {
+      TModalAnswerer a([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        texts << box->text();
+        box->button(texts.size() == 1 ? QMessageBox::Yes : QMessageBox::Ok)->click();
+      });
+      QVERIFY(!bad->close());
+    }
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(bad->Modified);
+    QCOMPARE(f.main->Children().size(), 1);
+    const QString good = f.dir->path() + "/p.tnv";
+    bad->SetFileName(good);
+    {
+      TModalAnswerer a([](QWidget* w) { AnswerBox(w, QMessageBox::Yes); });
+      QVERIFY(bad->close());
+    }
+    QTRY_VERIFY(f.main->Children().isEmpty());
+    QVERIFY(QFileInfo::exists(good));
   }
 
   void closeWithoutAsking() {
