@@ -28,9 +28,9 @@ struct TProgramWindows {
 };
 
 void SetUpApplication(QApplication& app) {
-  // The short name gives ~/.config/Tintavo; the title is what the desktop shows for the program.
-  app.setApplicationName(QStringLiteral("Tintavo"));
-  app.setApplicationDisplayName(QStringLiteral("Tintavo BETA"));
+  // The program's title. It is the application name rather than the display name, which X11
+  // would append to every window's caption; the settings folder does not depend on it.
+  app.setApplicationName(QStringLiteral("Tintavo BETA"));
   app.setApplicationVersion(QStringLiteral("0.7.1"));
   app.setWindowIcon(QIcon(QStringLiteral(":/dialogs/tintavo.png")));
 }

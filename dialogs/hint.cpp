@@ -36,15 +36,19 @@ TColorHint::TColorHint(QWidget* parent)
 
   auto* labels = new QVBoxLayout;
   labels->setSpacing(0);
-  for (QLabel* l : {lblR, lblG, lblB}) labels->addWidget(l);
+  for (QLabel* l : {lblR, lblG, lblB}) {
+    l->setMinimumWidth(36);  // the swatch starts 48 pixels in
+    labels->addWidget(l);
+  }
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 2, 4, 2);
+  layout->setSpacing(4);
   layout->addLayout(labels);
-  layout->addStretch(1);
   layout->addWidget(pnlColor, 0, Qt::AlignVCenter);
-  layout->addSpacing(19);
-  // 104 wide, as ShowColorAt's placement counts on; as tall as the labels need, at least 50.
-  setFixedSize(104, std::max(50, layout->sizeHint().height()));
+  layout->addStretch(1);
+  // 104 x 50, as ShowColorAt's placement counts on, unless large fonts need more.
+  setFixedSize(std::max(104, layout->minimumSize().width()),
+               std::max(50, layout->sizeHint().height()));
 }
 
 TColorHint::~TColorHint() {

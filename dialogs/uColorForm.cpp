@@ -53,7 +53,7 @@ TColorDialog::TColorDialog(QWidget* parent) : QDialog(parent) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
     e->setFrame(false);
-    e->setFixedWidth(41);
+    e->setFixedWidth(std::max(41, e->fontMetrics().horizontalAdvance("8888") + 8));
     e->installEventFilter(this);
     connect(e, &QLineEdit::textChanged, this, [this, e] {
       if (!showingValues_) edtRCompChange(e);

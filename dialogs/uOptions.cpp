@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -277,7 +278,6 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   main->addSpacing(6);
   main->addWidget(bevel);
   main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
 
   connect(trlOptions, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     if (item) ShowPage(item->data(Qt::UserRole).toInt());
@@ -300,6 +300,8 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   rbSlow->setChecked(true);
   rbFastClick();
   FormCreate();
+  // A fixed dialog border, sized once for the largest page so that no page change resizes it.
+  setFixedSize(sizeHint());
 }
 
 TfrmOptions::~TfrmOptions() {
@@ -356,7 +358,8 @@ void TfrmOptions::OKClicked() {
   try {
     btnOKClick();
   } catch (const std::exception& e) {
-    QMessageBox::critical(parentWidget(), QStringLiteral("Tintavo"), QString::fromUtf8(e.what()));
+    QMessageBox::critical(parentWidget(), QCoreApplication::applicationName(),
+                          QString::fromUtf8(e.what()));
   }
 }
 

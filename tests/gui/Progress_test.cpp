@@ -148,6 +148,31 @@ class ProgressTest : public QObject {
     QVERIFY(!d.isVisible());
   }
 
+  void realRunOnATinyPictureAndABadJob() {
+    TfrmProgress d;
+    TBitmap32 source(32, 24), marks(32, 24);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const std::uint32_t v = std::uint32_t(x * 8);
+        source.ScanLine(y)[x] = 0xFF000000u | v << 16 | v << 8 | v;
+        marks.ScanLine(y)[x] = 0;
+      }
+    marks.ScanLine(4)[4] = 0xFFC04020u;
+    marks.ScanLine(20)[28] = 0xFF2040C0u;
+    TColorize job;
+    job.Source = &source;
+    job.Marks = &marks;
+    QVERIFY(RunColorizeJob(job, &d));
+    QVERIFY(job.Result);
+    QCOMPARE(job.Result->Width(), 32);
+    QCOMPARE(job.Result->Height(), 24);
+    QVERIFY(!d.isVisible());
+
+    TColorize bad;  // no pictures: the run's own error arrives here
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, RunColorizeJob(bad, &d));
+    QVERIFY(!bad.Result);
+  }
+
   void releasedWorkerWaitsAndItsLateNoticeIsDropped() {
     TfrmProgress d;
     TColorize job;

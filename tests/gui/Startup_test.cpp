@@ -19,7 +19,7 @@ class StartupTest : public QObject {
 
   void windowsComeInTheirOrderAndStayHidden() {
     SetUpApplication(*qApp);
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QString("Tintavo BETA"));
+    QCOMPARE(QCoreApplication::applicationName(), QString("Tintavo BETA"));
     QVERIFY(!QApplication::windowIcon().isNull());
     {
       const auto w = CreateProgramWindows();
