@@ -65,6 +65,28 @@ inline TYCbCr QuickRgbToYCbCr(int r, int g, int b) {
   return {std::int8_t(y - 128), std::int8_t(cb - 128), std::int8_t(cr - 128)};
 }
 
+// R depends on (y, cr) and B on (y, cb) alone: tables of both, made once per process.
+struct TRedBlueTables {
+  std::uint8_t R[256 * 256], B[256 * 256];  // [(y + 128) * 256 + (cr or cb) + 128]
+};
+const TRedBlueTables& RedBlueTables() {
+  static const std::unique_ptr<TRedBlueTables> tables = [] {
+    auto t = std::make_unique<TRedBlueTables>();
+    for (int y = -128; y < 128; ++y) {
+      const double yy = 1.16438355 * (y + 112);
+      for (int c = -128; c < 128; ++c) {
+        const std::size_t i = std::size_t(y + 128) * 256 + std::size_t(c + 128);
+        int r = QuickRoundRule(yy + 1.59602715 * c);
+        int b = QuickRoundRule(yy + 2.01723105 * c);
+        t->R[i] = std::uint8_t(r < 0 ? ROf(y, 0, c) : r);
+        t->B[i] = std::uint8_t(b < 0 ? BOf(y, c, 0) : b);
+      }
+    }
+    return t;
+  }();
+  return *tables;
+}
+
 inline TRgb QuickYCbCrToRgb(int y, int cb, int cr) {
   const double yy = 1.16438355 * (y + 112);
   int r = QuickRoundRule(yy + 1.59602715 * cr);
@@ -103,27 +125,23 @@ void CheckSize(std::int64_t width, std::int64_t height) {
         std::to_string(width) + " x " + std::to_string(height));
 }
 
-}  // namespace
-
-namespace {
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 constexpr std::size_t LargeBlock = std::size_t(4) << 20;
+
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes) {
-  if (bytes < LargeBlock) return ::operator new(bytes);
-  const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-  void* p = std::aligned_alloc(HugePage, rounded);
+  // Cache-line aligned in any case, so that 16-byte records never straddle two lines.
+  const std::size_t align = bytes < LargeBlock ? 64 : HugePage;
+  const std::size_t rounded = (bytes + align - 1) / align * align;
+  void* p = std::aligned_alloc(align, rounded);
   if (!p) throw std::bad_alloc();
-  madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  if (align == HugePage) madvise(p, rounded, MADV_HUGEPAGE);  // advice only
   return p;
 }
 
-void FreeLarge(void* p, std::size_t bytes) {
-  if (bytes < LargeBlock)
-    ::operator delete(p);
-  else
-    std::free(p);
+void FreeLarge(void* p, std::size_t) {
+  std::free(p);
 }
 
 TYCbCr RgbToYCbCr(int r, int g, int b) {
@@ -210,13 +228,26 @@ void TColorization::Init(int width, int height) {
   YPlane = ShortInt2dArray(Height, Width);
   CbPlane = ShortInt2dArray(Height, Width);
   CrPlane = ShortInt2dArray(Height, Width);
-  stride_ = std::size_t(Width) + 2;
-  const std::size_t records = stride_ * (std::size_t(Height) + 2);
-  // The border: full records, which refuse everything.
-  TBlendHead border;
+  stripStride_ = (std::size_t(Width) + 2) * 4;
+  const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
+  Heads = TLargeArray<TBlendHead>(records);
+  Tails = TLargeArray<TBlendTail>(records);
+  // The border: full records, which refuse everything. The rest is set by each run.
+  TBlendHead border{};
   border.Count = 3;
-  Heads.assign(records, border);
-  Tails.assign(records, TBlendTail{});
+  const std::size_t strips = records / stripStride_;
+  for (std::size_t s = 0; s < strips; ++s) {
+    TBlendHead* strip = Heads.data() + s * stripStride_;
+    if (s == 0 || s + 1 == strips) {
+      std::fill(strip, strip + stripStride_, border);
+    } else {
+      std::fill(strip, strip + 4, border);
+      std::fill(strip + stripStride_ - 4, strip + stripStride_, border);
+    }
+  }
+  // Rows of the last strip below the picture.
+  for (int row = Height; row < int((strips - 1) * 4) - 4; ++row)
+    for (int col = 0; col < Width; ++col) Heads[Rec(row, col)] = border;
 }
 
 void TColorization::SetDenoise(bool on) {
@@ -262,21 +293,28 @@ void TColorization::SetDenoise(bool on) {
   }
 }
 
-// Left, up, right, down: the order decides which offers a bucket serves first. Each offer
-// is tested against the target's record with the distance d of the pixel expanded; an
-// accepted one is queued at d plus the step cost.
-void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
-  const int luma = Heads[i].Spare;
+// Offers the chroma, reached at distance d, to the four neighbours: left, up, right, down
+// (offers outside the picture meet the border records, which refuse them). An accepted
+// offer is queued at d plus the step cost. d is always the queue's Base (0 while seeding,
+// the popped link's distance afterwards), so the step is the bucket offset.
+inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
+  TBucketQueue<TQueuedLink>& queue = *Queue;
+  const TBlendHead* heads = Heads.data();
+  const std::int32_t relevance = relevance_;
+  const int luma = heads[i].Spare;
   auto offer = [&](std::size_t to) {
-    const TBlendHead& h = Heads[to];
-    const auto distance = std::int32_t(std::uint32_t(d) + std::uint32_t(std::abs(luma - h.Spare)));
-    Queue->PushIf(CanAcceptItem(h, d, chroma, relevance_), distance,
-                  TQueuedLink{std::uint32_t(to), chroma});
+    const TBlendHead& h = heads[to];
+    const auto step = std::uint32_t(std::abs(luma - h.Spare));
+    // Tested at the distance the chroma would arrive at: stricter than at d, and still
+    // refusing only what TryAdd at pop time would refuse, since a record's nearest item
+    // never changes once set and its count and chromas only grow.
+    queue.PushAtIf(CanAcceptItem(h, std::int32_t(std::uint32_t(d) + step), chroma, relevance), step,
+                   TQueuedLink(std::uint32_t(to), chroma));
   };
-  offer(i - 1);
-  offer(i - stride_);
-  offer(i + 1);
-  offer(i + stride_);
+  offer(i - 4);
+  offer(Up(i));
+  offer(i + 4);
+  offer(Down(i));
 }
 
 void TColorization::SeedMark(int row, int col, TChroma chroma) {
@@ -286,20 +324,28 @@ void TColorization::SeedMark(int row, int col, TChroma chroma) {
 }
 
 void TColorization::Propagate() {
-  TQueuedLink link;
-  while (Queue->Pop(link)) {
+  TBucketQueue<TQueuedLink>& queue = *Queue;
+  TBlendHead* heads = Heads.data();
+  TBlendTail* tails = Tails.data();
+  const std::int32_t relevance = relevance_;
+  auto serve = [&](TQueuedLink link, const TQueuedLink* ahead) {
     // The records that the link served a few places later will read are scattered over
     // the picture: fetch them ahead.
-    if (const TQueuedLink* ahead = Queue->PeekAhead(PrefetchAhead)) {
-      const TBlendHead* h = Heads.data() + ahead->Record;
-      __builtin_prefetch(h);
-      __builtin_prefetch(h - stride_);
-      __builtin_prefetch(h + stride_);
+    if (ahead) {
+      const std::size_t a = ahead->Record();
+      __builtin_prefetch(heads + a - 4);
+      __builtin_prefetch(heads + a + 4);
+      __builtin_prefetch(heads + Up(a));
+      __builtin_prefetch(heads + Down(a));
+      __builtin_prefetch(tails + a, 1);
     }
-    const std::int32_t d = Queue->Base();
-    const std::size_t i = link.Record;
-    if (TryAddItem(Heads[i], Tails[i], d, link.Chroma, relevance_))
-      PushNeighbours(d, i, link.Chroma);
+    // Every link of a level comes out at the queue's Base.
+    const std::int32_t d = queue.Base();
+    const std::size_t i = link.Record();
+    const TChroma chroma = link.Chroma();
+    if (TryAddItem(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
+  };
+  while (queue.PopLevel(PrefetchAhead, serve)) {
   }
 }
 
@@ -308,14 +354,16 @@ void TColorization::Run(Seeder&& seed) {
   Queue = std::make_unique<TBucketQueue<TQueuedLink>>(Pool);
   relevance_ = RelevanceFactor;
   Queue->Clear();
-  // Clear every record and put the step luminance beside it.
+  // Clear every record and put the step luminance beside it, in the records' order.
   const ShortInt2dArray& dist = GetDistancePlane();
-  for (int row = 0; row < Height; ++row) {
-    const std::int8_t* l = dist[row];
+  for (int top = 0; top < Height; top += 4) {
+    const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      TBlendHead& h = Heads[Rec(row, col)];
-      h.Count = 0;
-      h.Spare = l[col];
+      TBlendHead* h = &Heads[Rec(top, col)];
+      for (int k = 0; k < rows; ++k) {
+        h[k].Count = 0;
+        h[k].Spare = dist[top + k][col];
+      }
     }
   }
   lastMark_ = 0xFFFFFFFFu;
@@ -338,28 +386,40 @@ void TColorization::ComposeResult(Emit&& emit) {
     }
     return BlendWeight(d, blendFactor);
   };
+  const TRedBlueTables& tables = RedBlueTables();
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
-  for (int row = 0; row < Height; ++row) {
+  // Strip by strip, column by column: the records in their stored order.
+  for (int top = 0; top < Height; top += 4) {
+    const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      const std::size_t i = std::size_t(row) * std::size_t(Width) + std::size_t(col);
-      const std::size_t r = Rec(row, col);
-      const TBlendHead& h = Heads[r];
-      int cb = cbs[i], cr = crs[i];
-      if (h.Count == 1) {
-        // One item: its chroma (w·c / w rounds back to c exactly).
-        const TChroma c = h.Chromas[0];
-        if (!IsSourceChromaMarker(c)) {
-          cb = c.Cb;
-          cr = c.Cr;
+      const std::size_t r0 = Rec(top, col);
+      for (int k = 0; k < rows; ++k) {
+        const std::size_t i = std::size_t(top + k) * std::size_t(Width) + std::size_t(col);
+        const std::size_t r = r0 + std::size_t(k);
+        const TBlendHead& h = Heads[r];
+        int cb = cbs[i], cr = crs[i];
+        if (h.Count == 1) {
+          // One item: its chroma (w·c / w rounds back to c exactly).
+          const TChroma c = h.Chromas[0];
+          if (!IsSourceChromaMarker(c)) {
+            cb = c.Cb;
+            cr = c.Cr;
+          }
+        } else if (h.Count > 1) {
+          const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
+          cb = m.Chroma.Cb;
+          cr = m.Chroma.Cr;
         }
-      } else if (h.Count > 1) {
-        const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
-        cb = m.Chroma.Cb;
-        cr = m.Chroma.Cr;
+        const int y = ys[i];
+        const std::size_t row0 = std::size_t(y + 128) * 256;
+        int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
+        if (g < 0) [[unlikely]]
+          g = GOf(y, cb, cr);
+        emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
+                     tables.B[row0 + std::size_t(cb + 128)]});
       }
-      emit(i, QuickYCbCrToRgb(ys[i], cb, cr));
     }
   }
 }
