@@ -220,29 +220,21 @@ void TMDIChild::RecordUndo() {
 }
 
 void TMDIChild::UndoMarks() {
-  if (UndoRedo->CanUndo()) {
-    std::unique_ptr<TBitmap32> state = UndoRedo->Undo(Marks(), TMainForm::OptUndoCompression());
-    if (state) {
-      Marks().Assign(state.get());
-      Marks().DrawMode = TDrawMode::dmBlend;
-      MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
-      MarksLayer->Changed();
-    }
-  }
+  if (UndoRedo->CanUndo()) RestoreMarks(UndoRedo->Undo(Marks(), TMainForm::OptUndoCompression()));
   UpdateUndoCommands();
 }
 
 void TMDIChild::RedoMarks() {
-  if (UndoRedo->CanRedo()) {
-    std::unique_ptr<TBitmap32> state = UndoRedo->Redo(Marks(), TMainForm::OptUndoCompression());
-    if (state) {
-      Marks().Assign(state.get());
-      Marks().DrawMode = TDrawMode::dmBlend;
-      MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
-      MarksLayer->Changed();
-    }
-  }
+  if (UndoRedo->CanRedo()) RestoreMarks(UndoRedo->Redo(Marks(), TMainForm::OptUndoCompression()));
   UpdateUndoCommands();
+}
+
+void TMDIChild::RestoreMarks(std::unique_ptr<TBitmap32> state) {
+  if (!state) return;
+  Marks().Assign(state.get());
+  Marks().DrawMode = TDrawMode::dmBlend;
+  MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
+  MarksLayer->Changed();
 }
 
 void TMDIChild::UpdateUndoCommands() {

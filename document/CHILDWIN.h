@@ -76,6 +76,8 @@ class TMDIChild : public QMdiSubWindow {
   void UndoMarks();
   void RedoMarks();
   void UpdateUndoCommands();
+  // Puts an undone or redone state on the marks layer.
+  void RestoreMarks(std::unique_ptr<TBitmap32> state);
 
   // The brush outline: a copy of the dab centred on the picture point, shown; or hidden.
   void ShowBrushOutline(int bx, int by);
