@@ -52,10 +52,11 @@ inline bool CanAcceptItem(const TBlendHead& h, std::int32_t distance, TChroma ch
   const int n = h.Count;
   // A 32-bit product, wrapping as the record's integers do.
   const auto limit = std::int32_t(std::uint32_t(h.Distance0) * std::uint32_t(relevance));
+  // The slots past Count repeat the last chroma added (TryAddItem), so all three can be
+  // compared once the record holds one.
   const std::uint16_t key = ChromaKey(chroma);
-  const bool same = ((n > 0) & (ChromaKey(h.Chromas[0]) == key)) |
-                    ((n > 1) & (ChromaKey(h.Chromas[1]) == key)) |
-                    ((n > 2) & (ChromaKey(h.Chromas[2]) == key));
+  const bool same = (n > 0) & ((ChromaKey(h.Chromas[0]) == key) | (ChromaKey(h.Chromas[1]) == key) |
+                               (ChromaKey(h.Chromas[2]) == key));
   const bool refuse = (n == 3) | ((n > 0) & (distance > limit)) | same;
   return !refuse;
 }
@@ -67,7 +68,7 @@ inline bool TryAddItem(TBlendHead& h, TBlendTail& t, std::int32_t distance, TChr
     h.Distance0 = distance;
   else
     t.Distances[h.Count - 1] = distance;
-  h.Chromas[h.Count] = chroma;
+  for (int k = h.Count; k < 3; ++k) h.Chromas[k] = chroma;
   ++h.Count;
   return true;
 }
@@ -121,6 +122,6 @@ class TBlend {
   int Count() const { return Head.Count; }
   TBlendItem Item(int i) const { return {ItemDistance(Head, Tail, i), Head.Chromas[i]}; }
 
-  TBlendHead Head;
-  TBlendTail Tail;
+  TBlendHead Head{};
+  TBlendTail Tail{};
 };

@@ -65,6 +65,28 @@ inline TYCbCr QuickRgbToYCbCr(int r, int g, int b) {
   return {std::int8_t(y - 128), std::int8_t(cb - 128), std::int8_t(cr - 128)};
 }
 
+// R depends on (y, cr) and B on (y, cb) alone: tables of both, made once per process.
+struct TRedBlueTables {
+  std::uint8_t R[256 * 256], B[256 * 256];  // [(y + 128) * 256 + (cr or cb) + 128]
+};
+const TRedBlueTables& RedBlueTables() {
+  static const std::unique_ptr<TRedBlueTables> tables = [] {
+    auto t = std::make_unique<TRedBlueTables>();
+    for (int y = -128; y < 128; ++y) {
+      const double yy = 1.16438355 * (y + 112);
+      for (int c = -128; c < 128; ++c) {
+        const std::size_t i = std::size_t(y + 128) * 256 + std::size_t(c + 128);
+        int r = QuickRoundRule(yy + 1.59602715 * c);
+        int b = QuickRoundRule(yy + 2.01723105 * c);
+        t->R[i] = std::uint8_t(r < 0 ? ROf(y, 0, c) : r);
+        t->B[i] = std::uint8_t(b < 0 ? BOf(y, c, 0) : b);
+      }
+    }
+    return t;
+  }();
+  return *tables;
+}
+
 inline TRgb QuickYCbCrToRgb(int y, int cb, int cr) {
   const double yy = 1.16438355 * (y + 112);
   int r = QuickRoundRule(yy + 1.59602715 * cr);
@@ -210,13 +232,26 @@ void TColorization::Init(int width, int height) {
   YPlane = ShortInt2dArray(Height, Width);
   CbPlane = ShortInt2dArray(Height, Width);
   CrPlane = ShortInt2dArray(Height, Width);
-  stride_ = std::size_t(Width) + 2;
-  const std::size_t records = stride_ * (std::size_t(Height) + 2);
-  // The border: full records, which refuse everything.
-  TBlendHead border;
+  stripStride_ = (std::size_t(Width) + 2) * 4;
+  const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
+  Heads = TLargeArray<TBlendHead>(records);
+  Tails = TLargeArray<TBlendTail>(records);
+  // The border: full records, which refuse everything. The rest is set by each run.
+  TBlendHead border{};
   border.Count = 3;
-  Heads.assign(records, border);
-  Tails.assign(records, TBlendTail{});
+  const std::size_t strips = records / stripStride_;
+  for (std::size_t s = 0; s < strips; ++s) {
+    TBlendHead* strip = Heads.data() + s * stripStride_;
+    if (s == 0 || s + 1 == strips) {
+      std::fill(strip, strip + stripStride_, border);
+    } else {
+      std::fill(strip, strip + 4, border);
+      std::fill(strip + stripStride_ - 4, strip + stripStride_, border);
+    }
+  }
+  // Rows of the last strip below the picture.
+  for (int row = Height; row < int((strips - 1) * 4) - 4; ++row)
+    for (int col = 0; col < Width; ++col) Heads[Rec(row, col)] = border;
 }
 
 void TColorization::SetDenoise(bool on) {
@@ -264,19 +299,26 @@ void TColorization::SetDenoise(bool on) {
 
 // Left, up, right, down: the order decides which offers a bucket serves first. Each offer
 // is tested against the target's record with the distance d of the pixel expanded; an
-// accepted one is queued at d plus the step cost.
-void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
-  const int luma = Heads[i].Spare;
+// accepted one is queued at d plus the step cost. d is always the queue's Base (0 while
+// seeding, the popped link's distance afterwards), so the step is the bucket offset.
+inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
+  TBucketQueue<TQueuedLink>& queue = *Queue;
+  const TBlendHead* heads = Heads.data();
+  const std::int32_t relevance = relevance_;
+  const int luma = heads[i].Spare;
   auto offer = [&](std::size_t to) {
-    const TBlendHead& h = Heads[to];
-    const auto distance = std::int32_t(std::uint32_t(d) + std::uint32_t(std::abs(luma - h.Spare)));
-    Queue->PushIf(CanAcceptItem(h, d, chroma, relevance_), distance,
-                  TQueuedLink{std::uint32_t(to), chroma});
+    const TBlendHead& h = heads[to];
+    const auto step = std::uint32_t(std::abs(luma - h.Spare));
+    // Tested at the distance the chroma would arrive at: stricter than at d, and still
+    // refusing only what TryAdd at pop time would refuse, since a record's nearest item
+    // never changes once set and its count and chromas only grow.
+    queue.PushAtIf(CanAcceptItem(h, std::int32_t(std::uint32_t(d) + step), chroma, relevance), step,
+                   TQueuedLink(std::uint32_t(to), chroma));
   };
-  offer(i - 1);
-  offer(i - stride_);
-  offer(i + 1);
-  offer(i + stride_);
+  offer(i - 4);
+  offer(Up(i));
+  offer(i + 4);
+  offer(Down(i));
 }
 
 void TColorization::SeedMark(int row, int col, TChroma chroma) {
@@ -286,20 +328,26 @@ void TColorization::SeedMark(int row, int col, TChroma chroma) {
 }
 
 void TColorization::Propagate() {
+  TBucketQueue<TQueuedLink>& queue = *Queue;
+  TBlendHead* heads = Heads.data();
+  TBlendTail* tails = Tails.data();
+  const std::int32_t relevance = relevance_;
   TQueuedLink link;
-  while (Queue->Pop(link)) {
+  while (queue.Pop(link)) {
     // The records that the link served a few places later will read are scattered over
     // the picture: fetch them ahead.
-    if (const TQueuedLink* ahead = Queue->PeekAhead(PrefetchAhead)) {
-      const TBlendHead* h = Heads.data() + ahead->Record;
-      __builtin_prefetch(h);
-      __builtin_prefetch(h - stride_);
-      __builtin_prefetch(h + stride_);
+    if (const TQueuedLink* ahead = queue.PeekAhead(PrefetchAhead)) {
+      const std::size_t a = ahead->Record();
+      __builtin_prefetch(heads + a - 4);
+      __builtin_prefetch(heads + a + 4);
+      __builtin_prefetch(heads + Up(a));
+      __builtin_prefetch(heads + Down(a));
+      __builtin_prefetch(tails + a, 1);
     }
-    const std::int32_t d = Queue->Base();
-    const std::size_t i = link.Record;
-    if (TryAddItem(Heads[i], Tails[i], d, link.Chroma, relevance_))
-      PushNeighbours(d, i, link.Chroma);
+    const std::int32_t d = queue.Base();
+    const std::size_t i = link.Record();
+    const TChroma chroma = link.Chroma();
+    if (TryAddItem(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
   }
 }
 
@@ -338,6 +386,7 @@ void TColorization::ComposeResult(Emit&& emit) {
     }
     return BlendWeight(d, blendFactor);
   };
+  const TRedBlueTables& tables = RedBlueTables();
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
@@ -359,7 +408,13 @@ void TColorization::ComposeResult(Emit&& emit) {
         cb = m.Chroma.Cb;
         cr = m.Chroma.Cr;
       }
-      emit(i, QuickYCbCrToRgb(ys[i], cb, cr));
+      const int y = ys[i];
+      const std::size_t row0 = std::size_t(y + 128) * 256;
+      int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
+      if (g < 0) [[unlikely]]
+        g = GOf(y, cb, cr);
+      emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
+                   tables.B[row0 + std::size_t(cb + 128)]});
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "engine/uBlend.h"
@@ -38,6 +39,35 @@ struct THugePageAllocator {
     return true;
   }
 };
+// A block of n objects of an aggregate type from AllocateLarge, left uninitialised: the
+// per-pixel records are written before they are read, and an initialising pass over some
+// hundred megabytes would cost as much as a part of the run.
+template <class T>
+class TLargeArray {
+ public:
+  TLargeArray() = default;
+  explicit TLargeArray(std::size_t n)
+      : data_(n ? static_cast<T*>(AllocateLarge(n * sizeof(T))) : nullptr), size_(n) {}
+  TLargeArray(const TLargeArray&) = delete;
+  TLargeArray& operator=(TLargeArray&& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    return *this;
+  }
+  ~TLargeArray() {
+    if (data_) FreeLarge(data_, size_ * sizeof(T));
+  }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // A rectangular plane indexed [row][column], rows from the top, stored in one block.
 template <class T>
 class T2dArray {
@@ -139,12 +169,19 @@ class TColorization {
   template <class Emit>
   void ComposeResult(Emit&& emit);
 
-  // Records are kept with a border of one record around the picture that refuses every
-  // offer, so that the neighbours of a record are always at ±1 and ±stride_ and offers
-  // need no bounds test: an offer outside the picture is refused, as if never made.
+  // Records are stored by strips of four rows, column by column within a strip, so that
+  // a pixel and its four neighbours mostly share one or two cache lines. A border of
+  // records that refuse every offer surrounds the picture (a strip above and below, a
+  // column left and right): offers need no bounds test, and one outside the picture is
+  // refused as if never made.
   std::size_t Rec(int row, int col) const {
-    return (std::size_t(row) + 1) * stride_ + std::size_t(col) + 1;
+    return std::size_t((row + 4) >> 2) * stripStride_ + (std::size_t(col) + 1) * 4 +
+           std::size_t(row & 3);
   }
+  // The record above (below) i: within the strip, or the last (first) row of the strip
+  // above (below).
+  std::size_t Up(std::size_t i) const { return (i & 3) ? i - 1 : i - stripStride_ + 3; }
+  std::size_t Down(std::size_t i) const { return (i & 3) != 3 ? i + 1 : i + stripStride_ - 3; }
 
   TChunkPool<TQueuedLink> Pool{1024};
   ShortInt2dArray YPlane;
@@ -156,12 +193,12 @@ class TColorization {
   std::int32_t Height = 0;
   std::unique_ptr<TBucketQueue<TQueuedLink>> Queue;
   // One record per pixel, made at construction: the part every offer reads and the rest.
-  std::vector<TBlendHead, THugePageAllocator<TBlendHead>> Heads;
-  std::vector<TBlendTail, THugePageAllocator<TBlendTail>> Tails;
+  TLargeArray<TBlendHead> Heads;
+  TLargeArray<TBlendTail> Tails;
   double BlendFactor = 4.0;
 
   bool denoise_ = false;
-  std::size_t stride_ = 0;
+  std::size_t stripStride_ = 0;  // records per strip
   // The relevance factor, read at the start of a run.
   std::int32_t relevance_ = 3;
   // The last mark colour converted, since strokes repeat one colour.

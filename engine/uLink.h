@@ -21,9 +21,15 @@ struct TLink {
 };
 
 // The compact form of a link inside the colorizer's queue: the pixel's record (an index
-// into the colorizer's bordered record array) and the chroma. Its distance is the bucket's,
-// the queue's Base when it is popped.
+// into the colorizer's record array) and the chroma, packed in one 64-bit word (a store of
+// it cannot alias the queue's own fields). Its distance is the bucket's, the queue's Base
+// when it is popped.
 struct TQueuedLink {
-  std::uint32_t Record = 0;
-  TChroma Chroma;
+  std::uint64_t Bits = 0;
+
+  TQueuedLink() = default;
+  TQueuedLink(std::uint32_t record, TChroma chroma)
+      : Bits(std::uint64_t(record) | std::uint64_t(ChromaKey(chroma)) << 32) {}
+  std::uint32_t Record() const { return std::uint32_t(Bits); }
+  TChroma Chroma() const { return std::bit_cast<TChroma>(std::uint16_t(Bits >> 32)); }
 };

@@ -57,39 +57,30 @@ class TChunkPool {
 // Bucket k holds the elements of distance Base + ((k - Current) mod 256).
 template <class T>
 class TBucketQueue {
+  using Pool = TChunkPool<T>;
+
  public:
-  explicit TBucketQueue(TChunkPool<T>& pool) : pool_(pool) {}
+  explicit TBucketQueue(Pool& pool) : pool_(pool) {}
   TBucketQueue(const TBucketQueue&) = delete;
   TBucketQueue& operator=(const TBucketQueue&) = delete;
   ~TBucketQueue() { Clear(); }
 
   // The caller keeps Base <= distance <= Base + 255.
-  void Push(std::int32_t distance, const T& element) { PushIf(true, distance, element); }
-  // Push when take is true, else nothing; the common case runs without a branch on take.
-  void PushIf(bool take, std::int32_t distance, const T& element) {
+  void Push(std::int32_t distance, const T& element) {
     const std::uint32_t offset = std::uint32_t(distance) - std::uint32_t(base_);
-    if (offset > 255) [[unlikely]] {
+    if (offset > 255) throw std::out_of_range("Queue distance outside the current window");
+    PushAtIf(true, offset, element);
+  }
+  // Push at distance Base + offset (offset 0..255) when take is true, else nothing; the
+  // common case runs without a branch on take, whose outcome is as good as random.
+  void PushAtIf(bool take, std::uint32_t offset, const T& element) {
+    TBucket& b = buckets_[(current_ + offset) & 255];
+    if (b.Tail == b.TailEnd) [[unlikely]] {
       if (!take) return;
-      throw std::out_of_range("Queue distance outside the current window");
+      Grow(b);
     }
-    TBucket& b = buckets_[(std::uint32_t(current_) + offset) & 255];
-    if (b.TailChunk == Pool::NoChunk || b.TailPos == Pool::ChunkSize) [[unlikely]] {
-      if (!take) return;
-      if (b.TailChunk == Pool::NoChunk) {
-        b.HeadChunk = b.TailChunk = pool_.New();
-        b.HeadData = b.TailData = pool_.Data(b.HeadChunk);
-        b.HeadPos = b.TailPos = 0;
-      } else {
-        const std::uint32_t c = pool_.New();
-        pool_.Next(b.TailChunk) = c;
-        b.TailChunk = c;
-        b.TailData = pool_.Data(c);
-        b.TailPos = 0;
-      }
-    }
-    // Written in any case (the slot past the tail is free); counted only when taken.
-    b.TailData[b.TailPos] = element;
-    b.TailPos += take ? 1 : 0;
+    *b.Tail = element;  // the slot past the tail is free: written in any case
+    b.Tail += take ? 1 : 0;
   }
 
   // Takes an element of the smallest distance into element and returns true, Base then
@@ -98,20 +89,19 @@ class TBucketQueue {
   bool Pop(T& element) {
     for (std::uint32_t k = 0; k < 256; ++k) {
       TBucket& b = buckets_[current_];
-      if (b.HeadChunk != Pool::NoChunk) {
+      if (b.Head != b.Tail) {
         base_ = std::int32_t(std::uint32_t(base_) + k);
-        element = b.HeadData[b.HeadPos++];
-        if (b.HeadChunk == b.TailChunk) {
-          if (b.HeadPos == b.TailPos) {
+        if (b.Head == b.HeadEnd) [[unlikely]]
+          NextHeadChunk(b);
+        element = *b.Head++;
+        if (b.Head == b.Tail) {
+          // Empty again: start over at the beginning of its tail chunk.
+          if (b.HeadChunk != b.TailChunk) {
             pool_.Free(b.HeadChunk);
-            b = TBucket{};
+            b.HeadChunk = b.TailChunk;
           }
-        } else if (b.HeadPos == Pool::ChunkSize) {
-          const std::uint32_t c = b.HeadChunk;
-          b.HeadChunk = pool_.Next(c);
-          b.HeadData = pool_.Data(b.HeadChunk);
-          b.HeadPos = 0;
-          pool_.Free(c);
+          b.Head = b.Tail = pool_.Data(b.TailChunk);
+          b.HeadEnd = b.Head + Pool::ChunkSize;
         }
         return true;
       }
@@ -120,14 +110,14 @@ class TBucketQueue {
     return false;
   }
 
-  // The element that Pop would take `ahead` places after the next one within the current
-  // bucket's head chunk, or nullptr; lets the caller prefetch what it will touch.
+  // The element that Pop would take `ahead` places after the next one, when it lies in
+  // the current bucket's head chunk, or nullptr: lets the caller prefetch what it will
+  // touch.
   const T* PeekAhead(std::uint32_t ahead) const {
     const TBucket& b = buckets_[current_];
-    const std::uint32_t pos = b.HeadPos + ahead;
-    if (b.HeadChunk == Pool::NoChunk || pos >= Pool::ChunkSize) return nullptr;
-    if (b.HeadChunk == b.TailChunk && pos >= b.TailPos) return nullptr;
-    return b.HeadData + pos;
+    const T* p = b.Head + ahead;
+    if (p < b.HeadEnd && (b.HeadChunk != b.TailChunk || p < b.Tail)) return p;
+    return nullptr;
   }
 
   // Base and Current back to 0, every bucket emptied (its storage back to the pool).
@@ -146,24 +136,49 @@ class TBucketQueue {
 
   bool Empty() const {
     for (const TBucket& b : buckets_)
-      if (b.HeadChunk != Pool::NoChunk) return false;
+      if (b.Head != b.Tail) return false;
     return true;
   }
   std::int32_t Base() const { return base_; }
-  std::int32_t Current() const { return current_; }
+  std::int32_t Current() const { return std::int32_t(current_); }
 
  private:
-  using Pool = TChunkPool<T>;
+  // A bucket is a chain of chunks from HeadChunk to TailChunk; it is empty when Head
+  // equals Tail.
   struct TBucket {
+    T* Head = nullptr;     // next element to pop
+    T* HeadEnd = nullptr;  // end of the head chunk
+    T* Tail = nullptr;     // next free slot
+    T* TailEnd = nullptr;  // end of the tail chunk
     std::uint32_t HeadChunk = Pool::NoChunk, TailChunk = Pool::NoChunk;
-    std::uint32_t HeadPos = 0, TailPos = 0;
-    T* HeadData = nullptr;
-    T* TailData = nullptr;
   };
-  TChunkPool<T>& pool_;
+
+  void Grow(TBucket& b) {
+    const std::uint32_t c = pool_.New();
+    T* data = pool_.Data(c);
+    if (b.TailChunk == Pool::NoChunk) {
+      b.HeadChunk = c;
+      b.Head = data;
+      b.HeadEnd = data + Pool::ChunkSize;
+    } else {
+      pool_.Next(b.TailChunk) = c;
+    }
+    b.TailChunk = c;
+    b.Tail = data;
+    b.TailEnd = data + Pool::ChunkSize;
+  }
+  void NextHeadChunk(TBucket& b) {
+    const std::uint32_t c = b.HeadChunk;
+    b.HeadChunk = pool_.Next(c);
+    b.Head = pool_.Data(b.HeadChunk);
+    b.HeadEnd = b.Head + Pool::ChunkSize;
+    pool_.Free(c);
+  }
+
+  Pool& pool_;
   std::array<TBucket, 256> buckets_{};
   std::int32_t base_ = 0;
-  std::int32_t current_ = 0;
+  std::uint32_t current_ = 0;
 };
 
 // The queue of pool links: Push(distance, link) with the link's Distance set beforehand to
