@@ -1,0 +1,271 @@
+// The oracle's implementation, and checks of it against hand-worked figures.
+#include "FastReference.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace fastref {
+
+int ConvRound(long double v) {
+  // nearbyintl rounds halves to even in the default rounding mode.
+  long double r = std::nearbyintl(v + 0.5L);
+  if (r < 0) return 0;
+  if (r > 255) return 255;
+  return int(r);
+}
+
+int MixRound(double v) {
+  return int(std::nearbyint(v));
+}
+
+YCbCr RgbToYCbCr(int r, int g, int b) {
+  long double R = r, G = g, B = b;
+  long double y = 0.256788235294118L * R + 0.504129411764706L * G + 0.0979058823529412L * B + 16;
+  long double cb = -0.148223529411765L * R - 0.290992156862745L * G + 0.43921568627451L * B + 128;
+  long double cr = 0.43921568627451L * R - 0.367788235294118L * G - 0.0714274509803921L * B + 128;
+  return {int8_t(ConvRound(y) - 128), int8_t(ConvRound(cb) - 128), int8_t(ConvRound(cr) - 128)};
+}
+
+Rgb YCbCrToRgb(int y, int cb, int cr) {
+  long double Y = y, Cb = cb, Cr = cr;
+  long double r = 1.16438355L * (Y + 112) + 1.59602715L * Cr;
+  long double g = 1.16438355L * (Y + 112) - 0.3917616L * Cb - 0.81296805L * Cr;
+  long double b = 1.16438355L * (Y + 112) + 2.01723105L * Cb;
+  return {ConvRound(r), ConvRound(g), ConvRound(b)};
+}
+
+void BucketQueue::Push(int32_t distance, const Link& link) {
+  int32_t b = distance - base_ + current_;
+  if (b > 255) b -= 256;
+  buckets_.at(size_t(b)).push_back(link);
+}
+
+bool BucketQueue::Pop(Link& out) {
+  for (int k = 0; k <= 255; ++k) {
+    auto& bucket = buckets_[size_t(current_)];
+    if (!bucket.empty()) {
+      base_ += k;
+      out = bucket.front();
+      bucket.pop_front();
+      return true;
+    }
+    current_ = (current_ + 1) % 256;
+  }
+  return false;
+}
+
+bool Record::CanAccept(int32_t distance, Chroma c, int32_t relevance) const {
+  if (count_ == 3) return false;
+  if (count_ > 0 && distance > items_[0].Distance * relevance) return false;
+  for (int i = 0; i < count_; ++i)
+    if (SameChroma(items_[i].C, c)) return false;
+  return true;
+}
+
+bool Record::TryAdd(int32_t distance, Chroma c, int32_t relevance) {
+  if (!CanAccept(distance, c, relevance)) return false;
+  items_[size_t(count_)] = {distance, c};
+  ++count_;
+  return true;
+}
+
+bool Record::Mix(int8_t sourceCb, int8_t sourceCr, double blendFactor, Chroma& out) const {
+  if (count_ == 0) return false;
+  bool z = items_[0].Distance == 0;
+  double cbSum = 0, crSum = 0, wSum = 0;
+  for (int i = 0; i < count_; ++i) {
+    int32_t d = items_[i].Distance;
+    double w;
+    if (z)
+      w = d == 0 ? 1 : 0;
+    else
+      w = double(std::pow((long double)d, -(long double)blendFactor));
+    if (SameChroma(items_[i].C, kMarker)) {
+      cbSum += w * sourceCb;
+      crSum += w * sourceCr;
+    } else {
+      cbSum += w * items_[i].C.Cb;
+      crSum += w * items_[i].C.Cr;
+    }
+    wSum += w;
+  }
+  out.Cb = int8_t(MixRound(cbSum / wSum));
+  out.Cr = int8_t(MixRound(crSum / wSum));
+  return true;
+}
+
+using Plane = std::vector<std::vector<int8_t>>;
+
+Plane NewPlane(int h, int w) { return Plane(size_t(h), std::vector<int8_t>(size_t(w), 0)); }
+
+Plane MedianFilter(const Plane& y) {
+  int h = int(y.size()), w = h ? int(y[0].size()) : 0;
+  Plane out = NewPlane(h, w);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      std::vector<int8_t> v{y[r][c]};
+      if (r + 1 < h) v.push_back(y[r + 1][c]);
+      if (r > 0) v.push_back(y[r - 1][c]);
+      if (c + 1 < w) v.push_back(y[r][c + 1]);
+      if (c > 0) v.push_back(y[r][c - 1]);
+      std::sort(v.begin(), v.end());
+      out[r][c] = v[v.size() / 2];
+    }
+  return out;
+}
+
+TBitmap32 Colorize(const TBitmap32& source, const TBitmap32& marks, const Params& p) {
+  const int h = source.Height(), w = source.Width();
+  Plane Y = NewPlane(h, w), Cb = Y, Cr = Y;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      TColor32 px = source.Pixel(c, r);
+      YCbCr v = RgbToYCbCr(int(px >> 16 & 255), int(px >> 8 & 255), int(px & 255));
+      Y[r][c] = v.Y;
+      Cb[r][c] = v.Cb;
+      Cr[r][c] = v.Cr;
+    }
+  const Plane D = p.Denoise ? MedianFilter(Y) : Y;
+
+  std::vector<std::vector<Record>> rec{size_t(h), std::vector<Record>(size_t(w))};
+  BucketQueue queue;
+
+  auto tryPush = [&](int32_t d, int fr, int fc, int tr, int tc, Chroma ch) {
+    if (!rec[tr][tc].CanAccept(d, ch, p.Relevance)) return;
+    Link l;
+    l.Row = tr;
+    l.Col = tc;
+    l.C = ch;
+    l.Distance = d + std::abs(int(D[fr][fc]) - int(D[tr][tc]));
+    queue.Push(l.Distance, l);
+  };
+  auto pushNeighbours = [&](int32_t d, int r, int c, Chroma ch) {
+    if (c > 0) tryPush(d, r, c, r, c - 1, ch);
+    if (r > 0) tryPush(d, r, c, r - 1, c, ch);
+    if (c + 1 < w) tryPush(d, r, c, r, c + 1, ch);
+    if (r + 1 < h) tryPush(d, r, c, r + 1, c, ch);
+  };
+
+  // Seeding, row by row from the top, each row left to right.
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      TColor32 m = marks.Contains(c, r) ? marks.Pixel(c, r) : 0;
+      int mr = int(m >> 16 & 255), mg = int(m >> 8 & 255), mb = int(m & 255);
+      Chroma ch;
+      if (mr == 0 && mg == 0 && mb == 0) continue;
+      if (mr == 1 && mg == 1 && mb == 1) {
+        ch = {Cr[r][c], Cb[r][c]};
+      } else if (mr == 255 && mg == 255 && mb == 255) {
+        ch = kMarker;
+      } else {
+        YCbCr v = RgbToYCbCr(mr, mg, mb);
+        ch = {v.Cr, v.Cb};
+      }
+      pushNeighbours(0, r, c, ch);
+      rec[r][c].TryAdd(0, ch, p.Relevance);
+    }
+
+  Link l;
+  while (queue.Pop(l))
+    if (rec[l.Row][l.Col].TryAdd(l.Distance, l.C, p.Relevance))
+      pushNeighbours(l.Distance, l.Row, l.Col, l.C);
+
+  TBitmap32 out(w, h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      Chroma ch;
+      int cb = Cb[r][c], cr = Cr[r][c];
+      if (rec[r][c].Mix(Cb[r][c], Cr[r][c], p.BlendFactor, ch)) {
+        cb = ch.Cb;
+        cr = ch.Cr;
+      }
+      Rgb v = YCbCrToRgb(Y[r][c], cb, cr);
+      out.SetPixel(c, r, Color32(uint8_t(v.R), uint8_t(v.G), uint8_t(v.B)));
+    }
+  return out;
+}
+
+}  // namespace fastref
+
+namespace {
+
+using namespace fastref;
+
+TEST(FastReference, ConversionRounding) {
+  // v + 0.5, halves to even: 10.2 -> 11, 10.0 -> 10, 11.0 -> 12; clamped.
+  EXPECT_EQ(ConvRound(10.2L), 11);
+  EXPECT_EQ(ConvRound(10.0L), 10);
+  EXPECT_EQ(ConvRound(11.0L), 12);
+  EXPECT_EQ(ConvRound(-3.0L), 0);
+  EXPECT_EQ(ConvRound(300.0L), 255);
+  EXPECT_EQ(MixRound(2.5), 2);
+  EXPECT_EQ(MixRound(-2.5), -2);
+  EXPECT_EQ(MixRound(3.5), 4);
+}
+
+TEST(FastReference, WhiteStaysWhite) {
+  YCbCr v = RgbToYCbCr(255, 255, 255);
+  Rgb back = YCbCrToRgb(v.Y, v.Cb, v.Cr);
+  EXPECT_EQ(back.R, 255);
+  EXPECT_EQ(back.G, 255);
+  EXPECT_EQ(back.B, 255);
+}
+
+TEST(FastReference, QueueWrapAndOrder) {
+  BucketQueue q;
+  Link a, b, c, out;
+  a.Row = 1;
+  b.Row = 2;
+  c.Row = 3;
+  q.Push(0, a);
+  q.Push(255, b);
+  q.Push(0, c);
+  ASSERT_TRUE(q.Pop(out));
+  EXPECT_EQ(out.Row, 1);
+  ASSERT_TRUE(q.Pop(out));
+  EXPECT_EQ(out.Row, 3);
+  ASSERT_TRUE(q.Pop(out));
+  EXPECT_EQ(out.Row, 2);
+  EXPECT_EQ(q.Base(), 255);
+  EXPECT_EQ(q.Current(), 255);
+  q.Push(255 + 10, a);  // wraps to bucket 9
+  ASSERT_TRUE(q.Pop(out));
+  EXPECT_EQ(q.Base(), 265);
+  EXPECT_EQ(q.Current(), 9);
+  EXPECT_FALSE(q.Pop(out));
+  EXPECT_EQ(q.Base(), 265);
+  EXPECT_EQ(q.Current(), 9);
+}
+
+TEST(FastReference, RecordAcceptanceAndMix) {
+  Record r;
+  ASSERT_TRUE(r.TryAdd(10, {40, -20}, 3));
+  EXPECT_FALSE(r.CanAccept(31, {1, 1}, 3));
+  EXPECT_TRUE(r.CanAccept(30, {1, 1}, 3));
+  EXPECT_FALSE(r.CanAccept(12, {40, -20}, 3));
+  ASSERT_TRUE(r.TryAdd(20, {-30, 10}, 3));
+  Chroma m;
+  ASSERT_TRUE(r.Mix(0, 0, 4.0, m));
+  EXPECT_EQ(m.Cr, 36);
+  EXPECT_EQ(m.Cb, -18);
+
+  Record marker;
+  marker.TryAdd(5, kMarker, 3);
+  ASSERT_TRUE(marker.Mix(-7, 9, 4.0, m));
+  EXPECT_EQ(m.Cb, -7);
+  EXPECT_EQ(m.Cr, 9);
+  EXPECT_FALSE(Record().Mix(0, 0, 4.0, m));
+}
+
+TEST(FastReference, MedianOfFive) {
+  std::vector<std::vector<int8_t>> y{{0, 9, 0}, {1, 5, 7}, {0, 3, 0}};
+  auto m = MedianFilter(y);
+  EXPECT_EQ(m[1][1], 5);  // 1 3 5 7 9
+  EXPECT_EQ(m[0][0], 1);  // 0 1 9 -> 1
+  EXPECT_EQ(m[0][1], 5);  // 9 5 0 0 -> sorted 0 0 5 9, position 2
+}
+
+}  // namespace
