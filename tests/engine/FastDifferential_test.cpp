@@ -154,6 +154,39 @@ Setting RandomSetting(Rng& rng) {
   return {blend, Uniform(rng, 0, 9), Uniform(rng, 0, 1) == 1};
 }
 
+// Both conversions on every grey and a spread sample of all other inputs (the whole cube
+// agrees too, but takes long). Greys 236, 252 and 253 are among the values whose chroma lands
+// on a rounding boundary and needs extended precision.
+TEST(FastDifferential, Conversions) {
+  int differing = 0;
+  auto forward = [&](int r, int g, int b) {
+    const TYCbCr got = RgbToYCbCr(r, g, b);
+    const fastref::YCbCr want = fastref::RgbToYCbCr(r, g, b);
+    if ((got.Y != want.Y || got.Cb != want.Cb || got.Cr != want.Cr) && differing++ < 10)
+      ADD_FAILURE() << "RGB " << r << "," << g << "," << b << " gives " << int(got.Y) << ","
+                    << int(got.Cb) << "," << int(got.Cr) << ", expected " << int(want.Y) << ","
+                    << int(want.Cb) << "," << int(want.Cr);
+  };
+  auto back = [&](int y, int cb, int cr) {
+    const TRgb got = YCbCrToRgb(y, cb, cr);
+    const fastref::Rgb want = fastref::YCbCrToRgb(y, cb, cr);
+    if ((got.R != want.R || got.G != want.G || got.B != want.B) && differing++ < 10)
+      ADD_FAILURE() << "YCbCr " << y << "," << cb << "," << cr << " gives " << int(got.R) << ","
+                    << int(got.G) << "," << int(got.B) << ", expected " << want.R << "," << want.G
+                    << "," << want.B;
+  };
+  for (int v = 0; v < 256; ++v) {
+    forward(v, v, v);
+    back(v - 128, 0, 0);
+  }
+  for (int i = 0; i < 1 << 24; i += 97) {
+    forward(i >> 16, i >> 8 & 255, i & 255);
+    back((i >> 16) - 128, (i >> 8 & 255) - 128, (i & 255) - 128);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(fastref::RgbToYCbCr(236, 236, 236).Cb, 0);
+}
+
 // Every size from 1x1 to 3x3 and long thin ones, every mark pattern of a 2x2, all
 // parameter values.
 TEST(FastDifferential, TinyPictures) {
@@ -193,6 +226,30 @@ TEST(FastDifferential, FlatTwoByTwoAllMarkPatterns) {
       const Setting s{double(code % 10), code / 10 % 10, code % 3 == 0};
       ASSERT_TRUE(SameAsReference(*src, marks, engine, s)) << "code " << code;
     }
+  }
+}
+
+// Flat and two-level pictures with many marks of distinct colours: most distances tie, so
+// the order of offers, first in first out within a distance and the three-chroma limit
+// decide which chromas each pixel keeps.
+TEST(FastDifferential, TiesDecidedByQueueOrder) {
+  Rng rng(6);
+  for (int pic = 0; pic < 300; ++pic) {
+    const int w = Uniform(rng, 2, 12), h = Uniform(rng, 2, 12);
+    const int a = Uniform(rng, 0, 255), b = pic % 2 ? a : Uniform(rng, 0, 255);
+    TBitmap32 source(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int g = Uniform(rng, 0, 5) == 0 ? b : a;
+        source.SetPixel(x, y, Color32(uint8_t(g), uint8_t(g), uint8_t(g)));
+      }
+    TBitmap32 marks(w, h, NoMarkColor);
+    const int n = Uniform(rng, 2, 10);
+    for (int i = 0; i < n; ++i)
+      marks.SetPixel(Uniform(rng, 0, w - 1), Uniform(rng, 0, h - 1),
+                     i == 0 && pic % 3 == 0 ? clWhite32 : MarkColour(rng));
+    TColorization engine(source);
+    ASSERT_TRUE(SameAsReference(source, marks, engine, RandomSetting(rng))) << "picture " << pic;
   }
 }
 

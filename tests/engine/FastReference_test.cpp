@@ -10,15 +10,15 @@
 namespace fastref {
 
 int ConvRound(long double v) {
-  // nearbyintl rounds halves to even in the default rounding mode.
-  long double r = std::nearbyintl(v + 0.5L);
+  // rintl rounds halves to even in the default rounding mode (never changed here).
+  long double r = std::rintl(v + 0.5L);
   if (r < 0) return 0;
   if (r > 255) return 255;
   return int(r);
 }
 
 int MixRound(double v) {
-  return int(std::nearbyint(v));
+  return int(std::rint(v));
 }
 
 YCbCr RgbToYCbCr(int r, int g, int b) {
@@ -99,7 +99,9 @@ bool Record::Mix(int8_t sourceCb, int8_t sourceCr, double blendFactor, Chroma& o
 
 using Plane = std::vector<std::vector<int8_t>>;
 
-Plane NewPlane(int h, int w) { return Plane(size_t(h), std::vector<int8_t>(size_t(w), 0)); }
+Plane NewPlane(int h, int w) {
+  return Plane(size_t(h), std::vector<int8_t>(size_t(w), 0));
+}
 
 Plane MedianFilter(const Plane& y) {
   int h = int(y.size()), w = h ? int(y[0].size()) : 0;
