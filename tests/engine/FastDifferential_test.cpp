@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FastReference.h"
+#include "engine/uBlend.h"
 #include "engine/uColorization.h"
 #include "shell/FileFormats.h"
 
@@ -185,6 +186,66 @@ TEST(FastDifferential, Conversions) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(fastref::RgbToYCbCr(236, 236, 236).Cb, 0);
+}
+
+// Records compared directly. Two chromas at one distance other than 0 with an odd sum are a
+// tie whose outcome depends on the exact double arithmetic of the sums and the quotient
+// (with blend factor 1 at distance 3, -112 and -103 mix to -107, not the -108 of the exact
+// mean): every such pair is compared, then random records of up to three items.
+TEST(FastDifferential, RecordsMixAsTheOracle) {
+  const int saved = RelevanceFactor;
+  RelevanceFactor = 9;
+  int differing = 0;
+  auto compare = [&](const std::vector<TBlendItem>& items, int8_t srcCb, int8_t srcCr, double f) {
+    TBlend production;
+    fastref::Record reference;
+    for (const TBlendItem& it : items) {
+      const bool added = production.TryAdd(it.Distance, it.Chroma);
+      if (added != reference.TryAdd(it.Distance, {it.Chroma.Cr, it.Chroma.Cb}, RelevanceFactor) &&
+          differing++ < 10)
+        ADD_FAILURE() << "acceptance differs at distance " << it.Distance;
+    }
+    const TMixResult got = production.Mix(srcCb, srcCr, f);
+    fastref::Chroma want;
+    const bool full = reference.Mix(srcCb, srcCr, f, want);
+    if ((got.Empty == full || (full && (got.Chroma.Cr != want.Cr || got.Chroma.Cb != want.Cb))) &&
+        differing++ < 10) {
+      std::ostringstream o;
+      for (const TBlendItem& it : items)
+        o << " (" << it.Distance << ": " << int(it.Chroma.Cr) << "," << int(it.Chroma.Cb) << ")";
+      ADD_FAILURE() << "blend " << f << o.str() << " gives " << int(got.Chroma.Cr) << ","
+                    << int(got.Chroma.Cb) << ", expected " << int(want.Cr) << "," << int(want.Cb);
+    }
+  };
+  for (int f = 0; f <= 9; ++f)
+    for (int d : {3, 1000})
+      for (int a = -112; a <= 112; ++a)
+        for (int b = a + 1; b <= 112; b += 2)
+          compare({{d, {int8_t(a), int8_t(b)}}, {d, {int8_t(b), int8_t(a)}}}, 0, 0, f);
+  Rng rng(7);
+  auto randomChroma = [&]() -> TChroma {
+    if (Uniform(rng, 0, 7) == 0) return SourceChromaMarker;
+    return {int8_t(Uniform(rng, -112, 112)), int8_t(Uniform(rng, -112, 112))};
+  };
+  for (int i = 0; i < 100000; ++i) {
+    std::vector<TBlendItem> items;
+    int d = Uniform(rng, 0, 3) == 0 ? 0 : Uniform(rng, 1, 400);
+    for (int n = Uniform(rng, 1, 4); n > 0; --n) {
+      items.push_back({d, randomChroma()});
+      if (Uniform(rng, 0, 1)) d = Uniform(rng, d, d * 3 + 1);
+    }
+    compare(items, int8_t(Uniform(rng, -112, 112)), int8_t(Uniform(rng, -112, 112)),
+            Uniform(rng, 0, 9) + (Uniform(rng, 0, 4) == 0 ? 0.5 : 0.0));
+  }
+  RelevanceFactor = saved;
+  EXPECT_EQ(differing, 0);
+
+  fastref::Record pinned;
+  pinned.TryAdd(3, {-112, 0}, 3);
+  pinned.TryAdd(3, {-103, 0}, 3);
+  fastref::Chroma m;
+  ASSERT_TRUE(pinned.Mix(0, 0, 1.0, m));
+  EXPECT_EQ(m.Cr, -107);
 }
 
 // Every size from 1x1 to 3x3 and long thin ones, every mark pattern of a 2x2, all
