@@ -269,6 +269,20 @@ TEST(FastDifferential, TinyPictures) {
   }
 }
 
+// Empty sources and empty marks.
+TEST(FastDifferential, EmptyPictures) {
+  const TBitmap32 marks(3, 3, 0xFFFF0000u);
+  for (const auto& size : {std::pair{0, 0}, std::pair{0, 3}, std::pair{3, 0}}) {
+    const TBitmap32 source(size.first, size.second, 0xFF808080u);
+    TColorization engine(source);
+    EXPECT_TRUE(SameAsReference(source, marks, engine, {4.0, 3, true}));
+    EXPECT_TRUE(SameAsReference(source, TBitmap32(), engine, {4.0, 3, false}));
+  }
+  const TBitmap32 source(3, 2, 0xFF336699u);
+  TColorization engine(source);
+  EXPECT_TRUE(SameAsReference(source, TBitmap32(), engine, {4.0, 3, true}));
+}
+
 // A 2x2 of one luminance with all combinations of up to four distinct marks: every
 // distance is 0, so queue order and the three-chroma limit decide everything.
 TEST(FastDifferential, FlatTwoByTwoAllMarkPatterns) {

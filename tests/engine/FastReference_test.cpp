@@ -120,7 +120,8 @@ Plane MedianFilter(const Plane& y) {
 }
 
 TBitmap32 Colorize(const TBitmap32& source, const TBitmap32& marks, const Params& p) {
-  const int h = source.Height(), w = source.Width();
+  // Planes have rows of columns: with no row there is no column either.
+  const int h = source.Height(), w = h == 0 ? 0 : source.Width();
   Plane Y = NewPlane(h, w), Cb = Y, Cr = Y;
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
