@@ -283,14 +283,15 @@ TEST(FastDifferential, EmptyPictures) {
   EXPECT_TRUE(SameAsReference(source, TBitmap32(), engine, {4.0, 3, true}));
 }
 
-// A 2x2 of one luminance with all combinations of up to four distinct marks: every
-// distance is 0, so queue order and the three-chroma limit decide everything.
+// A 2x2 with all combinations of up to four marks: on the flat grey one every distance is
+// 0, so queue order and the three-chroma limit decide everything; the coloured one has a
+// pixel of another luminance and its own source chromas for white and (1, 1, 1) marks.
 TEST(FastDifferential, FlatTwoByTwoAllMarkPatterns) {
   const TColor32 colours[] = {NoMarkColor, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                               0xFFFFFFFFu, 0xFF010101u, 0xFF000000u};
   const int n = int(std::size(colours));
   TBitmap32 source(2, 2, Color32(90, 120, 150));
-  source.SetPixel(1, 1, Color32(150, 120, 90));  // same luminance would be luck; keep one off
+  source.SetPixel(1, 1, Color32(150, 120, 90));
   TBitmap32 flat(2, 2, Color32(100, 100, 100));
   for (const TBitmap32* src : {&source, &flat}) {
     TColorization engine(*src);
