@@ -184,8 +184,14 @@ TEST(FastDifferential, Conversions) {
     forward(i >> 16, i >> 8 & 255, i & 255);
     back((i >> 16) - 128, (i >> 8 & 255) - 128, (i & 255) - 128);
   }
+  for (int corner = 0; corner < 8; ++corner)
+    forward(corner & 1 ? 255 : 0, corner & 2 ? 255 : 0, corner & 4 ? 255 : 0);
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(fastref::RgbToYCbCr(236, 236, 236).Cb, 0);
+  // The table's 0.43921568627451 is a little above 112/255: pure red and pure blue land
+  // just above 240 and go to 241, one more than the exact fraction would give.
+  EXPECT_EQ(fastref::RgbToYCbCr(255, 0, 0).Cr, 113);
+  EXPECT_EQ(fastref::RgbToYCbCr(0, 0, 255).Cb, 113);
 }
 
 // Records compared directly. Two chromas at one distance other than 0 with an odd sum are a
