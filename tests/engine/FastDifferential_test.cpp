@@ -34,7 +34,7 @@ std::string Describe(const Setting& s) {
   return o.str();
 }
 
-// Compares one run; the message names the first differing pixel.
+// Compares one run (through both interfaces); the message names the first differing pixel.
 ::testing::AssertionResult SameAsReference(const TBitmap32& source, const TBitmap32& marks,
                                            TColorization& engine, const Setting& s) {
   engine.SetBlendFactor(s.Blend);
@@ -42,6 +42,9 @@ std::string Describe(const Setting& s) {
   engine.SetDenoise(s.Denoise);
   const TBitmap32 got = engine.ColorizeBitmap(marks);
   const TBitmap32 want = fastref::Colorize(source, marks, {s.Blend, s.Relevance, s.Denoise});
+  // The planes interface is the same colorization.
+  if (!PlanesToBitmap(engine.ColorizePlanes(BitmapToPlanes(marks))).SamePixels(got))
+    return ::testing::AssertionFailure() << "ColorizePlanes differs from ColorizeBitmap";
   if (got.Width() != want.Width() || got.Height() != want.Height())
     return ::testing::AssertionFailure()
            << "size " << got.Width() << "x" << got.Height() << ", expected " << want.Width() << "x"
