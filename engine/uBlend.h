@@ -19,8 +19,16 @@ inline double BlendWeight(std::int32_t d, double blendFactor) {
 
 // Nearest integer, halves to even, kept within the signed byte (NaN gives 0).
 inline std::int8_t RoundToChromaByte(double v) {
-  const double r = std::nearbyint(v);
-  if (r != r) return 0;
+  double r;
+  if (std::fabs(v) < 1e9) {
+    // Adding and taking away 1.5 · 2^52 leaves v rounded to an integer by the current
+    // (nearest, halves to even) mode, as nearbyint does, without a library call.
+    constexpr double shift = 6755399441055744.0;
+    r = (v + shift) - shift;  // not folded: the build keeps IEEE semantics
+  } else {
+    r = std::nearbyint(v);
+    if (r != r) return 0;
+  }
   return std::int8_t(r < -128 ? -128 : r > 127 ? 127 : r);
 }
 
@@ -29,10 +37,12 @@ struct TMixResult {
   bool Empty = true;
 };
 
-// A record in two parts, so that the colorizer can keep the part that every offer reads
-// (12 bytes) apart from the distances of items 1 and 2, which only adding and mixing use.
+// A record in two parts, so that the colorizer can keep the 16 bytes that every offer reads
+// (four records to a cache line) apart from the distance of item 2, which only adding a
+// third chroma and mixing use.
 struct TBlendHead {
   std::int32_t Distance0 = 0;  // item 0, the nearest
+  std::int32_t Distance1 = 0;  // item 1
   TChroma Chromas[3];
   std::int8_t Count = 0;
   // Not part of the record's state: the colorizer keeps the pixel's step luminance here,
@@ -40,7 +50,7 @@ struct TBlendHead {
   std::int8_t Spare = 0;
 };
 struct TBlendTail {
-  std::int32_t Distances[2] = {0, 0};  // items 1 and 2
+  std::int32_t Distance2 = 0;  // item 2
 };
 
 // The acceptance test: refused when the record is full, when the distance exceeds the
@@ -64,17 +74,17 @@ inline bool CanAcceptItem(const TBlendHead& h, std::int32_t distance, TChroma ch
 inline bool TryAddItem(TBlendHead& h, TBlendTail& t, std::int32_t distance, TChroma chroma,
                        std::int32_t relevance) {
   if (!CanAcceptItem(h, distance, chroma, relevance)) return false;
-  if (h.Count == 0)
-    h.Distance0 = distance;
-  else
-    t.Distances[h.Count - 1] = distance;
-  for (int k = h.Count; k < 3; ++k) h.Chromas[k] = chroma;
-  ++h.Count;
+  // Slot and chroma fill chosen without branches on the count.
+  const int n = h.Count;
+  std::int32_t* slot = n == 0 ? &h.Distance0 : n == 1 ? &h.Distance1 : &t.Distance2;
+  *slot = distance;
+  for (int k = 0; k < 3; ++k) h.Chromas[k] = k >= n ? chroma : h.Chromas[k];
+  h.Count = std::int8_t(n + 1);
   return true;
 }
 
 inline std::int32_t ItemDistance(const TBlendHead& h, const TBlendTail& t, int i) {
-  return i == 0 ? h.Distance0 : t.Distances[i - 1];
+  return i == 0 ? h.Distance0 : i == 1 ? h.Distance1 : t.Distance2;
 }
 
 // The accepted chromas mixed by distance, the weight of a distance given by weightOf;

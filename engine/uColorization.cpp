@@ -125,27 +125,23 @@ void CheckSize(std::int64_t width, std::int64_t height) {
         std::to_string(width) + " x " + std::to_string(height));
 }
 
-}  // namespace
-
-namespace {
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 constexpr std::size_t LargeBlock = std::size_t(4) << 20;
+
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes) {
-  if (bytes < LargeBlock) return ::operator new(bytes);
-  const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-  void* p = std::aligned_alloc(HugePage, rounded);
+  // Cache-line aligned in any case, so that 16-byte records never straddle two lines.
+  const std::size_t align = bytes < LargeBlock ? 64 : HugePage;
+  const std::size_t rounded = (bytes + align - 1) / align * align;
+  void* p = std::aligned_alloc(align, rounded);
   if (!p) throw std::bad_alloc();
-  madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure changes nothing
+  if (align == HugePage) madvise(p, rounded, MADV_HUGEPAGE);  // advice only
   return p;
 }
 
-void FreeLarge(void* p, std::size_t bytes) {
-  if (bytes < LargeBlock)
-    ::operator delete(p);
-  else
-    std::free(p);
+void FreeLarge(void* p, std::size_t) {
+  std::free(p);
 }
 
 TYCbCr RgbToYCbCr(int r, int g, int b) {
@@ -297,10 +293,10 @@ void TColorization::SetDenoise(bool on) {
   }
 }
 
-// Left, up, right, down: the order decides which offers a bucket serves first. Each offer
-// is tested against the target's record with the distance d of the pixel expanded; an
-// accepted one is queued at d plus the step cost. d is always the queue's Base (0 while
-// seeding, the popped link's distance afterwards), so the step is the bucket offset.
+// Offers the chroma, reached at distance d, to the four neighbours: left, up, right, down
+// (offers outside the picture meet the border records, which refuse them). An accepted
+// offer is queued at d plus the step cost. d is always the queue's Base (0 while seeding,
+// the popped link's distance afterwards), so the step is the bucket offset.
 inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
   TBucketQueue<TQueuedLink>& queue = *Queue;
   const TBlendHead* heads = Heads.data();
@@ -332,11 +328,10 @@ void TColorization::Propagate() {
   TBlendHead* heads = Heads.data();
   TBlendTail* tails = Tails.data();
   const std::int32_t relevance = relevance_;
-  TQueuedLink link;
-  while (queue.Pop(link)) {
+  auto serve = [&](TQueuedLink link, const TQueuedLink* ahead) {
     // The records that the link served a few places later will read are scattered over
     // the picture: fetch them ahead.
-    if (const TQueuedLink* ahead = queue.PeekAhead(PrefetchAhead)) {
+    if (ahead) {
       const std::size_t a = ahead->Record();
       __builtin_prefetch(heads + a - 4);
       __builtin_prefetch(heads + a + 4);
@@ -344,10 +339,13 @@ void TColorization::Propagate() {
       __builtin_prefetch(heads + Down(a));
       __builtin_prefetch(tails + a, 1);
     }
+    // Every link of a level comes out at the queue's Base.
     const std::int32_t d = queue.Base();
     const std::size_t i = link.Record();
     const TChroma chroma = link.Chroma();
     if (TryAddItem(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
+  };
+  while (queue.PopLevel(PrefetchAhead, serve)) {
   }
 }
 
@@ -356,14 +354,16 @@ void TColorization::Run(Seeder&& seed) {
   Queue = std::make_unique<TBucketQueue<TQueuedLink>>(Pool);
   relevance_ = RelevanceFactor;
   Queue->Clear();
-  // Clear every record and put the step luminance beside it.
+  // Clear every record and put the step luminance beside it, in the records' order.
   const ShortInt2dArray& dist = GetDistancePlane();
-  for (int row = 0; row < Height; ++row) {
-    const std::int8_t* l = dist[row];
+  for (int top = 0; top < Height; top += 4) {
+    const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      TBlendHead& h = Heads[Rec(row, col)];
-      h.Count = 0;
-      h.Spare = l[col];
+      TBlendHead* h = &Heads[Rec(top, col)];
+      for (int k = 0; k < rows; ++k) {
+        h[k].Count = 0;
+        h[k].Spare = dist[top + k][col];
+      }
     }
   }
   lastMark_ = 0xFFFFFFFFu;
@@ -390,31 +390,36 @@ void TColorization::ComposeResult(Emit&& emit) {
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
-  for (int row = 0; row < Height; ++row) {
+  // Strip by strip, column by column: the records in their stored order.
+  for (int top = 0; top < Height; top += 4) {
+    const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      const std::size_t i = std::size_t(row) * std::size_t(Width) + std::size_t(col);
-      const std::size_t r = Rec(row, col);
-      const TBlendHead& h = Heads[r];
-      int cb = cbs[i], cr = crs[i];
-      if (h.Count == 1) {
-        // One item: its chroma (w·c / w rounds back to c exactly).
-        const TChroma c = h.Chromas[0];
-        if (!IsSourceChromaMarker(c)) {
-          cb = c.Cb;
-          cr = c.Cr;
+      const std::size_t r0 = Rec(top, col);
+      for (int k = 0; k < rows; ++k) {
+        const std::size_t i = std::size_t(top + k) * std::size_t(Width) + std::size_t(col);
+        const std::size_t r = r0 + std::size_t(k);
+        const TBlendHead& h = Heads[r];
+        int cb = cbs[i], cr = crs[i];
+        if (h.Count == 1) {
+          // One item: its chroma (w·c / w rounds back to c exactly).
+          const TChroma c = h.Chromas[0];
+          if (!IsSourceChromaMarker(c)) {
+            cb = c.Cb;
+            cr = c.Cr;
+          }
+        } else if (h.Count > 1) {
+          const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
+          cb = m.Chroma.Cb;
+          cr = m.Chroma.Cr;
         }
-      } else if (h.Count > 1) {
-        const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
-        cb = m.Chroma.Cb;
-        cr = m.Chroma.Cr;
+        const int y = ys[i];
+        const std::size_t row0 = std::size_t(y + 128) * 256;
+        int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
+        if (g < 0) [[unlikely]]
+          g = GOf(y, cb, cr);
+        emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
+                     tables.B[row0 + std::size_t(cb + 128)]});
       }
-      const int y = ys[i];
-      const std::size_t row0 = std::size_t(y + 128) * 256;
-      int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
-      if (g < 0) [[unlikely]]
-        g = GOf(y, cb, cr);
-      emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
-                   tables.B[row0 + std::size_t(cb + 128)]});
     }
   }
 }

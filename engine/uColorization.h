@@ -180,8 +180,15 @@ class TColorization {
   }
   // The record above (below) i: within the strip, or the last (first) row of the strip
   // above (below).
-  std::size_t Up(std::size_t i) const { return (i & 3) ? i - 1 : i - stripStride_ + 3; }
-  std::size_t Down(std::size_t i) const { return (i & 3) != 3 ? i + 1 : i + stripStride_ - 3; }
+  // Without branches: which way it goes is as good as random.
+  std::size_t Up(std::size_t i) const {
+    const std::size_t cross = std::size_t(0) - std::size_t((i & 3) == 0);
+    return i - 1 - (cross & (stripStride_ - 4));
+  }
+  std::size_t Down(std::size_t i) const {
+    const std::size_t cross = std::size_t(0) - std::size_t((i & 3) == 3);
+    return i + 1 + (cross & (stripStride_ - 4));
+  }
 
   TChunkPool<TQueuedLink> Pool{1024};
   ShortInt2dArray YPlane;

@@ -110,6 +110,37 @@ class TBucketQueue {
     return false;
   }
 
+  // Serves every element of the smallest distance, those pushed at that distance while
+  // serving included, in the order Pop would: serve(element, ahead) gets each one and the
+  // element `prefetch` places after it in the same chunk (or nullptr). Returns false when
+  // the queue is empty. Base is that distance throughout.
+  template <class Serve>
+  bool PopLevel(std::uint32_t prefetch, Serve&& serve) {
+    for (std::uint32_t k = 0; k < 256; ++k) {
+      TBucket& b = buckets_[current_];
+      if (b.Head != b.Tail) {
+        base_ = std::int32_t(std::uint32_t(base_) + k);
+        while (b.Head != b.Tail) {
+          if (b.Head == b.HeadEnd) [[unlikely]]
+            NextHeadChunk(b);
+          const T* ahead = b.Head + prefetch;
+          const T* end = b.HeadChunk == b.TailChunk ? b.Tail : b.HeadEnd;
+          const T element = *b.Head++;
+          serve(element, ahead < end ? ahead : nullptr);
+        }
+        if (b.HeadChunk != b.TailChunk) {
+          pool_.Free(b.HeadChunk);
+          b.HeadChunk = b.TailChunk;
+        }
+        b.Head = b.Tail = pool_.Data(b.TailChunk);
+        b.HeadEnd = b.Head + Pool::ChunkSize;
+        return true;
+      }
+      current_ = (current_ + 1) & 255;
+    }
+    return false;
+  }
+
   // The element that Pop would take `ahead` places after the next one, when it lies in
   // the current bucket's head chunk, or nullptr: lets the caller prefetch what it will
   // touch.

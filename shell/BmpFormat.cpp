@@ -102,6 +102,7 @@ struct TBmpLayout {
 
 void DecodeRow(const TBmpLayout& b, const TChannel* ch, const std::uint8_t* src, TColor32* dst) {
   const std::int64_t w = b.width;
+  if (w == 0) return;
   switch (b.bpp) {
     case 1:
     case 2:
@@ -208,22 +209,27 @@ TBitmap32 ReadBmp(TInStream& in, TBmpSource source) {
     b.masks = {0x7C00, 0x03E0, 0x001F, 0};
   }
 
-  // Colour table.
+  // Colour table: biClrUsed entries, or the default count of a palette picture.
   const std::uint64_t entrySize = core ? 3 : 4;
-  std::uint64_t entries = clrUsed ? clrUsed : (b.bpp <= 8 ? 1u << b.bpp : 0);
-  if (b.bpp <= 8 && entries > (1u << b.bpp))
-    Fail("the colour table has " + std::to_string(entries) + " entries, more than a " +
-         std::to_string(b.bpp) + "-bit picture can use");
-  // Some files give a shorter table than the default and let bfOffBits say so.
-  if (source == TBmpSource::File && offBits >= pos && offBits < pos + entries * entrySize)
+  const std::uint64_t paletteMax = b.bpp <= 8 ? 1u << b.bpp : 0;
+  std::uint64_t entries = clrUsed ? clrUsed : paletteMax;
+  // In a file the table ends where bfOffBits puts the pixels: some files give a shorter
+  // table than the default. A table larger than the picture can use must fit there.
+  if (source == TBmpSource::File && offBits >= pos && offBits < pos + entries * entrySize) {
+    if (b.bpp <= 8 && entries > paletteMax)
+      Fail("the colour table has " + std::to_string(entries) + " entries, more than a " +
+           std::to_string(b.bpp) + "-bit picture can use");
     entries = (offBits - pos) / entrySize;
+  }
   if (entries * entrySize > in.Remaining()) Fail("the file is truncated (colour table cut short)");
   b.palette.fill(clBlack32);
-  for (std::uint64_t i = 0; i < entries; ++i) {
+  const std::uint64_t kept = std::min<std::uint64_t>(entries, b.palette.size());
+  for (std::uint64_t i = 0; i < kept; ++i) {
     std::uint8_t e[4];
     in.ReadExact(e, std::size_t(entrySize), "colour table");
-    if (i < b.palette.size()) b.palette[i] = Color32(e[2], e[1], e[0]);
+    b.palette[i] = Color32(e[2], e[1], e[0]);
   }
+  in.Skip((entries - kept) * entrySize);
   pos += entries * entrySize;
 
   // Pixel rows, each padded to 4 bytes; the last row may come without its padding.

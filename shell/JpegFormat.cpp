@@ -7,8 +7,10 @@
 #include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -41,10 +43,12 @@ void JpegErrorExit(j_common_ptr c) {
 }
 
 // Warnings about the data itself (premature end, bad Huffman code, corrupt segments)
-// are errors here: the picture they leave is not the file's picture.
+// are errors here: the picture they leave is not the file's picture. Stray bytes between
+// complete segments and odd metadata leave the pixels intact.
 void JpegEmitMessage(j_common_ptr c, int level) {
   if (level >= 0) return;  // trace messages
   switch (c->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA:
     case JWRN_ADOBE_XFORM:
     case JWRN_JFIF_MAJOR:
     case JWRN_BOGUS_ICC:
@@ -129,8 +133,10 @@ bool JpegReadHeader(TJpegRead* r) {
   r->src.pub.skip_input_data = SkipInput;
   r->src.pub.resync_to_restart = jpeg_resync_to_restart;
   r->src.pub.term_source = TermSource;
-  r->src.pub.bytes_in_buffer = 0;
-  r->src.pub.next_input_byte = nullptr;
+  r->src.buffer[0] = 0xFF;
+  r->src.buffer[1] = 0xD8;
+  r->src.pub.bytes_in_buffer = 2;
+  r->src.pub.next_input_byte = r->src.buffer;
   r->cinfo.src = &r->src.pub;
   r->progress.progress_monitor = ProgressMonitor;
   r->cinfo.progress = &r->progress;
@@ -232,9 +238,25 @@ struct TJpegWriteDeleter {
 TBitmap32 ReadJpeg(TInStream& in) {
   std::unique_ptr<TJpegRead, TJpegReadDeleter> r(new TJpegRead{});
   r->src.in = &in;
+  // The start-of-image marker, checked here for a clear message, is handed on to libjpeg.
+  JOCTET soi[2];
+  if (in.ReadSome(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8)
+    throw EFormatError("not a JPEG file (it does not start with a JPEG marker)");
   if (!JpegReadHeader(r.get())) ReadFailure(*r);
   const jpeg_decompress_struct& c = r->cinfo;
   CheckBitmapSize(c.image_width, c.image_height);
+  // Huffman coding spends at least one bit on every block of a scanned component, so a
+  // file too short for that is refused before the picture (and libjpeg's coefficient
+  // buffers) are allocated.
+  if (!c.arith_code && c.num_components > 0) {
+    std::uint64_t fewest = UINT64_MAX;
+    for (int i = 0; i < c.num_components; ++i)
+      fewest = std::min(
+          fewest, std::uint64_t(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks);
+    if (in.Remaining() + r->src.pub.bytes_in_buffer < fewest / 8)
+      throw EFormatError("the file is truncated (too short for a " + std::to_string(c.image_width) +
+                         " x " + std::to_string(c.image_height) + " picture)");
+  }
   switch (c.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:

@@ -1,12 +1,728 @@
 #include "shell/MAIN.h"
 
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinterInfo>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "dialogs/ChartPaintBox32.h"
+#include "document/Brushes.h"
+#include "document/CHILDWIN.h"
+#include "platform/Cursors.h"
+#include "platform/UpDown.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// One row of the command table.
+struct TCommandRow {
+  QAction* TMainForm::*Field;
+  const char* Name;
+  const char* Category;
+  const char* Caption;
+  const char* Shortcut;
+  int Image;  // -1: none
+  const char* Hint;
+  void (TMainForm::*Handler)();
+  int Group;  // 0 none, 1 tools, 2 shape
+  bool Checked, Hidden, Disabled;
+};
+
+#define CMD(f) &TMainForm::f, #f
+const TCommandRow kCommands[] = {
+    {CMD(FileNew1), "File", "Новый", "Ctrl+N", 6, "Новый|Создает новый файл",
+     &TMainForm::FileNew1Execute, 0, false, true, false},
+    {CMD(FileOpen1), "File", "Открыть", "Ctrl+O", 7, "Открыть|Открывает файл",
+     &TMainForm::FileOpen1Execute, 0, false, false, false},
+    {CMD(FileClose1), "File", "Закрыть", "Ctrl+F4", -1, "Закрыть|Закрывает текущий файл",
+     &TMainForm::FileClose1Execute, 0, false, false, false},
+    {CMD(FileSave1), "File", "Сохранить", "Ctrl+S", 8, "Сохранить|Сохраняет текущий файл",
+     &TMainForm::FileSave1Execute, 0, false, false, false},
+    {CMD(FileSaveAs1), "File", "Сохранить как...", "", 22,
+     "Сохранить как|Сохраняет текущий файл под другим  именем", &TMainForm::FileSaveAs1Execute, 0,
+     false, false, false},
+    {CMD(FileExit1), "File", "Выход", "", -1, "Выход|Выход из приложения (программы)",
+     &TMainForm::FileExit1Execute, 0, false, false, false},
+    {CMD(EditCut1), "Edit", "Вырезать", "Ctrl+X", 0,
+     "Вырезать|Вырезает выбранное и помещает его в Буфер обмена", nullptr, 0, false, true, true},
+    {CMD(WindowCascade1), "Window", "Каскадом", "", 17, "Каскадом", nullptr, 0, false, false, true},
+    {CMD(WindowTileHorizontal1), "Window", "Сверху вниз", "", 15, "Сверху вниз", nullptr, 0, false,
+     false, true},
+    {CMD(WindowTileVertical1), "Window", "Слева направо", "", 16, "Слева направо", nullptr, 0,
+     false, false, true},
+    {CMD(WindowMinimizeAll1), "Window", "Свернуть все", "", -1, "Свернуть все", nullptr, 0, false,
+     false, false},
+    {CMD(WindowArrangeAll1), "Window", "Упорядочить все", "", -1, "Упорядочить все", nullptr, 0,
+     false, false, false},
+    {CMD(HelpAbout1), "Help", "О программе", "", 27,
+     "О программе|На экран выводится информация о версии программы и авторских правах.",
+     &TMainForm::HelpAbout1Execute, 0, false, false, false},
+    {CMD(Freehand), "Tools", "Кисть", "B", 18, "Кисть|Используется для нанесения разметки.",
+     &TMainForm::ZoomExecute, 1, true, false, false},
+    {CMD(Zoom), "Tools", "Масштаб", "Z", 12, "Масштабl|Изменяет масштаб изображения",
+     &TMainForm::ZoomExecute, 1, false, false, false},
+    {CMD(Process), "Tools", "Окраска", "C", 5,
+     "Окрашивание|Используйте для процесса  окрашивания  после нанесения маркировок",
+     &TMainForm::ProcessExecute, 0, false, false, false},
+    {CMD(Erase), "Tools", "Ластик", "E", 13, "Ластик|Используется для удаления маркировки",
+     &TMainForm::ZoomExecute, 1, false, false, false},
+    {CMD(Eyedrop), "Tools", "Пипетка", "I", 19,
+     "Пипетка|Используется для выбора цвета переднего плана и цвета фона", &TMainForm::ZoomExecute,
+     1, false, false, false},
+    {CMD(FileImport), "File", "Импорт разметки", "Ctrl+I", -1, "", &TMainForm::FileImportExecute, 0,
+     false, false, false},
+    {CMD(toCircle), "Tool Options", "Круг", "", 20, "Круг | Кисть круглой формы",
+     &TMainForm::edtBrushSizeChange, 2, true, false, false},
+    {CMD(toSquare), "Tool Options", "Квадрат", "", 21, "Квадрат | Кисть, имеющая форму квадрата",
+     &TMainForm::edtBrushSizeChange, 2, false, false, false},
+    {CMD(EditPaste1), "Edit", "Вставить", "Ctrl+V", 2,
+     "Вставить|Вставляется содержимое из буфера обмена", &TMainForm::EditPaste1Execute, 0, false,
+     false, true},
+    {CMD(EditCopy1), "Edit", "Копировать", "Ctrl+C", 1,
+     "Копировать | Копирует выбранные изображения в буфер обмена", &TMainForm::EditCopy1Execute, 0,
+     false, false, true},
+    {CMD(EditUndo), "Edit", "Вернуть", "Ctrl+Z", 3, "", &TMainForm::EditUndoExecute, 0, false,
+     false, false},
+    {CMD(EditRedo), "Edit", "Восстановить", "Ctrl+Shift+Z", 4, "", &TMainForm::EditRedoExecute, 0,
+     false, false, false},
+    {CMD(EditClear), "Edit", "Очистить область", "", 23, "", &TMainForm::EditClearExecute, 0, false,
+     false, false},
+    {CMD(WindowFitToImage), "Window", "Подогнать изображение", "", -1, "",
+     &TMainForm::WindowFitToImageExecute, 0, false, false, false},
+    {CMD(CollapseAll), "TreeView", "Свернуть все", "", -1, "", &TMainForm::CollapseAllExecute, 0,
+     false, false, false},
+    {CMD(ExpandAll), "TreeView", "Развернуть все", "", -1, "", &TMainForm::ExpandAllExecute, 0,
+     false, false, false},
+    {CMD(AddBackground), "TreeView", "Добавить цвет фона", "", -1, "",
+     &TMainForm::AddBackgroundExecute, 0, false, false, false},
+    {CMD(AddForeground), "TreeView", "Добавить цвет переднего плана", "", -1, "",
+     &TMainForm::AddForegroundExecute, 0, false, false, false},
+    {CMD(NewCategory), "TreeView", "Новая Категория", "", -1, "", &TMainForm::NewCategoryExecute, 0,
+     false, false, false},
+    {CMD(EditCategory), "TreeView", "Редактировать Категорию", "", -1, "",
+     &TMainForm::EditCategoryExecute, 0, false, false, false},
+    {CMD(DeleteSelected), "TreeView", "Удалить выбранный элемент", "", -1, "",
+     &TMainForm::DeleteSelectedExecute, 0, false, false, false},
+    {CMD(ColorReplacer), "Tools", "Замена цвета", "R", 24,
+     "Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с "
+     "тем же самым цветом)",
+     &TMainForm::ZoomExecute, 1, false, false, false},
+    {CMD(Options), "Edit", "Опции", "", 25, "", &TMainForm::OptionsExecute, 0, false, false, false},
+    {CMD(TintavoHelp), "Help", "Помощь Tintavo", "", 26, "", &TMainForm::TintavoHelpExecute, 0,
+     false, false, false},
+    {CMD(TintavoHelpFr), "Help", "Помощь Tintavo (Французский язык)", "", 26, "",
+     &TMainForm::TintavoHelpFrExecute, 0, false, false, false},
+    {CMD(Hand), "Tools", "Рука", "H", 28, "Инструмент Рука|Используется для прокрутки изображение",
+     &TMainForm::ZoomExecute, 1, false, false, false},
+    {CMD(CopyStrokes), "Edit", "Копировать область", "", -1, "", &TMainForm::CopyStrokesExecute, 0,
+     false, false, false},
+    {CMD(PasteStrokes), "Edit", "Вставить область", "", -1, "", &TMainForm::PasteStrokesExecute, 0,
+     false, false, false},
+    {CMD(FilePrint), "File", "Печать", "Ctrl+P", 14, "Печать|Печать выбранных изображений",
+     &TMainForm::FilePrintExecute, 0, false, false, false},
+};
+#undef CMD
+
+// A hint "short|long": the short part is the tooltip, the long part the status text;
+// a hint without a bar serves as both.
+void ApplyHint(QAction* a, const QString& hint) {
+  if (hint.isEmpty()) {
+    a->setToolTip(a->text().remove(QLatin1Char('&')));
+    return;
+  }
+  const int bar = hint.indexOf(QLatin1Char('|'));
+  a->setToolTip(bar < 0 ? hint : hint.left(bar));
+  a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
+  auto* l = new QLabel(caption, parent);
+  l->setObjectName(objectName);
+  l->setAlignment(Qt::AlignCenter);
+  l->setMinimumWidth(110);
+  l->setMargin(4);
+  l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  return l;
+}
+
+}  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-  setObjectName("MainForm");
+  MainForm = this;
+  setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Tintavo BETA 0.7.1"));
-  mdiArea_ = new QMdiArea(this);
-  mdiArea_->setObjectName("MDIArea");
-  setCentralWidget(mdiArea_);
-  resize(1024, 720);
+  setWindowIcon(CommandIcon(5));
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+  setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+  setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+
+  MDIArea = new QMdiArea(this);
+  MDIArea->setObjectName(QStringLiteral("MDIArea"));
+  // The document area never shows scroll bars of its own.
+  MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MDIArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  setCentralWidget(MDIArea);
+  // A click on the empty area keeps the active document active (FormClick).
+  MDIArea->viewport()->installEventFilter(this);
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBars();
+  CreateToolWindows();
+  CreateStatusBar();
+  tmrOpen = new QTimer(this);
+  tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
+  tmrOpen->setInterval(1000);
+  tmrOpen->setSingleShot(false);
+  connect(tmrOpen, &QTimer::timeout, this, &TMainForm::tmrOpenTimer);
+
+  // Start-up, in order.
+  LoadBarLayout();
+  LoadRecentFiles();
+  SetChartMode(IniRead("General", "PaletteType", "hs").toLower() == QLatin1String("hs"));
+  RegisterToolCursors();
+  imgPalette->setCursor(ToolCursor(crEyedrop));
+  pnlFG->setCursor(ToolCursor(crEyedrop));
+  pnlBG->setCursor(ToolCursor(crEyedrop));
+  CurrentBrush = std::make_unique<TShapeBrush>();
+  SetBackgroundColor(clWhite32);
+  SetForegroundColor(clBlack32);
+  for (float z : ZoomLevels) cbZoom->addItem(QString::number(double(z) * 100, 'g', 5) + "%");
+  connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+  listening_ = true;
+  Freehand->trigger();
+  DocumentCounter = 1;
+  // The colour presets are loaded by the presets tree when it is built.
+  try {
+    PrinterCount = int(QPrinterInfo::availablePrinterNames().size());
+  } catch (...) {
+    PrinterCount = 0;
+  }
+
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  for (const QString& a : args)
+    if (!a.startsWith(QLatin1Char('-'))) CommandLineFiles << a;
+
+  // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
+  // fonts need more, so the window starts large enough to show every button and the palette.
+  resize(QSize(604, 506).expandedTo(QSize(860, 660)));
+  resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
+  UpdateCommandStates();
+}
+
+TMainForm::~TMainForm() {
+  listening_ = false;
+  // The documents and the area go with the QWidget part of this window, after this body:
+  // nothing of theirs may call back into the part that is gone by then.
+  MDIArea->disconnect(this);
+  for (TMDIChild* w : MDIArea->findChildren<TMDIChild*>()) w->disconnect(this);
+  CurrentBrush.reset();
+  SaveRecentFiles();
+  SaveBarLayout();
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::CreateActions() {
+  ToolGroup = new QActionGroup(this);
+  ToolGroup->setObjectName(QStringLiteral("ToolGroup"));
+  ShapeGroup = new QActionGroup(this);
+  ShapeGroup->setObjectName(QStringLiteral("ShapeGroup"));
+  for (const TCommandRow& row : kCommands) {
+    auto* a = new QAction(QString::fromUtf8(row.Caption), this);
+    a->setObjectName(QString::fromLatin1(row.Name));
+    a->setProperty("category", QString::fromLatin1(row.Category));
+    a->setProperty("imageIndex", row.Image);
+    if (row.Shortcut[0]) a->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
+    // Hidden commands keep their shortcuts: they live on the window itself.
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    if (row.Image >= 0) a->setIcon(CommandIcon(row.Image));
+    ApplyHint(a, QString::fromUtf8(row.Hint));
+    if (row.Group) {
+      a->setCheckable(true);
+      a->setChecked(row.Checked);
+      (row.Group == 1 ? ToolGroup : ShapeGroup)->addAction(a);
+    }
+    a->setVisible(!row.Hidden);
+    a->setEnabled(!row.Disabled);
+    if (row.Handler) connect(a, &QAction::triggered, this, row.Handler);
+    this->*(row.Field) = a;
+  }
+  // An invisible action neither takes its shortcut nor counts as enabled; the hidden New
+  // command keeps Ctrl+N through a shortcut of the window that runs its handler.
+  auto* newShortcut = new QShortcut(FileNew1->shortcut(), this);
+  newShortcut->setObjectName(QStringLiteral("FileNew1Shortcut"));
+  connect(newShortcut, &QShortcut::activated, this, &TMainForm::FileNew1Execute);
+  connect(WindowCascade1, &QAction::triggered, this, [this] { MDIArea->cascadeSubWindows(); });
+  connect(WindowTileHorizontal1, &QAction::triggered, this, [this] {
+    // One above the other, each the full width of the area.
+    const auto list = Children();
+    if (list.isEmpty()) return;
+    const QSize area = MDIArea->viewport()->size();
+    const int h = area.height() / int(list.size());
+    int y = 0;
+    for (TMDIChild* c : list) {
+      c->showNormal();
+      c->setGeometry(0, y, area.width(), h);
+      y += h;
+    }
+  });
+  connect(WindowTileVertical1, &QAction::triggered, this, [this] {
+    const auto list = Children();
+    if (list.isEmpty()) return;
+    const QSize area = MDIArea->viewport()->size();
+    const int w = area.width() / int(list.size());
+    int x = 0;
+    for (TMDIChild* c : list) {
+      c->showNormal();
+      c->setGeometry(x, 0, w, area.height());
+      x += w;
+    }
+  });
+  connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
+    for (TMDIChild* c : Children()) c->showMinimized();
+  });
+  connect(WindowArrangeAll1, &QAction::triggered, this, [this] {
+    // Minimised windows line up along the bottom edge of the area.
+    const QSize area = MDIArea->viewport()->size();
+    int x = 0, y = area.height();
+    for (TMDIChild* c : Children()) {
+      if (!c->isMinimized()) continue;
+      const QSize s = c->size();
+      if (x > 0 && x + s.width() > area.width()) {
+        x = 0;
+        y -= s.height();
+      }
+      c->move(x, y - s.height());
+      x += s.width();
+    }
+  });
+  connect(EditCut1, &QAction::triggered, this, [] {
+    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->cut();
+  });
+}
+
+void TMainForm::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("tbtMenu"));
+  bar->setWindowTitle(QStringLiteral("Главное меню"));
+  auto menu = [&](const char* name, const QString& title, const QString& hint) {
+    QMenu* m = bar->addMenu(title);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setStatusTip(hint);
+    m->setToolTipsVisible(true);
+    return m;
+  };
+  QMenu* file = menu("mnuFile", "&Файл", "Файловые команды");
+  file->addAction(FileOpen1);
+  TBSubmenuItem1 = file->addMenu(QStringLiteral("Открыть снова"));
+  TBSubmenuItem1->setObjectName(QStringLiteral("TBSubmenuItem1"));
+  connect(TBSubmenuItem1, &QMenu::aboutToShow, this, &TMainForm::TBSubmenuItem1Popup);
+  file->addAction(FileImport);
+  file->addSeparator();
+  file->addAction(FileSave1);
+  file->addAction(FileSaveAs1);
+  file->addAction(FileClose1);
+  file->addSeparator();
+  file->addAction(FilePrint);
+  file->addSeparator();
+  file->addAction(FileExit1);
+
+  QMenu* edit = menu("mnuEdit", "&Правка", "Команды редактирования");
+  edit->addActions({EditUndo, EditRedo});
+  edit->addSeparator();
+  edit->addActions({EditCopy1, EditPaste1});
+  edit->addSeparator();
+  edit->addActions({CopyStrokes, PasteStrokes, EditClear});
+  edit->addSeparator();
+  edit->addAction(Options);
+
+  QMenu* view = menu("mnuView", "&Вид", "");
+  QMenu* bars = view->addMenu(QStringLiteral("Панель инструментов"));
+  bars->setObjectName(QStringLiteral("mnuToolbars"));
+  bars->setProperty("barsMenu", true);
+  view->addSeparator();
+  actStatusBar = view->addAction(QStringLiteral("Строка состояния"));
+  actStatusBar->setObjectName(QStringLiteral("actStatusBar"));
+  actStatusBar->setCheckable(true);
+  actStatusBar->setChecked(true);
+  connect(actStatusBar, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+
+  QMenu* tools = menu("mnuTools", "&Инструменты", "Команды редактирования");
+  tools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
+  tools->addSeparator();
+  tools->addAction(Process);
+
+  QMenu* window = menu("mnuWindow", "&Окно", "Управление окнами");
+  window->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
+                      WindowMinimizeAll1, WindowArrangeAll1});
+  window->addSeparator();
+  window->addAction(WindowFitToImage);
+
+  QMenu* help = menu("mnuHelp", "&Справка", "Разделы помощи");
+  help->addActions({TintavoHelp, TintavoHelpFr});
+  help->addSeparator();
+  help->addAction(HelpAbout1);
+}
+
+void TMainForm::CreateToolBars() {
+  auto makeBar = [&](const char* name, const QString& caption) {
+    auto* tb = new QToolBar(caption, this);
+    tb->setObjectName(QString::fromLatin1(name));
+    tb->setIconSize(QSize(24, 24));
+    tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tb->installEventFilter(this);
+    return tb;
+  };
+  ttbFile = makeBar("ttbFile", "Файл / Правка / Окно");
+  ttbFile->addActions({FileNew1, FileOpen1, FileSave1, FilePrint});
+  ttbFile->addSeparator();
+  ttbFile->addActions({EditUndo, EditRedo});
+  ttbFile->addSeparator();
+  ttbFile->addActions({EditCut1, EditCopy1, EditPaste1});
+  ttbFile->addSeparator();
+  ttbFile->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1});
+
+  tlbTools = makeBar("tlbTools", "Инструменты");
+  tlbTools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
+  tlbTools->addSeparator();
+  tlbTools->addAction(Process);
+
+  ttbToolOptions = makeBar("ttbToolOptions", "Опции инструмента");
+  ttbToolOptions->setIconSize(QSize(20, 20));
+  // Item 0: the brush size box with its up-down control.
+  pnlBrush = new QWidget(ttbToolOptions);
+  pnlBrush->setObjectName(QStringLiteral("pnlBrush"));
+  pnlBrush->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  {
+    auto* l = new QHBoxLayout(pnlBrush);
+    l->setContentsMargins(4, 0, 4, 0);
+    l->setSpacing(3);
+    auto* label = new QLabel(QStringLiteral("Размер"), pnlBrush);
+    label->setObjectName(QStringLiteral("lblSize"));
+    edtBrushSize = new QLineEdit(QStringLiteral("2"), pnlBrush);
+    edtBrushSize->setObjectName(QStringLiteral("edtBrushSize"));
+    edtBrushSize->setFixedWidth(40);
+    edtBrushSize->setToolTip(QStringLiteral("Размер кисти "));
+    edtBrushSize->setStatusTip(QStringLiteral(" Устанавка  размера  кисти"));
+    auto* ud = new TUpDown(pnlBrush);
+    ud->setObjectName(QStringLiteral("UpDown1"));
+    ud->Min = 1;
+    ud->SetPosition(2);
+    ud->SetAssociate(edtBrushSize);
+    UpDown1 = ud;
+    l->addWidget(label);
+    l->addWidget(edtBrushSize);
+    l->addWidget(ud);
+    connect(edtBrushSize, &QLineEdit::textChanged, this, &TMainForm::edtBrushSizeChange);
+  }
+  ToolOptionItems[0] = ttbToolOptions->addWidget(pnlBrush);
+  ToolOptionItems[1] = ttbToolOptions->addSeparator();
+  pnlShape = new QWidget(ttbToolOptions);
+  pnlShape->setObjectName(QStringLiteral("pnlShape"));
+  pnlShape->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  {
+    auto* l = new QHBoxLayout(pnlShape);
+    l->setContentsMargins(4, 0, 2, 0);
+    lblShape = new QLabel(QStringLiteral("Форма"), pnlShape);
+    lblShape->setObjectName(QStringLiteral("lblShape"));
+    l->addWidget(lblShape);
+  }
+  ToolOptionItems[2] = ttbToolOptions->addWidget(pnlShape);
+  ttbToolOptions->addAction(toCircle);
+  ToolOptionItems[3] = toCircle;
+  ttbToolOptions->addAction(toSquare);
+  ToolOptionItems[4] = toSquare;
+  pnlEyedrop = CaptionPanel("pnlEyedrop", "Пипетка", ttbToolOptions);
+  ToolOptionItems[5] = ttbToolOptions->addWidget(pnlEyedrop);
+  pnlZoom = new QWidget(ttbToolOptions);
+  pnlZoom->setObjectName(QStringLiteral("pnlZoom"));
+  pnlZoom->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  {
+    auto* l = new QHBoxLayout(pnlZoom);
+    l->setContentsMargins(4, 0, 4, 0);
+    lblZoom = new QLabel(QStringLiteral("Масштаб"), pnlZoom);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    cbZoom = new QComboBox(pnlZoom);
+    cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom->setEditable(false);
+    cbZoom->setMaxVisibleItems(26);
+    cbZoom->setMinimumWidth(80);
+    l->addWidget(lblZoom);
+    l->addWidget(cbZoom);
+    connect(cbZoom, &QComboBox::activated, this, &TMainForm::cbZoomSelect);
+  }
+  ToolOptionItems[6] = ttbToolOptions->addWidget(pnlZoom);
+  pnlColorReplacer = CaptionPanel("pnlColorReplacer", "Замена цвета", ttbToolOptions);
+  ToolOptionItems[7] = ttbToolOptions->addWidget(pnlColorReplacer);
+  pnlHand = CaptionPanel("pnlHand", "Рука", ttbToolOptions);
+  ToolOptionItems[8] = ttbToolOptions->addWidget(pnlHand);
+
+  // Default layout: file bar and tools in one row, the tool options in the next.
+  addToolBar(Qt::TopToolBarArea, ttbFile);
+  addToolBar(Qt::TopToolBarArea, tlbTools);
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, ttbToolOptions);
+  menuBar()->installEventFilter(this);
+}
+
+void TMainForm::CreateToolWindows() {
+  ttbColors = new QDockWidget(QStringLiteral("Палитра цветов"), this);
+  ttbColors->setObjectName(QStringLiteral("ttbColors"));
+  ttbColors->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  ttbColors->setWidget(CreatePalettePanel());
+  addDockWidget(Qt::RightDockWidgetArea, ttbColors);
+
+  ttbColorPresets = new QDockWidget(QStringLiteral("Предв. установки цвета"), this);
+  ttbColorPresets->setObjectName(QStringLiteral("ttbColorPresets"));
+  ttbColorPresets->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  auto* presets = new QWidget(ttbColorPresets);
+  presets->setObjectName(QStringLiteral("pnlColorPresets"));
+  presets->setMinimumSize(152, 180);
+  presets->setLayout(new QHBoxLayout);
+  presets->layout()->setContentsMargins(0, 0, 0, 0);
+  ttbColorPresets->setWidget(presets);
+  addDockWidget(Qt::RightDockWidgetArea, ttbColorPresets);
+  splitDockWidget(ttbColors, ttbColorPresets, Qt::Vertical);
+
+  // "Вид" > "Панель инструментов": one show/hide toggle per bar.
+  if (auto* bars = menuBar()->findChild<QMenu*>(QStringLiteral("mnuToolbars"))) {
+    const std::pair<QWidget*, const char*> toggles[] = {
+        {ttbFile, "Файл / Правка / Окно"},
+        {tlbTools, "Инструменты"},
+        {ttbToolOptions, "Опции инструмента"},
+        {ttbColors, "Палитра цветов"},
+        {ttbColorPresets, "Предв. установки цвета"}};
+    for (auto [w, caption] : toggles) {
+      QAction* t = qobject_cast<QToolBar*>(w) ? static_cast<QToolBar*>(w)->toggleViewAction()
+                                              : static_cast<QDockWidget*>(w)->toggleViewAction();
+      t->setText(QString::fromUtf8(caption));
+      t->setObjectName(QStringLiteral("show_") + w->objectName());
+      bars->addAction(t);
+    }
+  }
+}
+
+void TMainForm::CreateStatusBar() {
+  QStatusBar* sb = statusBar();
+  sb->setObjectName(QStringLiteral("StatusBar"));
+  sb->setSizeGripEnabled(true);
+  for (int i = 0; i < 3; ++i) {
+    auto* l = new QLabel(sb);
+    l->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(0);
+    StatusPanels[i] = l;
+  }
+  StatusPanels[0]->setText(QStringLiteral("Сохранить все"));
+  StatusPanels[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  StatusPanels[2]->setFrameShape(QFrame::StyledPanel);
+  StatusPanels[2]->setText(QStringLiteral("Image: None"));
+  sb->addWidget(StatusPanels[0], 0);
+  sb->addWidget(StatusPanels[1], 1);
+  sb->addPermanentWidget(StatusPanels[2], 0);
+  StatusPanels[0]->setFixedWidth(500);
+  StatusPanels[2]->setFixedWidth(210);
+}
+
+// -- Commands and states --------------------------------------------------------------------
+
+TMDIChild* TMainForm::ActiveChild() const {
+  return qobject_cast<TMDIChild*>(MDIArea->currentSubWindow());
+}
+
+QList<TMDIChild*> TMainForm::Children() const {
+  QList<TMDIChild*> out;
+  for (QMdiSubWindow* w : MDIArea->subWindowList())
+    if (auto* c = qobject_cast<TMDIChild*>(w)) out << c;
+  return out;
+}
+
+TMDIChild* TMainForm::NewDocumentWindow(const QString& name) {
+  auto* child = new TMDIChild;
+  MDIArea->addSubWindow(child);
+  connect(child, &QObject::destroyed, this, [this] {
+    // The window is gone only after this returns; ask once the area has forgotten it.
+    // Documents that go with the main window itself need no states any more.
+    if (listening_) QTimer::singleShot(0, this, [this] { UpdateCommandStates(); });
+  });
+  child->show();
+  MDIArea->setActiveSubWindow(child);
+  child->SetFileName(name);
+  ApplyToolSelection();
+  UpdateCommandStates();
+  return child;
+}
+
+void TMainForm::UpdateCommandStates() {
+  if (!listening_) return;
+  TMDIChild* child = ActiveChild();
+  const bool on = child != nullptr;
+  for (QAction* a :
+       {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
+        Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
+    a->setEnabled(on);
+  FilePrint->setEnabled(on && PrinterCount > 0);
+  // The panels themselves stay enabled; only the listed controls follow the document.
+  for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
+  for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{edtBrushSize, UpDown1, lblShape, cbZoom,
+                                                    lblZoom, pnlEyedrop})
+    w->setEnabled(on);
+  toCircle->setEnabled(on);
+  toSquare->setEnabled(on);
+  const bool any = !MDIArea->subWindowList().isEmpty();
+  for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1,
+                     WindowArrangeAll1})
+    a->setEnabled(any);
+  if (on) {
+    child->UpdateUndoCommands();
+    ShowImageInfo(-1, -1, child->Picture());
+    child->SyncZoomCombo();
+  } else {
+    EditUndo->setEnabled(false);
+    EditRedo->setEnabled(false);
+    PasteStrokes->setEnabled(false);
+    StatusPanels[2]->setText(QStringLiteral("Image: None"));
+  }
+}
+
+void TMainForm::ApplyToolSelection() {
+  RecreateBrush();
+  for (QAction* item : ToolOptionItems) item->setVisible(false);
+  auto show = [&](std::initializer_list<int> items) {
+    for (int i : items) ToolOptionItems[i]->setVisible(true);
+  };
+  if (Zoom->isChecked()) {
+    CurrentTool = ToolZoom;
+    show({6});
+  } else if (Freehand->isChecked()) {
+    CurrentTool = ToolFreehand;
+    show({0, 1, 2, 3, 4});
+  } else if (Erase->isChecked()) {
+    CurrentTool = ToolErase;
+    show({0, 1, 2, 3, 4});
+  } else if (Eyedrop->isChecked()) {
+    CurrentTool = ToolEyedrop;
+    show({5});
+  } else if (ColorReplacer->isChecked()) {
+    CurrentTool = ToolColorReplacer;
+    show({7});
+  } else if (Hand->isChecked()) {
+    CurrentTool = ToolHand;
+    show({8});
+  }
+  for (TMDIChild* c : Children()) c->SetToolCursor();
+}
+
+void TMainForm::ZoomExecute() {
+  ApplyToolSelection();
+}
+
+void TMainForm::RecreateBrush() {
+  if (!CurrentBrush) return;
+  CurrentBrush = std::make_unique<TShapeBrush>();
+  CurrentBrush->Shape = toCircle->isChecked() ? ShapeCircle : ShapeSquare;
+  bool ok = false;
+  const int size = edtBrushSize->text().trimmed().toInt(&ok);
+  // Sizes below 1 never reach the brush: such text counts as no number.
+  CurrentBrush->SetSize(ok && size >= 1 ? size : 1);
+}
+
+void TMainForm::edtBrushSizeChange() {
+  RecreateBrush();
+}
+
+void TMainForm::ShowImageInfo(int x, int y, const TBitmap32& picture) {
+  const QString size = QStringLiteral("Image: %1 x %2").arg(picture.Width()).arg(picture.Height());
+  if (x == -1 || y == -1)
+    StatusPanels[2]->setText(size);
+  else
+    StatusPanels[2]->setText(QStringLiteral("(x:%1 y:%2) - ").arg(x).arg(y) + size);
+}
+
+void TMainForm::ReactivateDocument() {
+  if (TMDIChild* c = ActiveChild()) {
+    MDIArea->setActiveSubWindow(c);
+    c->ImgView->setFocus();
+  }
+}
+
+void TMainForm::cbZoomSelect(int index) {
+  if (TMDIChild* c = ActiveChild(); c && index >= 0 && index < int(ZoomLevels.size()))
+    c->SetZoom(ZoomLevels[index]);
+}
+
+QSize TMainForm::FreeArea() const {
+  return MDIArea->viewport()->size();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  // Panel 2 takes what panels 1 and 3 leave; on a narrow window panel 1 gives way first.
+  const int w = statusBar()->contentsRect().width() - 24;
+  StatusPanels[0]->setFixedWidth(std::max(0, std::min(500, w - 210)));
+  StatusPanels[1]->setFixedWidth(std::max(0, w - 500 - 210));
+  StatusPanels[2]->setFixedWidth(210);
+}
+
+bool TMainForm::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    // Panel 1 shows the long hint of what lies under the mouse.
+    StatusPanels[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!CommandLineFiles.isEmpty() && !tmrOpen->isActive() && !e->spontaneous()) tmrOpen->start();
+}
+
+void TMainForm::tmrOpenTimer() {
+  tmrOpen->stop();
+  const QStringList files = CommandLineFiles;
+  CommandLineFiles.clear();
+  for (const QString& f : files) OpenDocumentFile(f);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  const QList<TMDIChild*> snapshot = Children();
+  for (TMDIChild* c : snapshot) c->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  if (!Children().isEmpty()) {
+    e->ignore();
+  } else {
+    listening_ = false;
+    e->accept();
+  }
+  // Writing the colour presets belongs to the presets tree; its errors are ignored here.
+  emit aboutToWritePresets();
+}
+
+void TMainForm::FileExit1Execute() {
+  close();
+}
+
+void TMainForm::FileClose1Execute() {
+  if (TMDIChild* c = ActiveChild()) c->close();
 }

@@ -1,15 +1,221 @@
-// The main window: the multiple-document frame with the program's commands.
+// The main window: the multiple-document frame, the whole command set, the toolbars and
+// tool windows, and the state every document shares (tool, brush, colours, counter).
+// The code is split by concern: MAIN.cpp (frame, command table, states, tools),
+// MAIN_File.cpp (open, save), MAIN_Edit.cpp (undo, clear, options), MAIN_Window.cpp (window
+// arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
+// (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Icons.cpp.
 #pragma once
 
+#include <QAction>
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
 
+#include "platform/gr32/GR32.h"
+#include "shell/MRUList.h"
+
+class QActionGroup;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSpinBox;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QFrame;
+class TMDIChild;
+class TChartPaintBox32;
+class TShapeBrush;
+
+class TMainForm;
+// The one main window of the program (set while it exists).
+extern TMainForm* MainForm;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  enum TTool : int {
+    ToolFreehand = 0,
+    ToolZoom = 1,
+    ToolHand = 2,
+    ToolErase = 3,
+    ToolEyedrop = 4,
+    ToolColorReplacer = 5
+  };
+
+  // -- Shared state -----------------------------------------------------------------------
+  int CurrentTool = ToolFreehand;
+  std::unique_ptr<TShapeBrush> CurrentBrush;
+  TColor32 ForegroundColor = clBlack32;
+  TColor32 BackgroundColor = clWhite32;
+  bool LeftHeld = false, RightHeld = false;
+  int PrinterCount = 0;
+  TMRUList MRUList;
+  // The save dialog's proposed name, kept in step with the active document.
+  QString SaveDialogFileName;
+
+  // -- Operations used by the documents and other modules ---------------------------------
+  TMDIChild* NewDocumentWindow(const QString& name);
+  TMDIChild* ActiveChild() const;
+  QList<TMDIChild*> Children() const;
+  void UpdateCommandStates();
+  void ApplyToolSelection();
+  void RecreateBrush();
+  void ShowImageInfo(int x, int y, const TBitmap32& picture);
+  void ReactivateDocument();
+  // The part of the document area a document window may fill, from its top-left corner.
+  QSize FreeArea() const;
+  void SetForegroundColor(TColor32 c);
+  void SetBackgroundColor(TColor32 c);
+  void ShowColorHint(bool show);
+  void SetChartMode(bool hs);
+
+  // Opens a picture or project in a new document window; false when it could not.
+  bool OpenDocumentFile(const QString& path);
+  // Saves a document the way Save does; true only when the file was really written.
+  bool SaveDocument(TMDIChild* child);
+  // Saves a document under a new name; true only when written.
+  bool SaveDocumentAs(TMDIChild* child);
+  bool WriteDocument(TMDIChild* child, const QString& path);
+  // Paths to open one second after the window is shown.
+  QStringList CommandLineFiles;
+
+  // -- Settings of the options dialog, read live from its controls (defaults without it) --
+  static bool OptConfirmClose();
+  static bool OptUndoCompression();
+  static qint64 OptMaxUndoMem();
+  static int OptMRUCount();
+  static bool OptPaletteHS();
+  static int OptJPEGQuality();
+  // Runs a call on the user-interface thread from any thread.
+  static void PostToMainThread(std::function<void()> call);
+
+  // The settings file (Tintavo.ini) and key access to it.
+  static QString SettingsPath();
+  QString IniRead(const QString& section, const QString& key, const QString& fallback) const;
+  // Many changes under one load and one save; write errors are ignored at shut-down.
+  void IniUpdate(const std::function<void(class TIniText&)>& change);
+  void LoadBarLayout();
+  void SaveBarLayout();
+  void LoadRecentFiles();
+  void SaveRecentFiles();
+
+  // Picture of an image-list index 0..28 (drawn by the program itself).
+  static QIcon CommandIcon(int index);
+  // The picture of a document window's frame (not in the command list).
+  static constexpr int DocumentIconIndex = 100;
+
+  // -- Commands (named as in the command table) -------------------------------------------
+  QAction *FileNew1, *FileOpen1, *FileClose1, *FileSave1, *FileSaveAs1, *FileExit1, *EditCut1,
+      *WindowCascade1, *WindowTileHorizontal1, *WindowTileVertical1, *WindowMinimizeAll1,
+      *WindowArrangeAll1, *HelpAbout1, *Freehand, *Zoom, *Process, *Erase, *Eyedrop, *FileImport,
+      *toCircle, *toSquare, *EditPaste1, *EditCopy1, *EditUndo, *EditRedo, *EditClear,
+      *WindowFitToImage, *CollapseAll, *ExpandAll, *AddBackground, *AddForeground, *NewCategory,
+      *EditCategory, *DeleteSelected, *ColorReplacer, *Options, *TintavoHelp, *TintavoHelpFr, *Hand,
+      *CopyStrokes, *PasteStrokes, *FilePrint;
+  QActionGroup* ToolGroup = nullptr;
+  QActionGroup* ShapeGroup = nullptr;
+  QAction* actStatusBar = nullptr;
+
+  // -- Controls ---------------------------------------------------------------------------
+  QMdiArea* MDIArea = nullptr;
+  QToolBar *ttbFile = nullptr, *tlbTools = nullptr, *ttbToolOptions = nullptr;
+  QDockWidget *ttbColors = nullptr, *ttbColorPresets = nullptr;
+  QMenu* TBSubmenuItem1 = nullptr;  // "Открыть снова"
+  std::array<QAction*, 9> ToolOptionItems{};
+  QWidget *pnlBrush = nullptr, *pnlShape = nullptr, *pnlEyedrop = nullptr, *pnlZoom = nullptr,
+          *pnlColorReplacer = nullptr, *pnlHand = nullptr;
+  QLineEdit* edtBrushSize = nullptr;
+  class TUpDown* UpDown1 = nullptr;
+  QLabel *lblShape = nullptr, *lblZoom = nullptr;
+  QComboBox* cbZoom = nullptr;
+  std::array<QLabel*, 3> StatusPanels{};
+  TChartPaintBox32* imgPalette = nullptr;
+  QToolButton *btnRGB = nullptr, *btnHSL = nullptr;
+  QLabel* imgArrows = nullptr;
+  QLabel *pnlFG = nullptr, *pnlBG = nullptr;
+  QTimer* tmrOpen = nullptr;
+
+ public slots:
+  void FileNew1Execute();
+  void FileOpen1Execute();
+  void FileImportExecute();
+  void FileSave1Execute();
+  void FileSaveAs1Execute();
+  void FileClose1Execute();
+  void FileExit1Execute();
+  void FilePrintExecute();
+  void EditCopy1Execute();
+  void EditPaste1Execute();
+  void CopyStrokesExecute();
+  void PasteStrokesExecute();
+  void EditUndoExecute();
+  void EditRedoExecute();
+  void EditClearExecute();
+  void OptionsExecute();
+  void ProcessExecute();
+  void ZoomExecute();
+  void edtBrushSizeChange();
+  void cbZoomSelect(int index);
+  void WindowFitToImageExecute();
+  void TintavoHelpExecute();
+  void TintavoHelpFrExecute();
+  void HelpAbout1Execute();
+  void CollapseAllExecute();
+  void ExpandAllExecute();
+  void AddBackgroundExecute();
+  void AddForegroundExecute();
+  void NewCategoryExecute();
+  void EditCategoryExecute();
+  void DeleteSelectedExecute();
+  void TBSubmenuItem1Popup();
+  void MRUListClick(int index);
+  void tmrOpenTimer();
+  void imgArrowsClick();
+  void pnlFGClick();
+  void pnlBGClick();
+  void btnRGBClick();
+  void btnHSLClick();
+  void imgPaletteMouseDown(QMouseEvent* e);
+  void imgPaletteMouseMove(QMouseEvent* e);
+  void imgPaletteMouseUp(QMouseEvent* e);
+  void imgPaletteMouseEnter();
+  void imgPaletteMouseLeave();
+
+ signals:
+  // The colour presets are written when the main window closes.
+  void aboutToWritePresets();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  QMdiArea* mdiArea_ = nullptr;
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBars();
+  void CreateToolWindows();
+  void CreateStatusBar();
+  QWidget* CreatePalettePanel();
+  void RebuildRecentMenu();
+  void PaletteMove(const QPoint& pos);
+  void ShowHelpPage(const QString& file);
+  bool closing_ = false;
+  bool listening_ = false;
+  friend class TMainFormTest;
 };

@@ -166,6 +166,9 @@ bool PngWritePixels(TPngState* s, int width, int height, png_bytep* rows) {
   png_set_write_fn(s->png, s, PngWriteData, PngFlush);
   png_set_IHDR(s->png, s->info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Level 4 writes a large photo about 2.5 times faster than the default 6, for files
+  // some 5% larger.
+  png_set_compression_level(s->png, 4);
   png_write_info(s->png, s->info);
   png_set_bgr(s->png);
   // The fourth byte of each pixel is dropped: the file has no alpha.
@@ -189,6 +192,17 @@ TBitmap32 ReadPng(TInStream& in, TPngInfo& info) {
   TPngHeader h;
   if (!PngReadHeader(&s, &h)) ReadFailure(s);
   CheckBitmapSize(h.width, h.height);
+  // Deflate packs at most 1032 bytes into one, so a file too short for its rows even at
+  // that ratio is refused before the picture is allocated.
+  static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const std::uint64_t rowBytes =
+      1 +
+      (std::uint64_t(h.width) * std::uint64_t(channels[h.colorType & 7]) * std::uint64_t(h.depth) +
+       7) /
+          8;
+  if (in.Remaining() < rowBytes * h.height / 1032)
+    throw EFormatError("the file is truncated (too short for a " + std::to_string(h.width) + " x " +
+                       std::to_string(h.height) + " picture)");
 
   TPngInfo result;
   result.ColorType = h.colorType;

@@ -50,6 +50,8 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : path_(path) {
   struct stat st {};
   const bool exists = stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) Fail("it is a folder");
+  // A file we may not write stays as it is, as it would with writing in place.
+  if (exists && access(target_.c_str(), W_OK) != 0) Fail(ErrnoText(errno));
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp_ = TempName(target_);
@@ -64,8 +66,13 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : path_(path) {
     temp_.clear();
     Fail("cannot create a temporary file beside it");
   }
-  // A replaced file keeps its permissions.
-  if (exists) (void)fchmod(fd, st.st_mode & 07777);
+  // A replaced file keeps its permissions and, where allowed, its owner.
+  if (exists) {
+    (void)fchmod(fd, st.st_mode & 07777);
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Only the superuser may give a file away; the new file is then ours.
+    }
+  }
   file_ = fdopen(fd, "wb");
   if (!file_) {
     const int err = errno;

@@ -98,6 +98,8 @@ TEST(ColorizeRun, ProgressMaximumAndFinalPosition) {
     job.Run();
     stop = true;
     watcher.join();
+    // The watcher may not have been scheduled before a tiny run ended.
+    maxSeen = std::max<int>(maxSeen, job.ProgressMax);
     EXPECT_EQ(job.ProgressMax, t.max);
     EXPECT_EQ(maxSeen, t.max);  // the run never shows its children's maxima
     EXPECT_EQ(job.ProgressPos, t.final);

@@ -103,7 +103,7 @@ TEST_F(FastBlend, MixWeightsByDistancePower) {
   b.Head.Count = 2;
   b.Head.Distance0 = 0;
   b.Head.Chromas[0] = A;
-  b.Tail.Distances[0] = 5;
+  b.Head.Distance1 = 5;
   b.Head.Chromas[1] = B;
   EXPECT_EQ(b.Mix(0, 0, 4).Chroma.Cr, 40);
 }

@@ -248,6 +248,35 @@ TEST_F(FastColorization, MatchesTheStepByStepMethodOnPhotos) {
   }
 }
 
+TEST_F(FastColorization, MatchesTheStepByStepMethodOnRandomSmallPictures) {
+  // Few grey levels give ties and flat runs; the palette holds the special marks too.
+  const TColor32 palette[] = {0,     0xFF000000, 0xFFFFFFFF, 0xFF010101, Red,
+                              Green, Blue,       Yellow,     0xFF808080, 0x7F20C040};
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + int(next(11)), h = 1 + int(next(11));
+    TBitmap32 source(w, h), marks(w, h);
+    const int levels = 1 + int(next(4));
+    for (std::size_t i = 0; i < source.PixelCount(); ++i) {
+      const int g = int(next(levels)) * 60;
+      source.Bits()[i] = next(4) ? Color32(g, g, g) : Color32(g, 255 - g, int(next(256)));
+      if (next(5) == 0) marks.Bits()[i] = palette[next(10)];
+    }
+    const double blend = double(next(10));
+    const int relevance = int(next(10));
+    const bool denoise = next(2);
+    ASSERT_EQ(Differences(Fast(source, marks, blend, relevance, denoise),
+                          ReferenceColorize(source, marks, blend, relevance, denoise)),
+              0u)
+        << "round " << round << ": " << w << " x " << h << ", blend " << blend << ", relevance "
+        << relevance << ", denoise " << denoise;
+  }
+}
+
 TEST_F(FastColorization, RunsAgainWithFreshRecordsAndPlanesGiveTheSame) {
   const TBitmap32 photo = fasttest::Greyscale(fasttest::TestPhoto("chelsea.png"));
   TBitmap32 a(photo.Width(), photo.Height()), b(photo.Width(), photo.Height());

@@ -2,35 +2,18 @@
 // projects (an upscaled greyscale photo with strokes in the photo's own colours).
 #pragma once
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "platform/gr32/GR32.h"
+#include "shell/FileFormats.h"
 
 namespace fasttest {
 
-// An 8-bit PNG read as an opaque TBitmap32.
-inline TBitmap32 LoadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    throw std::runtime_error("cannot read " + path);
-  image.format = PNG_FORMAT_BGRA;  // the bytes of a TColor32 in memory
-  TBitmap32 picture(int(image.width), int(image.height));
-  if (!png_image_finish_read(&image, nullptr, picture.Bits(), 0, nullptr)) {
-    png_image_free(&image);
-    throw std::runtime_error("cannot decode " + path);
-  }
-  for (std::size_t i = 0; i < picture.PixelCount(); ++i) picture.Bits()[i] |= 0xFF000000u;
-  return picture;
-}
-
 inline TBitmap32 TestPhoto(const char* name) {
-  return LoadPng(std::string(TINTAVO_TEST_DATA) + "/" + name);
+  return ReadPictureFile(std::string(TINTAVO_TEST_DATA) + "/" + name);
 }
 
 inline TBitmap32 Greyscale(const TBitmap32& picture) {

@@ -60,6 +60,12 @@ used = max(max(r[:b['w']]) for r in b['rows']) + 1
 write('pal8-clrused.bmp', info40(b['w'], b['h'], 8, 0, 0, used), b['table'][:4 * used],
       b''.join(b['rows']))
 write('pal8-offbits.bmp', b['hdr'], b['table'], b''.join(b['rows']), gap=b'\xAA' * 20)
+# A table of 300 entries for an 8-bit picture: the first 256 count.
+write('pal8-oversize.bmp', info40(b['w'], b['h'], 8, 0, 0, 300), b['table'] + b'\x55' * 4 * 44,
+      b''.join(b['rows']))
+# OS/2 1.x has no biClrUsed: a table shorter than 256 entries shows only in bfOffBits.
+o = load('os2-pal8.bmp')
+write('os2-pal8-short.bmp', o['hdr'], o['table'][:3 * used], b''.join(o['rows']))
 # OS/2 2.x info headers of 64 and 16 bytes.
 write('pal8-os2v2.bmp', b['hdr'] [:4].replace(b'\x28', b'\x40') + b['hdr'][4:] + bytes(24),
       b['table'], b''.join(b['rows']))

@@ -1,0 +1,396 @@
+#include "document/CHILDWIN.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <chrono>
+#include <cmath>
+
+#include "document/Brushes.h"
+#include "document/UndoRedo.h"
+#include "platform/Cursors.h"
+#include "shell/MAIN.h"
+
+int DocumentCounter = 1;
+
+int NextDocumentNumber() {
+  return DocumentCounter++;
+}
+
+QString SaveNameFor(const QString& fileName) {
+  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+  return dot >= 0 ? fileName.left(dot) : fileName;
+}
+
+QString DocumentCaption(const QString& docName, bool modified, float scale) {
+  // Halves go to the even neighbour, as the rest of the program rounds.
+  const long percent = std::lrint(double(scale) * 100.0);
+  return docName + (modified ? QStringLiteral("*") : QString()) + QStringLiteral(" (") +
+         QString::number(percent) + QStringLiteral("%)");
+}
+
+TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
+  setObjectName(QStringLiteral("MDIChild"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("MDIChild"));
+  setWindowIcon(TMainForm::CommandIcon(TMainForm::DocumentIconIndex));
+  ImgView = new TImgView32(this);
+  ImgView->setObjectName(QStringLiteral("ImgView"));
+  setWidget(ImgView);
+  ImgView->OnPaintStage = [this](QPainter& p, const QRect& area) { PaintStage(p, area); };
+  // The window sees key events before the view does.
+  ImgView->installEventFilter(this);
+  ImgView->viewport()->installEventFilter(this);
+  connect(ImgView, &TImgView32::MouseDown, this, &TMDIChild::ImgViewMouseDown);
+  connect(ImgView, &TImgView32::MouseMove, this, &TMDIChild::ImgViewMouseMove);
+  connect(ImgView, &TImgView32::MouseUp, this, &TMDIChild::ImgViewMouseUp);
+  connect(ImgView, &TImgView32::MouseWheel, this, &TMDIChild::ImgViewMouseWheel);
+  connect(ImgView, &TImgView32::MouseEnter, this, &TMDIChild::ImgViewMouseEnter);
+  connect(ImgView, &TImgView32::MouseLeave, this, &TMDIChild::ImgViewMouseLeave);
+  connect(ImgView, &TImgView32::Resized, this, &TMDIChild::ImgViewResize);
+  connect(this, &QMdiSubWindow::aboutToActivate, this, &TMDIChild::FormActivate);
+  // The frame's own menu shortcuts (Ctrl+F4 and the like) would clash with the main
+  // window's commands.
+  if (QMenu* menu = systemMenu())
+    for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
+
+  MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  OutlineLayer = ImgView->AddLayer<TBrushLayer>();
+  OutlineLayer->SetVisible(false);
+
+  UndoRedo = std::make_unique<TUndoRedo>(&TMainForm::PostToMainThread);
+  UndoRedo->OnChange = [this](TUndoRedo&) { UpdateUndoCommands(); };
+}
+
+TMDIChild::~TMDIChild() {
+  // The history goes first: a capture still on its way is discarded with it.
+  UndoRedo.reset();
+}
+
+TMainForm* TMDIChild::Main() const {
+  return MainForm;
+}
+
+qint64 TMDIChild::TickCount() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void TMDIChild::PaintStage(QPainter& p, const QRect& area) {
+  const int cols = area.width() / 8 + 1;
+  const int rows = area.height() / 8 + 1;
+  const QColor grey = QColor::fromRgba(CheckerColors[1]);
+  const QColor white = QColor::fromRgba(CheckerColors[0]);
+  p.fillRect(area, white);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if ((c % 2) == (r % 2)) p.fillRect(area.left() + c * 8, area.top() + r * 8, 8, 8, grey);
+}
+
+void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
+  if (picture) Picture().Assign(picture);
+  ImgView->Changed();
+  // As after a zoom step: caption, window size and zoom box follow.
+  ImgView->SetScale(1.0);
+  ZoomIndex = ZoomIndexOne;
+  ZoomOut();
+  ZoomIn();
+
+  ImgView->ClearLayers();
+  MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  MarksLayer->Bitmap.SetSize(Picture().Width(), Picture().Height());
+  if (marks) MarksLayer->Bitmap.Assign(marks);
+  MarksLayer->Bitmap.DrawMode = TDrawMode::dmBlend;
+  // Marks of another size keep their own size, anchored at the top-left corner.
+  MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
+  FitToImage();
+  if (Main()) Main()->ShowImageInfo(-1, -1, Picture());
+  OutlineLayer = ImgView->AddLayer<TBrushLayer>();
+  OutlineLayer->SetVisible(false);
+  ImgView->Changed();
+}
+
+void TMDIChild::SetFileName(const QString& path) {
+  FileName = path;
+  const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf('\\'));
+  SetDocName(path.mid(slash + 1));
+  SuggestSaveName();
+}
+
+void TMDIChild::SetDocName(const QString& name) {
+  DocName = name;
+  UpdateCaption();
+}
+
+void TMDIChild::SetModified(bool flag) {
+  Modified = flag;
+  UpdateCaption();
+}
+
+void TMDIChild::UpdateCaption() {
+  setWindowTitle(DocumentCaption(DocName, Modified, ZoomLevels[ZoomIndex]));
+}
+
+void TMDIChild::SuggestSaveName() {
+  if (Main()) Main()->SaveDialogFileName = SaveNameFor(FileName);
+}
+
+void TMDIChild::ZoomStepped() {
+  ImgView->SetScale(ZoomLevels[ZoomIndex]);
+  UpdateCaption();
+  FitToImage();
+  SyncZoomCombo();
+}
+
+void TMDIChild::ZoomIn() {
+  if (ZoomIndex < int(ZoomLevels.size()) - 1) ++ZoomIndex;
+  ZoomStepped();
+}
+
+void TMDIChild::ZoomOut() {
+  if (ZoomIndex > 0) --ZoomIndex;
+  ZoomStepped();
+}
+
+void TMDIChild::SetZoom(float scale) {
+  while (ZoomLevels[ZoomIndex] < scale && ZoomIndex < int(ZoomLevels.size()) - 1) ZoomIn();
+  while (ZoomLevels[ZoomIndex] > scale && ZoomIndex > 0) ZoomOut();
+}
+
+void TMDIChild::SyncZoomCombo() {
+  if (!Main() || !Main()->cbZoom) return;
+  // Only the active document speaks for the zoom box.
+  if (Main()->ActiveChild() && Main()->ActiveChild() != this) return;
+  QSignalBlocker block(Main()->cbZoom);
+  Main()->cbZoom->setCurrentIndex(ZoomIndex);
+}
+
+void TMDIChild::FitToImage() {
+  if (isMaximized()) return;
+  const QSize client(int(std::lrint(Picture().Width() * double(ZoomLevels[ZoomIndex]))),
+                     int(std::lrint(Picture().Height() * double(ZoomLevels[ZoomIndex]))));
+  // The frame's share of the window stays; the client area takes the picture's size.
+  const QSize frame = size() - (widget() ? widget()->size() : size());
+  QSize full = client + frame;
+  if (Main()) {
+    const QSize room = Main()->FreeArea();
+    const QPoint pos = geometry().topLeft();
+    if (pos.y() + full.height() > room.height()) full.setHeight(room.height() - pos.y());
+    if (pos.x() + full.width() > room.width()) full.setWidth(room.width() - pos.x());
+  }
+  resize(full.expandedTo(minimumSizeHint().boundedTo(QSize(120, 60))));
+}
+
+void TMDIChild::ClearMarks() {
+  RecordUndo();
+  Marks().Clear(NoMarkColor);
+  MarksLayer->Changed();
+}
+
+void TMDIChild::SetToolCursor() {
+  if (!Main()) return;
+  switch (Main()->CurrentTool) {
+    case TMainForm::ToolEyedrop:
+      ImgView->viewport()->setCursor(ToolCursor(crEyedrop));
+      break;
+    case TMainForm::ToolZoom:
+      ImgView->viewport()->setCursor(ToolCursor(crZoom));
+      break;
+    case TMainForm::ToolHand:
+      ImgView->viewport()->setCursor(ToolCursor(crHand));
+      break;
+    default:
+      ImgView->viewport()->setCursor(Qt::CrossCursor);
+      break;
+  }
+}
+
+// -- Undo -------------------------------------------------------------------------------
+
+void TMDIChild::RecordUndo() {
+  UndoRedo->MaxSize = TMainForm::OptMaxUndoMem();
+  StartCapture(*UndoRedo, Marks(), TMainForm::OptUndoCompression());
+  UpdateUndoCommands();
+}
+
+void TMDIChild::UndoMarks() {
+  if (UndoRedo->CanUndo()) {
+    std::unique_ptr<TBitmap32> state = UndoRedo->Undo(Marks(), TMainForm::OptUndoCompression());
+    if (state) {
+      Marks().Assign(state.get());
+      Marks().DrawMode = TDrawMode::dmBlend;
+      MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
+      MarksLayer->Changed();
+    }
+  }
+  UpdateUndoCommands();
+}
+
+void TMDIChild::RedoMarks() {
+  if (UndoRedo->CanRedo()) {
+    std::unique_ptr<TBitmap32> state = UndoRedo->Redo(Marks(), TMainForm::OptUndoCompression());
+    if (state) {
+      Marks().Assign(state.get());
+      Marks().DrawMode = TDrawMode::dmBlend;
+      MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
+      MarksLayer->Changed();
+    }
+  }
+  UpdateUndoCommands();
+}
+
+void TMDIChild::UpdateUndoCommands() {
+  if (!Main()) return;
+  Main()->EditUndo->setEnabled(UndoRedo->CanUndo());
+  Main()->EditRedo->setEnabled(UndoRedo->CanRedo());
+}
+
+// -- Mouse ------------------------------------------------------------------------------
+
+void TMDIChild::ImgViewMouseDown(QMouseEvent*) {
+  UndoPending = true;
+}
+void TMDIChild::ImgViewMouseMove(QMouseEvent* e) {
+  if (!Main()) return;
+  const QPoint p = ImgView->ControlToBitmap(e->position().toPoint());
+  if (Picture().Contains(p.x(), p.y()))
+    Main()->ShowImageInfo(p.x(), p.y(), Picture());
+  else
+    Main()->ShowImageInfo(-1, -1, Picture());
+  const bool brushTool =
+      Main()->CurrentTool == TMainForm::ToolFreehand || Main()->CurrentTool == TMainForm::ToolErase;
+  if (!LeftDown && !RightDown && !SpaceHeld && brushTool && e->buttons() == Qt::NoButton)
+    ShowBrushOutline(p.x(), p.y());
+  else
+    HideBrushOutline();
+}
+
+void TMDIChild::ShowBrushOutline(int bx, int by) {
+  if (!OutlineLayer || !Main() || !Main()->CurrentBrush) return;
+  const TBitmap32& dab = Main()->CurrentBrush->Dab;
+  if (!OutlineLayer->Bitmap.SamePixels(dab)) {
+    OutlineLayer->Bitmap.Assign(&dab);
+    OutlineLayer->Changed();
+  }
+  const int left = bx - dab.Width() / 2, top = by - dab.Height() / 2;
+  OutlineLayer->SetLocation({left, top, left + dab.Width(), top + dab.Height()});
+  OutlineLayer->SetVisible(true);
+}
+
+void TMDIChild::HideBrushOutline() {
+  if (OutlineLayer) OutlineLayer->SetVisible(false);
+}
+void TMDIChild::ImgViewMouseUp(QMouseEvent*) {}
+
+void TMDIChild::WheelAt(const QPoint& viewPos, int delta, qint64 tick) {
+  const QPoint p = ImgView->ControlToBitmap(viewPos);
+  if (tick - LastWheelTick > 15) {
+    if (delta > 0)
+      ZoomIn();
+    else
+      ZoomOut();
+    ImgView->ScrollToCenter(p.x(), p.y());
+  }
+  LastWheelTick = tick;
+}
+
+void TMDIChild::ImgViewMouseWheel(QWheelEvent* e) {
+  // A sideways wheel or swipe is no zoom notch (it would count as "down").
+  if (e->angleDelta().y() == 0 && e->angleDelta().x() != 0) return;
+  WheelAt(e->position().toPoint(), e->angleDelta().y(), TickCount());
+}
+
+void TMDIChild::ImgViewMouseEnter() {
+  if (Main() && Main()->CurrentTool == TMainForm::ToolEyedrop) {
+    Main()->ShowColorHint(true);
+    ImgView->setFocus();
+  }
+}
+
+void TMDIChild::ImgViewMouseLeave() {
+  if (!Main()) return;
+  Main()->ShowImageInfo(-1, -1, Picture());
+  if (Main()->CurrentTool == TMainForm::ToolEyedrop) Main()->ShowColorHint(false);
+  if (OutlineLayer) OutlineLayer->SetVisible(false);
+}
+
+void TMDIChild::ImgViewResize() {
+  SyncZoomCombo();
+}
+
+// -- Form -------------------------------------------------------------------------------
+
+void TMDIChild::FormActivate() {
+  ImgView->setFocus();
+  SuggestSaveName();
+}
+
+void TMDIChild::changeEvent(QEvent* e) {
+  QMdiSubWindow::changeEvent(e);
+}
+
+bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Space) {
+      keyPressEvent(k);
+      return true;
+    }
+  } else if (e->type() == QEvent::KeyRelease) {
+    keyReleaseEvent(static_cast<QKeyEvent*>(e));
+  } else if (e->type() == QEvent::MouseButtonPress && o == ImgView->viewport()) {
+    // A click that activates the window keeps the frame's active look in step.
+    if (Main() && Main()->ActiveChild() != this) {
+      QMetaObject::invokeMethod(
+          Main(), [m = Main()] { m->ReactivateDocument(); }, Qt::QueuedConnection);
+    }
+  }
+  // The view and its viewport are ours to watch, not the frame's.
+  if (o == ImgView || o == ImgView->viewport()) return false;
+  return QMdiSubWindow::eventFilter(o, e);
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space) {
+    SpaceHeld = true;
+    ImgView->viewport()->setCursor(ToolCursor(crHand));
+    HideBrushOutline();
+    e->accept();
+    return;
+  }
+  QMdiSubWindow::keyPressEvent(e);
+}
+
+void TMDIChild::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  if (e->key() == Qt::Key_Space) SpaceHeld = false;
+  SetToolCursor();
+  QMdiSubWindow::keyReleaseEvent(e);
+}
+
+void TMDIChild::closeEvent(QCloseEvent* e) {
+  ImgViewMouseLeave();
+  if (Modified && TMainForm::OptConfirmClose()) {
+    const auto answer = QMessageBox::warning(
+        this, QApplication::applicationName(),
+        QStringLiteral("Save changes to \"") + DocName + QStringLiteral("\" before closing?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape) {
+      e->ignore();
+      return;
+    }
+    // Only a save that really completed lets the window go; a cancelled Save As dialog
+    // or a failed write keeps the document and its changes.
+    if (answer == QMessageBox::Yes && !(Main() && Main()->SaveDocument(this))) {
+      e->ignore();
+      return;
+    }
+  }
+  QMdiSubWindow::closeEvent(e);
+}

@@ -1,0 +1,111 @@
+// The document window: one picture with its marks layer, brush outline, zoom, names,
+// modified flag and undo history, shown in the main window's document area.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "document/BrushLayer.h"
+#include "platform/ImgView32.h"
+#include "platform/gr32/GR32.h"
+
+class TUndoRedo;
+class TMainForm;
+
+// The 26 zoom steps shared by the document windows and the main window's zoom box.
+inline constexpr std::array<float, 26> ZoomLevels = {
+    0.1f, 0.12f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.5f,  0.6f,  0.8f,  1.0f,  1.2f,  1.5f,
+    2.0f, 2.5f,  3.0f,  4.0f, 5.0f,  6.0f, 8.0f, 10.0f, 12.0f, 15.0f, 20.0f, 25.0f, 30.0f};
+inline constexpr int ZoomIndexOne = 10;
+
+inline constexpr TColor32 CheckerColors[2] = {0xFFFFFFFFu, 0xFFB0B0B0u};
+
+// The process-wide number for untitled documents ("Result" + n, "Image" + n).
+extern int DocumentCounter;
+// Returns the counter's value, then increases it.
+int NextDocumentNumber();
+
+// The proposal of the save dialog for a file name: up to the last "." when there is one.
+QString SaveNameFor(const QString& fileName);
+// The caption of a document: name, "*" when modified, then " (", percent, "%)".
+QString DocumentCaption(const QString& docName, bool modified, float scale);
+
+class TMDIChild : public QMdiSubWindow {
+  Q_OBJECT
+ public:
+  explicit TMDIChild(QWidget* parent = nullptr);
+  ~TMDIChild() override;
+
+  TImgView32* ImgView = nullptr;
+  TBitmapLayer* MarksLayer = nullptr;
+  TBrushLayer* OutlineLayer = nullptr;
+  QString DocName;
+  QString FileName;
+  int ZoomIndex = ZoomIndexOne;
+  qint64 LastWheelTick = 0;
+  bool Modified = false;
+  bool UndoPending = false;
+  std::unique_ptr<TUndoRedo> UndoRedo;
+  bool LeftDown = false, RightDown = false;
+  QPoint LastBitmapPos;
+  QPoint LastControlPos;
+  // Space is held down in this window (the temporary hand).
+  bool SpaceHeld = false;
+
+  TBitmap32& Picture() { return ImgView->Bitmap; }
+  TBitmap32& Marks() { return MarksLayer->Bitmap; }
+
+  // Copies both; the caller keeps what it passed.
+  void LoadPicture(const TBitmap32* picture, const TBitmap32* marks);
+  void SetFileName(const QString& path);
+  void SetDocName(const QString& name);
+  void SetModified(bool flag);
+  void ZoomIn();
+  void ZoomOut();
+  void SetZoom(float scale);
+  void FitToImage();
+  void ClearMarks();
+  void SetToolCursor();
+  void UpdateCaption();
+  void SuggestSaveName();
+  void SyncZoomCombo();
+
+  void RecordUndo();
+  void UndoMarks();
+  void RedoMarks();
+  void UpdateUndoCommands();
+
+  // The brush outline: a copy of the dab centred on the picture point, shown; or hidden.
+  void ShowBrushOutline(int bx, int by);
+  void HideBrushOutline();
+
+  // The wheel rule with an explicit tick, so that bursts can be replayed exactly.
+  void WheelAt(const QPoint& viewPos, int delta, qint64 tick);
+  // Milliseconds of a monotonic clock.
+  static qint64 TickCount();
+
+ public slots:
+  // Mouse handlers of the marking tools.
+  void ImgViewMouseDown(QMouseEvent* e);
+  void ImgViewMouseMove(QMouseEvent* e);
+  void ImgViewMouseUp(QMouseEvent* e);
+  void ImgViewMouseWheel(QWheelEvent* e);
+  void ImgViewMouseEnter();
+  void ImgViewMouseLeave();
+  void ImgViewResize();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void FormActivate();
+  void PaintStage(QPainter& p, const QRect& area);
+  void ZoomStepped();
+  TMainForm* Main() const;
+};

@@ -1,0 +1,43 @@
+// Edit and tool commands of the main window.
+#include <QDialog>
+
+#include "dialogs/uOptions.h"
+#include "document/CHILDWIN.h"
+#include "shell/MAIN.h"
+
+void TMainForm::EditUndoExecute() {
+  if (TMDIChild* c = ActiveChild()) c->UndoMarks();
+  EditRedo->setEnabled(true);
+}
+
+void TMainForm::EditRedoExecute() {
+  if (TMDIChild* c = ActiveChild()) c->RedoMarks();
+  EditUndo->setEnabled(true);
+}
+
+void TMainForm::EditClearExecute() {
+  if (TMDIChild* c = ActiveChild()) c->ClearMarks();
+}
+
+void TMainForm::OptionsExecute() {
+  if (frmOptions) {
+    // The dialog's clear button empties this window's list at once.
+    frmOptions->OnClearRecentFiles = [this] { MRUList.Clear(); };
+    frmOptions->exec();
+  }
+  SetChartMode(OptPaletteHS());
+}
+
+// The clipboard, the colorization and the presets tree bring their own handlers.
+void TMainForm::EditCopy1Execute() {}
+void TMainForm::EditPaste1Execute() {}
+void TMainForm::CopyStrokesExecute() {}
+void TMainForm::PasteStrokesExecute() {}
+void TMainForm::ProcessExecute() {}
+void TMainForm::CollapseAllExecute() {}
+void TMainForm::ExpandAllExecute() {}
+void TMainForm::AddBackgroundExecute() {}
+void TMainForm::AddForegroundExecute() {}
+void TMainForm::NewCategoryExecute() {}
+void TMainForm::EditCategoryExecute() {}
+void TMainForm::DeleteSelectedExecute() {}

@@ -1,0 +1,112 @@
+// File commands of the main window: open, save, close prompt support.
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "dialogs/uProjDlg.h"
+#include "document/CHILDWIN.h"
+#include "shell/FileFormats.h"
+#include "shell/MAIN.h"
+
+namespace {
+
+const QString kFilters = QStringLiteral(
+    "Точечный рисунок Windows (*.bmp);;JPEG (*.jpg *.jpeg);;Графические сетевые (*.png);;"
+    "Tintavo Project (*.tnv);;Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)");
+
+int JpegQuality() {
+  return TMainForm::OptJPEGQuality();
+}
+
+}  // namespace
+
+bool TMainForm::OpenDocumentFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    QMessageBox::critical(this, QApplication::applicationName(),
+                          QStringLiteral("File not found: \"") + path + QStringLiteral("\""));
+    MRUList.Remove(path);
+    return false;
+  }
+  TBitmap32 picture, marks;
+  bool project = false;
+  try {
+    const std::string p = path.toStdString();
+    project = LowerExtension(p) == ".tnv";
+    if (project)
+      ReadProjectFile(p, picture, marks);
+    else
+      picture = ReadPictureFile(p);
+  } catch (const std::exception& ex) {
+    QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
+    return false;
+  }
+  TMDIChild* child = NewDocumentWindow(path);
+  child->LoadPicture(&picture, project ? &marks : nullptr);
+  MRUList.Add(path);
+  return true;
+}
+
+void TMainForm::FileOpen1Execute() {
+  QString selected = QStringLiteral("Файлы изображений (*.bmp *.jpeg *.jpg *.png *.tnv)");
+  const QString name =
+      QFileDialog::getOpenFileName(this, QString(), QString(), kFilters, &selected);
+  if (!name.isEmpty()) OpenDocumentFile(name);
+}
+
+// The import of marks, new-project dialog and printing are wired in with their modules.
+void TMainForm::FileImportExecute() {}
+void TMainForm::FileNew1Execute() {
+  // The dialog's answer is not used.
+  TNewProjectDlg dlg(this);
+  dlg.exec();
+}
+void TMainForm::FilePrintExecute() {}
+
+bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
+  const std::string p = path.toStdString();
+  const std::string ext = LowerExtension(p);
+  try {
+    if (ext == ".tnv")
+      WriteProjectFile(p, child->Picture(), child->Marks());
+    else if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png")
+      WritePictureFile(p, child->Picture(), JpegQuality());
+    else
+      throw EFileError("Cannot write " + p + ": unknown file type");
+  } catch (const std::exception& ex) {
+    QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
+    return false;
+  }
+  return true;
+}
+
+bool TMainForm::SaveDocument(TMDIChild* child) {
+  if (!child) return false;
+  if (LowerExtension(child->FileName.toStdString()) == ".tnv") {
+    if (!WriteDocument(child, child->FileName)) return false;
+    child->SetModified(false);
+    return true;
+  }
+  return SaveDocumentAs(child);
+}
+
+bool TMainForm::SaveDocumentAs(TMDIChild* child) {
+  if (!child) return false;
+  QString selected = QStringLiteral("Tintavo Project (*.tnv)");
+  QString name = QFileDialog::getSaveFileName(this, QString(), SaveNameFor(child->FileName),
+                                              kFilters, &selected);
+  if (name.isEmpty()) return false;
+  if (QFileInfo(name).suffix().isEmpty()) name += selected.startsWith("Tintavo") ? ".tnv" : ".bmp";
+  if (!WriteDocument(child, name)) return false;
+  MRUList.Add(name);
+  child->SetFileName(name);
+  child->SetModified(false);
+  return true;
+}
+
+void TMainForm::FileSave1Execute() {
+  SaveDocument(ActiveChild());
+}
+void TMainForm::FileSaveAs1Execute() {
+  SaveDocumentAs(ActiveChild());
+}

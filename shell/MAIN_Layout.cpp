@@ -1,0 +1,167 @@
+// The layout of the bars and tool windows in the "Toolbar<name>" sections (Rev 2000).
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QToolBar>
+#include <algorithm>
+
+#include "platform/IniFile.h"
+#include "shell/MAIN.h"
+
+namespace {
+
+constexpr int kLayoutRev = 2000;
+
+QString DockName(Qt::ToolBarArea a) {
+  switch (a) {
+    case Qt::LeftToolBarArea:
+      return "tbdLeft";
+    case Qt::RightToolBarArea:
+      return "tbdRight";
+    case Qt::BottomToolBarArea:
+      return "tbdBottom";
+    default:
+      return "tbdTop";
+  }
+}
+
+QString DockName(Qt::DockWidgetArea a) {
+  switch (a) {
+    case Qt::LeftDockWidgetArea:
+      return "tbdLeft";
+    case Qt::TopDockWidgetArea:
+      return "tbdTop";
+    case Qt::BottomDockWidgetArea:
+      return "tbdBottom";
+    default:
+      return "tbdRight";
+  }
+}
+
+Qt::ToolBarArea ToolBarAreaOf(const QString& dock) {
+  if (dock == "tbdLeft") return Qt::LeftToolBarArea;
+  if (dock == "tbdRight") return Qt::RightToolBarArea;
+  if (dock == "tbdBottom") return Qt::BottomToolBarArea;
+  return Qt::TopToolBarArea;
+}
+
+Qt::DockWidgetArea DockAreaOf(const QString& dock) {
+  return dock == "tbdLeft" ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+}
+
+}  // namespace
+
+void TMainForm::SaveBarLayout() {
+  IniUpdate([this](TIniText& ini) {
+    auto IniWrite = [&ini](const QString& sec, const char* key, const QString& value) {
+      ini.SetValue(sec.toStdString(), key, value.toStdString());
+    };
+    auto common = [&](const QString& sec, bool visible, const QString& docked, int row, int pos,
+                      const QPoint& floatPos) {
+      IniWrite(sec, "Rev", QString::number(kLayoutRev));
+      IniWrite(sec, "Visible", visible ? "1" : "0");
+      IniWrite(sec, "DockedTo", docked);
+      IniWrite(sec, "LastDock", docked == "+" ? QString() : docked);
+      IniWrite(sec, "DockRow", QString::number(row));
+      IniWrite(sec, "DockPos", QString::number(pos));
+      IniWrite(sec, "FloatLeft", QString::number(floatPos.x()));
+      IniWrite(sec, "FloatTop", QString::number(floatPos.y()));
+    };
+    common("ToolbartbtMenu", true, "tbdTop", 0, 0, QPoint(0, 0));
+    IniWrite("ToolbartbtMenu", "FloatRightX", "0");
+    // Rows are numbered from 1 under the menu, by the bars' vertical order in their dock.
+    for (QToolBar* tb : {ttbFile, tlbTools, ttbToolOptions}) {
+      const QString sec = "Toolbar" + tb->objectName();
+      const Qt::ToolBarArea area = toolBarArea(tb);
+      const bool vertical = area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
+      QList<int> lines;
+      for (QToolBar* other : {ttbFile, tlbTools, ttbToolOptions})
+        if (toolBarArea(other) == area && !other->isFloating()) {
+          const int line = vertical ? other->x() : other->y();
+          if (!lines.contains(line)) lines << line;
+        }
+      std::sort(lines.begin(), lines.end());
+      const int row = int(lines.indexOf(vertical ? tb->x() : tb->y())) + 1;
+      const int pos = vertical ? tb->y() : tb->x();
+      const bool floating = tb->isFloating();
+      common(sec, tb->isVisibleTo(this), floating ? "+" : DockName(area), std::max(row, 1), pos,
+             floating ? tb->pos() : QPoint(0, 0));
+      IniWrite(sec, "FloatRightX", QString::number(floating ? tb->geometry().right() : 0));
+    }
+    for (QDockWidget* d : {ttbColorPresets, ttbColors}) {
+      const QString sec = "Toolbar" + d->objectName();
+      const bool floating = d->isFloating();
+      common(sec, d->isVisibleTo(this), floating ? "+" : DockName(dockWidgetArea(d)), 0,
+             floating ? 0 : d->y(), floating ? d->pos() : QPoint(0, 0));
+      IniWrite(sec, "ClientWidth", QString::number(d->widget()->width()));
+      IniWrite(sec, "ClientHeight", QString::number(d->widget()->height()));
+    }
+  });
+}
+
+void TMainForm::LoadBarLayout() {
+  const TIniText ini = LoadIniText(SettingsPath().toStdString());
+  auto IniRead = [&ini](const QString& sec, const char* key, const QString& def) {
+    const auto v = ini.Value(sec.toStdString(), key);
+    return v ? QString::fromStdString(*v) : def;
+  };
+  auto valid = [&](const QString& sec) {
+    return IniRead(sec, "Rev", QString()).trimmed() == QString::number(kLayoutRev);
+  };
+  auto num = [&](const QString& sec, const char* key, int def) {
+    bool ok = false;
+    const int v = IniRead(sec, key, QString()).trimmed().toInt(&ok);
+    return ok ? v : def;
+  };
+  struct TPlaced {
+    QToolBar* Bar;
+    Qt::ToolBarArea Area;
+    int Row, Pos;
+  };
+  QList<TPlaced> placed;
+  bool any = false;
+  for (QToolBar* tb : {ttbFile, tlbTools, ttbToolOptions}) {
+    const QString sec = "Toolbar" + tb->objectName();
+    if (!valid(sec)) {
+      placed.append({tb, toolBarArea(tb), tb == ttbToolOptions ? 3 : 1, tb == tlbTools ? 175 : 0});
+      continue;
+    }
+    any = true;
+    const QString docked = IniRead(sec, "DockedTo", "tbdTop");
+    tb->setVisible(num(sec, "Visible", 1) != 0);
+    if (docked == "+") {
+      const QString last = IniRead(sec, "LastDock", "tbdTop");
+      placed.append({tb, ToolBarAreaOf(last.isEmpty() ? "tbdTop" : last), 99, 0});
+      tb->setProperty("floatAt", QPoint(num(sec, "FloatLeft", 100), num(sec, "FloatTop", 100)));
+    } else {
+      placed.append({tb, ToolBarAreaOf(docked), num(sec, "DockRow", 1), num(sec, "DockPos", 0)});
+    }
+  }
+  if (any) {
+    std::stable_sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {
+      return a.Area != b.Area ? a.Area < b.Area : a.Row != b.Row ? a.Row < b.Row : a.Pos < b.Pos;
+    });
+    for (const TPlaced& p : placed) removeToolBar(p.Bar);
+    for (int i = 0; i < placed.size(); ++i) {
+      const TPlaced& p = placed[i];
+      if (i > 0 && placed[i - 1].Area == p.Area && placed[i - 1].Row != p.Row)
+        addToolBarBreak(p.Area);
+      addToolBar(p.Area, p.Bar);
+      const QString sec = "Toolbar" + p.Bar->objectName();
+      p.Bar->setVisible(!valid(sec) || num(sec, "Visible", 1) != 0);
+    }
+  }
+  for (QDockWidget* d : {ttbColors, ttbColorPresets}) {
+    const QString sec = "Toolbar" + d->objectName();
+    if (!valid(sec)) continue;
+    const QString docked = IniRead(sec, "DockedTo", "tbdRight");
+    if (docked == "+") {
+      d->setFloating(true);
+      d->move(num(sec, "FloatLeft", 100), num(sec, "FloatTop", 100));
+      d->resize(num(sec, "ClientWidth", 152), num(sec, "ClientHeight", 202) + 20);
+    } else {
+      addDockWidget(DockAreaOf(docked), d);
+      resizeDocks({d}, {num(sec, "ClientWidth", 152)}, Qt::Horizontal);
+    }
+    d->setVisible(num(sec, "Visible", 1) != 0);
+  }
+}

@@ -1,0 +1,70 @@
+// The settings the main window reads: live controls of the options dialog, and the
+// sections of the settings file it owns (bar layout, recent files, palette type).
+#include <QApplication>
+
+#include "dialogs/uOptions.h"
+#include "platform/ConfigPaths.h"
+#include "platform/IniFile.h"
+#include "shell/MAIN.h"
+
+bool TMainForm::OptConfirmClose() {
+  return frmOptions ? frmOptions->ConfirmClose() : true;
+}
+bool TMainForm::OptUndoCompression() {
+  return frmOptions ? frmOptions->UseUndoCompression() : true;
+}
+qint64 TMainForm::OptMaxUndoMem() {
+  return frmOptions ? frmOptions->MaxUndoMemBytes() : qint64(67108864);
+}
+int TMainForm::OptMRUCount() {
+  return frmOptions ? frmOptions->MRUCount() : TMRUList::DefaultLimit;
+}
+bool TMainForm::OptPaletteHS() {
+  return frmOptions ? frmOptions->PaletteIsHS() : true;
+}
+int TMainForm::OptJPEGQuality() {
+  return frmOptions ? frmOptions->JPEGQuality() : 90;
+}
+
+void TMainForm::PostToMainThread(std::function<void()> call) {
+  QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
+QString TMainForm::SettingsPath() {
+  return SettingsFilePath();
+}
+
+QString TMainForm::IniRead(const QString& section, const QString& key,
+                           const QString& fallback) const {
+  const TIniFile ini(SettingsPath().toStdString());
+  return QString::fromStdString(
+      ini.ReadString(section.toStdString(), key.toStdString(), fallback.toStdString()));
+}
+
+void TMainForm::IniUpdate(const std::function<void(TIniText&)>& change) {
+  try {
+    TIniFile(SettingsPath().toStdString()).Update(change);
+  } catch (const std::exception&) {
+    // Shut-down writes have no one left to tell; the next start uses the defaults.
+  }
+}
+
+void TMainForm::LoadRecentFiles() {
+  const TIniText ini = LoadIniText(SettingsPath().toStdString());
+  TMRUList::TStore store;
+  store.Read = [&ini](const QString& k) {
+    return QString::fromStdString(ini.Value(TMRUList::Section, k.toStdString()).value_or(""));
+  };
+  MRUList.Load(store);
+}
+
+void TMainForm::SaveRecentFiles() {
+  IniUpdate([this](TIniText& ini) {
+    TMRUList::TStore store;
+    store.Write = [&ini](const QString& k, const QString& v) {
+      ini.SetValue(TMRUList::Section, k.toStdString(), v.toStdString());
+    };
+    store.Delete = [&ini](const QString& k) { ini.DeleteKey(TMRUList::Section, k.toStdString()); };
+    MRUList.Save(store);
+  });
+}

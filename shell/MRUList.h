@@ -1,0 +1,49 @@
+// The recent-files list: full paths, most recent first, compared without letter case.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TMRUList {
+ public:
+  // Key access to the "RecentFiles" section: read (empty when missing), write, delete.
+  struct TStore {
+    std::function<QString(const QString& key)> Read;
+    std::function<void(const QString& key, const QString& value)> Write;
+    std::function<void(const QString& key)> Delete;
+  };
+
+  static constexpr int DefaultLimit = 4;
+  static constexpr const char* Section = "RecentFiles";
+  static constexpr const char* KeyPrefix = "MRU";
+
+  const QStringList& Items() const { return items_; }
+  int Limit() const { return limit_; }
+  // Sets the limit (negative counts as 0) and cuts the list from the end.
+  void SetLimit(int limit);
+  // The integer text of the recent-files box, or 4 when it is not one.
+  void SetLimitFromText(const QString& text);
+
+  // Expands to a full path; an entry already listed moves to the top in the new spelling.
+  void Add(const QString& path);
+  void Remove(const QString& path);
+  // Moves an entry to the top, keeping its spelling.
+  void MoveToTop(int index);
+  void Clear() { items_.clear(); }
+
+  // Empties the list, then reads MRU1 .. MRU<limit>, appending every non-empty value.
+  void Load(const TStore& store);
+  // Writes MRU1 .. MRU<limit>, deleting the keys of positions without an entry.
+  void Save(const TStore& store) const;
+
+  // Submenu caption of entry i: "&1 name" .. "&9 name", "&A name" .. "&Z name", then the
+  // name alone; every "&" of the name doubled.
+  static QString Caption(int index, const QString& path);
+  static QString DisplayName(const QString& path);
+
+ private:
+  int IndexOf(const QString& path) const;
+  QStringList items_;
+  int limit_ = DefaultLimit;
+};

@@ -1,0 +1,179 @@
+// tintavo-cli convert, pack and unpack, run as a user runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "shell/FileFormats.h"
+#include "shell/ImportMarks.h"
+#include "tests/shell/FileTestUtil.h"
+
+using namespace filetest;
+
+namespace {
+
+struct TRun {
+  int status = -1;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'')
+      q.append("'\\''");
+    else
+      q.push_back(c);
+  }
+  q.push_back('\'');
+  return q;
+}
+
+// Runs the tool with args through sh; prefix is shell text run first (limits, traps).
+TRun Cli(const TScratch& dir, const std::vector<std::string>& args,
+         const std::string& prefix = "") {
+  std::string cmd = prefix + Quote(TINTAVO_CLI_PATH);
+  for (const auto& a : args) {
+    cmd.push_back(' ');
+    cmd.append(Quote(a));
+  }
+  cmd.append(" >/dev/null 2>");
+  cmd.append(Quote(dir("stderr.txt")));
+  const int rc = std::system(cmd.c_str());
+  TRun r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream f(dir("stderr.txt"));
+  std::stringstream ss;
+  ss << f.rdbuf();
+  r.err = ss.str();
+  std::filesystem::remove(dir("stderr.txt"));
+  return r;
+}
+
+// An error: status 1 and exactly one line "tintavo-cli: " + message.
+void ExpectError(const TRun& r, const std::string& part) {
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("tintavo-cli: ", 0), 0u) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+}
+
+TEST(CliFiles, ConvertRoundTripsPicturesExactly) {
+  TScratch dir;
+  const std::string photo = DataPath("chelsea.png");
+  ASSERT_EQ(Cli(dir, {"convert", photo, dir("a.bmp")}).status, 0);
+  ASSERT_EQ(Cli(dir, {"convert", dir("a.bmp"), dir("b.png")}).status, 0);
+  ASSERT_EQ(Cli(dir, {"convert", dir("b.png"), dir("c.tnv")}).status, 0);
+  ASSERT_EQ(Cli(dir, {"convert", dir("c.tnv"), dir("d.bmp")}).status, 0);
+  const TBitmap32 original = ReadPictureFile(photo);
+  EXPECT_TRUE(ReadPictureFile(dir("b.png")).SamePixels(original));
+  EXPECT_EQ(ReadBytes(dir("a.bmp")), ReadBytes(dir("d.bmp")));
+  // A picture becomes a project with an empty marks layer of its size.
+  TBitmap32 p, m;
+  ReadProjectFile(dir("c.tnv"), p, m);
+  EXPECT_TRUE(p.SamePixels(original));
+  EXPECT_TRUE(m.SamePixels(TBitmap32(original.Width(), original.Height(), NoMarkColor)));
+  // JPEG by the quality asked for.
+  ASSERT_EQ(Cli(dir, {"convert", "--quality", "20", photo, dir("lo.jpg")}).status, 0);
+  ASSERT_EQ(Cli(dir, {"convert", photo, dir("hi.JPEG"), "--quality=98"}).status, 0);
+  EXPECT_LT(ReadBytes(dir("lo.jpg")).size() * 2, ReadBytes(dir("hi.JPEG")).size());
+}
+
+TEST(CliFiles, ConvertDecodesBmpVariants) {
+  TScratch dir;
+  for (const char* name :
+       {"pal1", "pal4", "pal8-topdown", "os2-pal8", "rgb565-bf40", "rgba32-v5"}) {
+    ASSERT_EQ(
+        Cli(dir, {"convert", DataPath(std::string("bmp/") + name + ".bmp"), dir("x.bmp")}).status,
+        0)
+        << name;
+    const TBitmap32 ref = ReadRgbaReference(DataPath(std::string("bmp/") + name + ".rgba"), 11, 7);
+    EXPECT_LE(MaxChannelDiff(ReadPictureFile(dir("x.bmp")), ref), 1) << name;
+  }
+}
+
+TEST(CliFiles, PackAndUnpackRoundTrip) {
+  TScratch dir;
+  // Marks: white background is a mark, black is none; a picture half the size.
+  const TBitmap32 picture = ReadPictureFile(DataPath("coffee.png"));
+  TBitmap32 strokes(300, 200, clBlack32);
+  for (int x = 10; x < 290; ++x) strokes.SetPixel(x, 100, 0xFFFF8000u);
+  WritePictureFile(dir("strokes.png"), strokes, 90);
+  ASSERT_EQ(Cli(dir, {"pack", DataPath("coffee.png"), dir("strokes.png"), dir("p.tnv")}).status, 0);
+  TBitmap32 p, m;
+  ReadProjectFile(dir("p.tnv"), p, m);
+  EXPECT_TRUE(p.SamePixels(picture));
+  TBitmap32 expected(600, 400, NoMarkColor);
+  ImportMarksFile(dir("strokes.png"), expected);
+  EXPECT_TRUE(m.SamePixels(expected));
+  EXPECT_EQ(m.Pixel(100, 201), 0xFFFF8000u);
+  EXPECT_EQ(m.Pixel(100, 50), NoMarkColor);
+
+  ASSERT_EQ(Cli(dir, {"unpack", dir("p.tnv"), dir("pic.png"), dir("marks.bmp")}).status, 0);
+  EXPECT_TRUE(ReadPictureFile(dir("pic.png")).SamePixels(picture));
+  EXPECT_TRUE(ReadPictureFile(dir("marks.bmp")).SamePixels(m));  // alpha kept
+  ASSERT_EQ(Cli(dir, {"pack", dir("pic.png"), dir("marks.bmp"), dir("q.tnv")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir("q.tnv")), ReadBytes(dir("p.tnv")));
+}
+
+TEST(CliFiles, ErrorsAreOneLineWithStatusOne) {
+  TScratch dir;
+  ExpectError(Cli(dir, {"convert", dir("missing.png"), dir("x.bmp")}), "Cannot read");
+  ExpectError(Cli(dir, {"convert", DataPath("bmp/rle8.bmp"), dir("x.png")}),
+              "RLE8 compression is not supported");
+  ExpectError(Cli(dir, {"convert", DataPath("jpeg/truncated.jpg"), dir("x.png")}), "truncated");
+  ExpectError(Cli(dir, {"convert", DataPath("coffee.png"), dir("no/folder/x.png")}),
+              "Cannot write");
+  ExpectError(Cli(dir, {"pack", DataPath("coffee.png"), DataPath("png/pal8.png"), dir("p.tnv")}),
+              "Palletized PNG files are not supported");
+  WriteProjectFile(dir("p.tnv"), TBitmap32(2, 2), TBitmap32(2, 2));
+  ExpectError(Cli(dir, {"pack", DataPath("coffee.png"), dir("p.tnv"), dir("q.tnv")}),
+              "*.TNV files cannot be imported");
+  ExpectError(Cli(dir, {"unpack", DataPath("coffee.png"), dir("a.png"), dir("b.png")}),
+              "Cannot read");
+  EXPECT_FALSE(std::filesystem::exists(dir("q.tnv")));
+  EXPECT_FALSE(std::filesystem::exists(dir("a.png")));
+}
+
+TEST(CliFiles, BadUsageIsStatusTwo) {
+  TScratch dir;
+  const std::string in = DataPath("coffee.png");
+  const std::vector<std::vector<std::string>> cases = {
+      {"convert", in},
+      {"convert", in, dir("x.bmp"), dir("y.bmp")},
+      {"convert", in, dir("x.gif")},
+      {"convert", in, dir("x")},
+      {"convert", "--quality", "0", in, dir("x.jpg")},
+      {"convert", "--quality", "high", in, dir("x.jpg")},
+      {"convert", "--quality"},
+      {"convert", "--colour", in, dir("x.bmp")},
+      {"pack", in, in},
+      {"pack", in, in, dir("x.bmp")},
+      {"unpack", dir("p.tnv"), dir("a.png")},
+      {"unpack", dir("p.tnv"), dir("a.png"), dir("b.tnv")},
+      {"unpack", dir("p.tnv"), dir("a.png"), dir("a.png")},
+  };
+  for (const auto& args : cases) {
+    const TRun r = Cli(dir, args);
+    EXPECT_EQ(r.status, 2) << args.size() << " " << args.back() << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("tintavo-cli: ", 0), 0u) << r.err;
+  }
+  EXPECT_EQ(dir.Names().size(), 0u);
+}
+
+TEST(CliFiles, AFailedWriteKeepsTheOldFile) {
+  TScratch dir;
+  WritePictureFile(dir("out.bmp"), TBitmap32(2, 2, clWhite32), 90);
+  const Bytes before = ReadBytes(dir("out.bmp"));
+  // A file-size limit of 512 bytes makes the write fail midway (EFBIG, not a signal).
+  ExpectError(
+      Cli(dir, {"convert", DataPath("coffee.png"), dir("out.bmp")}, "trap '' XFSZ; ulimit -f 1; "),
+      "Cannot write " + dir("out.bmp"));
+  EXPECT_EQ(ReadBytes(dir("out.bmp")), before);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.bmp"});
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The main window's command set: states with and without a document, tool keys and option
+// panels, the zoom box, undo through the commands, the brush from the size box, the closing
+// sequence and the bar layout in the settings file.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include "GuiTestUtil.h"
+#include "document/Brushes.h"
+#include "document/UndoRedo.h"
+#include "platform/IniFile.h"
+
+class TMainWindowTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+
+  QAction* Act(const char* name) { return f.main->findChild<QAction*>(QString::fromLatin1(name)); }
+  // The option item of the panel is shown, and once the bar has laid out, the panel too.
+  bool PanelShown(const char* name) {
+    QWidget* w = f.main->ttbToolOptions->findChild<QWidget*>(QString::fromLatin1(name));
+    for (QAction* a : f.main->ToolOptionItems) {
+      auto* wa = qobject_cast<QWidgetAction*>(a);
+      if (wa && wa->defaultWidget() == w) {
+        QCoreApplication::processEvents();
+        return a->isVisible() && w->isVisible();
+      }
+    }
+    return false;
+  }
+
+ private slots:
+  void init() { f.Start(); }
+  void cleanup() { f.Stop(); }
+
+  void commandTableIsComplete() {
+    // Every command exists under its name with caption, shortcut and an icon where the
+    // table gives an image index.
+    struct Row {
+      const char* name;
+      const char* caption;
+      const char* shortcut;
+      bool icon;
+    } rows[] = {{"FileNew1", "Новый", "Ctrl+N", true},
+                {"FileOpen1", "Открыть", "Ctrl+O", true},
+                {"FileClose1", "Закрыть", "Ctrl+F4", false},
+                {"FileSaveAs1", "Сохранить как...", "", true},
+                {"Freehand", "Кисть", "B", true},
+                {"Zoom", "Масштаб", "Z", true},
+                {"Process", "Окраска", "C", true},
+                {"Erase", "Ластик", "E", true},
+                {"Eyedrop", "Пипетка", "I", true},
+                {"ColorReplacer", "Замена цвета", "R", true},
+                {"Hand", "Рука", "H", true},
+                {"EditUndo", "Вернуть", "Ctrl+Z", true},
+                {"EditRedo", "Восстановить", "Ctrl+Shift+Z", true},
+                {"FileImport", "Импорт разметки", "Ctrl+I", false},
+                {"FilePrint", "Печать", "Ctrl+P", true},
+                {"TintavoHelpFr", "Помощь Tintavo (Французский язык)", "", true}};
+    for (const Row& r : rows) {
+      QAction* a = Act(r.name);
+      QVERIFY2(a, r.name);
+      QCOMPARE(a->text(), QString::fromUtf8(r.caption));
+      QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(r.shortcut)));
+      QCOMPARE(!a->icon().isNull(), r.icon);
+    }
+    // Hints: short part as tooltip, long part as status text; no bar serves as both.
+    QCOMPARE(Act("FileOpen1")->toolTip(), QStringLiteral("Открыть"));
+    QCOMPARE(Act("FileOpen1")->statusTip(), QStringLiteral("Открывает файл"));
+    QCOMPARE(Act("Zoom")->toolTip(), QStringLiteral("Масштабl"));
+    QCOMPARE(Act("WindowCascade1")->statusTip(), QStringLiteral("Каскадом"));
+    QVERIFY(!Act("FileNew1")->isVisible());
+    QVERIFY(!Act("EditCut1")->isVisible() && !Act("EditCut1")->isEnabled());
+    QVERIFY(Act("Freehand")->isChecked() && Act("toCircle")->isChecked());
+    QCOMPARE(f.main->windowTitle(), QStringLiteral("Tintavo BETA 0.7.1"));
+  }
+
+  void menusInOrder() {
+    QStringList top;
+    for (QAction* a : f.main->menuBar()->actions()) top << a->text().remove('&');
+    QCOMPARE(top, QStringList({"Файл", "Правка", "Вид", "Инструменты", "Окно", "Справка"}));
+    QMenu* file = f.main->menuBar()->actions()[0]->menu();
+    QStringList items;
+    for (QAction* a : file->actions()) items << (a->isSeparator() ? "-" : a->text());
+    QCOMPARE(items, QStringList({"Открыть", "Открыть снова", "Импорт разметки", "-", "Сохранить",
+                                 "Сохранить как...", "Закрыть", "-", "Печать", "-", "Выход"}));
+    QMenu* tools = f.main->menuBar()->actions()[3]->menu();
+    items.clear();
+    for (QAction* a : tools->actions()) items << (a->isSeparator() ? "-" : a->objectName());
+    QCOMPARE(items, QStringList({"Freehand", "Erase", "Eyedrop", "ColorReplacer", "Zoom", "Hand",
+                                 "-", "Process"}));
+  }
+
+  void commandStatesFollowTheActiveDocument() {
+    const char* docCommands[] = {"FileSave1",     "FileSaveAs1", "FileClose1",      "FileImport",
+                                 "EditCopy1",     "EditClear",   "CopyStrokes",     "Freehand",
+                                 "Zoom",          "Hand",        "Erase",           "Eyedrop",
+                                 "ColorReplacer", "Process",     "WindowFitToImage"};
+    for (const char* n : docCommands) QVERIFY2(!Act(n)->isEnabled(), n);
+    QVERIFY(!Act("EditUndo")->isEnabled() && !Act("EditRedo")->isEnabled());
+    QVERIFY(!Act("FilePrint")->isEnabled());
+    QVERIFY(!Act("WindowCascade1")->isEnabled());
+    QVERIFY(!f.main->cbZoom->isEnabled() && !f.main->edtBrushSize->isEnabled());
+    QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: None"));
+
+    TMDIChild* c = f.Open("a.png", 64, 48);
+    for (const char* n : docCommands) QVERIFY2(Act(n)->isEnabled(), n);
+    QCOMPARE(Act("FilePrint")->isEnabled(), f.main->PrinterCount > 0);
+    QVERIFY(Act("WindowCascade1")->isEnabled());
+    QVERIFY(f.main->cbZoom->isEnabled() && f.main->edtBrushSize->isEnabled());
+    QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: 64 x 48"));
+    f.main->ShowImageInfo(3, 7, c->Picture());
+    QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("(x:3 y:7) - Image: 64 x 48"));
+
+    c->close();
+    QTRY_VERIFY(f.main->Children().isEmpty());
+    QTRY_VERIFY(!Act("FileSave1")->isEnabled());
+    QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: None"));
+  }
+
+  void toolKeysShowTheirPanels() {
+    TMDIChild* c = f.Open("a.png");
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    struct Case {
+      Qt::Key key;
+      int tool;
+      bool brush, zoom, eyedrop, replacer, hand;
+      Qt::CursorShape shape;  // Qt::BitmapCursor for our own
+    } cases[] = {
+        {Qt::Key_E, TMainForm::ToolErase, true, false, false, false, false, Qt::CrossCursor},
+        {Qt::Key_Z, TMainForm::ToolZoom, false, true, false, false, false, Qt::BitmapCursor},
+        {Qt::Key_I, TMainForm::ToolEyedrop, false, false, true, false, false, Qt::BitmapCursor},
+        {Qt::Key_R, TMainForm::ToolColorReplacer, false, false, false, true, false,
+         Qt::CrossCursor},
+        {Qt::Key_H, TMainForm::ToolHand, false, false, false, false, true, Qt::BitmapCursor},
+        {Qt::Key_B, TMainForm::ToolFreehand, true, false, false, false, false, Qt::CrossCursor},
+    };
+    for (const Case& k : cases) {
+      QTest::keyClick(c->ImgView, k.key);
+      QCOMPARE(f.main->CurrentTool, k.tool);
+      QCOMPARE(PanelShown("pnlBrush"), k.brush);
+      QCOMPARE(PanelShown("pnlShape"), k.brush);
+      QCOMPARE(PanelShown("pnlZoom"), k.zoom);
+      QCOMPARE(PanelShown("pnlEyedrop"), k.eyedrop);
+      QCOMPARE(PanelShown("pnlColorReplacer"), k.replacer);
+      QCOMPARE(PanelShown("pnlHand"), k.hand);
+      QCOMPARE(c->ImgView->viewport()->cursor().shape(), k.shape);
+    }
+    // The Space key shows the hand and a key release restores the tool's cursor.
+    QTest::keyPress(c->ImgView, Qt::Key_Space);
+    QCOMPARE(c->ImgView->viewport()->cursor().shape(), Qt::BitmapCursor);
+    QTest::keyRelease(c->ImgView, Qt::Key_Space);
+    QCOMPARE(c->ImgView->viewport()->cursor().shape(), Qt::CrossCursor);
+  }
+
+  void zoomBoxListsTheSteps() {
+    QComboBox* cb = f.main->cbZoom;
+    QCOMPARE(cb->count(), 26);
+    QStringList items;
+    for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
+    QCOMPARE(items, QStringList({"10%",   "12%",   "15%",   "20%",   "25%",  "30%",  "40%",
+                                 "50%",   "60%",   "80%",   "100%",  "120%", "150%", "200%",
+                                 "250%",  "300%",  "400%",  "500%",  "600%", "800%", "1000%",
+                                 "1200%", "1500%", "2000%", "2500%", "3000%"}));
+    TMDIChild* c = f.Open("a.png");
+    QCOMPARE(cb->currentIndex(), 10);
+    f.main->cbZoomSelect(14);
+    QCOMPARE(c->ZoomIndex, 14);
+    QCOMPARE(c->windowTitle(), QStringLiteral("a.png (250%)"));
+    c->ZoomOut();
+    QCOMPARE(cb->currentIndex(), 13);
+  }
+
+  void brushFollowsSizeBoxAndShape() {
+    f.Open("a.png");
+    QCOMPARE(f.main->CurrentBrush->Size, 2);
+    f.main->edtBrushSize->setText("7");
+    QCOMPARE(f.main->CurrentBrush->Size, 7);
+    QCOMPARE(f.main->CurrentBrush->Shape, ShapeCircle);
+    f.main->toSquare->trigger();
+    QCOMPARE(f.main->CurrentBrush->Shape, ShapeSquare);
+    QVERIFY(!f.main->toCircle->isChecked());
+    // Text that is not a positive whole number gives a brush of size 1.
+    for (const char* text : {"", "x", "0", "-3"}) {
+      f.main->edtBrushSize->setText(text);
+      QCOMPARE(f.main->CurrentBrush->Size, 1);
+    }
+  }
+
+  void undoThroughTheCommands() {
+    TMDIChild* c = f.Open("a.png", 40, 30);
+    QVERIFY(!f.main->EditUndo->isEnabled());
+    // Three strokes, each preceded by its undo state.
+    for (int i = 0; i < 3; ++i) {
+      c->RecordUndo();
+      QTRY_VERIFY(!CaptureBusy());
+      c->Marks().SetPixel(i, 0, 0xFFFF0000u);
+    }
+    QVERIFY(f.main->EditUndo->isEnabled());
+    QVERIFY(!f.main->EditRedo->isEnabled());
+    f.main->EditUndo->trigger();
+    f.main->EditUndo->trigger();
+    QCOMPARE(c->Marks().Pixel(0, 0), 0xFFFF0000u);
+    QCOMPARE(c->Marks().Pixel(1, 0), 0u);
+    QVERIFY(f.main->EditRedo->isEnabled());
+    f.main->EditRedo->trigger();
+    QCOMPARE(c->Marks().Pixel(1, 0), 0xFFFF0000u);
+    QCOMPARE(c->Marks().Pixel(2, 0), 0u);
+    QVERIFY(!c->Modified);
+    // Undo leaves Redo enabled whatever the history says.
+    while (c->UndoRedo->CanUndo()) f.main->EditUndo->trigger();
+    f.main->EditUndo->trigger();
+    QVERIFY(f.main->EditRedo->isEnabled());
+    // Clearing records a state: the marks empty, Undo brings them back.
+    f.main->EditRedo->trigger();
+    f.main->EditClear->trigger();
+    QTRY_VERIFY(!CaptureBusy());
+    QCOMPARE(c->Marks().Pixel(0, 0), 0u);
+    QVERIFY(f.main->EditUndo->isEnabled());
+    QCOMPARE(c->windowTitle(), QStringLiteral("a.png (100%)"));
+    f.main->EditUndo->trigger();
+    QCOMPARE(c->Marks().Pixel(0, 0), 0xFFFF0000u);
+  }
+
+  void closingTheFrameAsksEveryDocument() {
+    TMDIChild* keep = f.Open("keep.png");
+    f.Open("free.png");
+    keep->SetModified(true);
+    {
+      TModalAnswerer answer([](QWidget* w) { AnswerBox(w, QMessageBox::Cancel); });
+      QVERIFY(!f.main->close());
+    }
+    QCOMPARE(f.main->Children().size(), 1);
+    QCOMPARE(f.main->Children()[0], keep);
+    QVERIFY(f.main->isVisible());
+  }
+
+  void windowArrangement() {
+    TMDIChild* a = f.Open("a.png", 300, 200);
+    TMDIChild* b = f.Open("b.png", 300, 200);
+    const QSize area = f.main->FreeArea();
+    f.main->WindowTileVertical1->trigger();
+    QCOMPARE(a->geometry().top(), 0);
+    QCOMPARE(b->geometry().top(), 0);
+    QCOMPARE(qAbs(a->geometry().left() - b->geometry().left()), area.width() / 2);
+    f.main->WindowTileHorizontal1->trigger();
+    QCOMPARE(a->width(), area.width());
+    QCOMPARE(qAbs(a->geometry().top() - b->geometry().top()), area.height() / 2);
+    f.main->WindowMinimizeAll1->trigger();
+    QVERIFY(a->isMinimized() && b->isMinimized());
+    f.main->WindowArrangeAll1->trigger();
+    QVERIFY(a->geometry().bottom() <= area.height() && b->geometry().bottom() <= area.height());
+    QVERIFY(!a->geometry().intersects(b->geometry()));
+  }
+
+  void hiddenNewCommandKeepsItsShortcut() {
+    TMDIChild* c = f.Open("a.png");
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QString title;
+    {
+      TModalAnswerer answer([&](QWidget* w) {
+        title = w->windowTitle();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      });
+      QTest::keyClick(c->ImgView, Qt::Key_N, Qt::ControlModifier);
+    }
+    QCOMPARE(title, QStringLiteral("Новый проект"));
+  }
+
+  void closeShortcutIsTheCommands() {
+    // Ctrl+F4 belongs to the Close command alone, not also to the frame's own menu.
+    TMDIChild* c = f.Open("a.png");
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QSignalSpy closed(f.main->FileClose1, &QAction::triggered);
+    QTest::keyClick(c->ImgView, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY(f.main->Children().isEmpty());
+  }
+
+  void barLayoutIsWrittenWithRev2000() {
+    f.main->tlbTools->hide();
+    const QString path = f.main->SettingsPath();
+    f.Stop();
+    TIniFile ini(path.toStdString());
+    for (const char* bar :
+         {"ttbFile", "tlbTools", "ttbToolOptions", "ttbColors", "ttbColorPresets"}) {
+      const std::string sec = std::string("Toolbar") + bar;
+      QCOMPARE(ini.ReadInteger(sec, "Rev", 0), 2000);
+      QVERIFY(!ini.ReadString(sec, "DockedTo", "").empty());
+    }
+    QCOMPARE(ini.ReadInteger("ToolbartlbTools", "Visible", 1), 0);
+    QCOMPARE(ini.ReadString("ToolbarttbColors", "DockedTo", ""), std::string("tbdRight"));
+    QVERIFY(ini.ReadInteger("ToolbarttbColors", "ClientWidth", 0) > 0);
+    // Read back: the hidden bar stays hidden; a section of another revision is ignored.
+    ini.WriteString("ToolbarttbFile", "Rev", "1999");
+    ini.WriteString("ToolbarttbFile", "Visible", "0");
+    f.Start(true);
+    QVERIFY(!f.main->tlbTools->isVisibleTo(f.main.get()));
+    QVERIFY(f.main->ttbFile->isVisibleTo(f.main.get()));
+  }
+};
+
+QTEST_MAIN(TMainWindowTest)
+#include "MainWindow_test.moc"

@@ -1,0 +1,134 @@
+// Recent files: duplicates, letter case, the limit from the options, "&" in captions, the
+// MRU keys written and deleted; files from the command line one second after showing.
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "GuiTestUtil.h"
+#include "dialogs/uOptions.h"
+#include "platform/IniFile.h"
+#include "shell/FileFormats.h"
+#include "shell/MRUList.h"
+
+class TRecentFilesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void addKeepsOneEntryPerFile() {
+    TMRUList l;
+    l.Add("/p/a.png");
+    l.Add("/p/b.png");
+    l.Add("/p/a.png");
+    QCOMPARE(l.Items(), QStringList({"/p/a.png", "/p/b.png"}));
+    l.Add("/P/A.PNG");
+    QCOMPARE(l.Items(), QStringList({"/P/A.PNG", "/p/b.png"}));
+    // Relative paths are expanded to full ones.
+    l.Add("rel.png");
+    QCOMPARE(l.Items()[0], QFileInfo("rel.png").absoluteFilePath());
+    l.Remove("/p/B.png");
+    QCOMPARE(l.Items().size(), 2);
+  }
+
+  void limitCutsFromTheEnd() {
+    TMRUList l;
+    for (const char* p : {"/a", "/b", "/c", "/d", "/e"}) l.Add(p);
+    QCOMPARE(l.Items(), QStringList({"/e", "/d", "/c", "/b"}));  // limit 4 at start
+    l.SetLimit(2);
+    QCOMPARE(l.Items(), QStringList({"/e", "/d"}));
+    l.SetLimitFromText("x");
+    QCOMPARE(l.Limit(), 4);
+    l.SetLimitFromText("6");
+    QCOMPARE(l.Limit(), 6);
+  }
+
+  void captions() {
+    QCOMPARE(TMRUList::Caption(0, "/x/Tom & Jerry.png"), QStringLiteral("&1 Tom && Jerry.png"));
+    QCOMPARE(TMRUList::Caption(8, "/x/i.png"), QStringLiteral("&9 i.png"));
+    QCOMPARE(TMRUList::Caption(9, "/x/j.png"), QStringLiteral("&A j.png"));
+    QCOMPARE(TMRUList::Caption(35, "/x/k.png"), QStringLiteral("k.png"));
+    QCOMPARE(TMRUList::Caption(34, "/x/%1.png"), QStringLiteral("&Z %1.png"));
+  }
+
+  void keysWrittenAndDeleted() {
+    TMainFixture f;
+    f.Start();
+    const std::string path = f.main->SettingsPath().toStdString();
+    TIniFile ini(path);
+    ini.WriteString("RecentFiles", "MRU6", "/old/six.png");
+    ini.WriteString("Other", "Keep", "1");
+    f.main->MRUList.SetLimit(6);
+    for (const char* p : {"/1.png", "/2.png", "/3.png", "/4.png", "/5.png"}) f.main->MRUList.Add(p);
+    f.Stop();
+    QCOMPARE(ini.ReadString("RecentFiles", "MRU1", ""), std::string("/5.png"));
+    QCOMPARE(ini.ReadString("RecentFiles", "MRU5", ""), std::string("/1.png"));
+    QCOMPARE(ini.ReadString("RecentFiles", "MRU6", "none"), std::string("none"));
+    QCOMPARE(ini.ReadString("Other", "Keep", ""), std::string("1"));
+    // Read back with the start limit of 4.
+    f.Start(true);
+    QCOMPARE(f.main->MRUList.Items(), QStringList({"/5.png", "/4.png", "/3.png", "/2.png"}));
+    f.Stop();
+  }
+
+  void submenuAppliesTheOptionsLimit() {
+    TMainFixture f;
+    f.Start();
+    TfrmOptions options(nullptr, f.dir->path() + "/Tintavo.ini");
+    options.edtMRU->setText("2");
+    for (const char* p : {"/a & b.png", "/c.png", "/d.png"}) f.main->MRUList.Add(p);
+    QCOMPARE(f.main->MRUList.Items().size(), 3);
+    f.main->TBSubmenuItem1Popup();
+    QStringList captions;
+    for (QAction* a : f.main->TBSubmenuItem1->actions()) captions << a->text();
+    QCOMPARE(captions, QStringList({"&1 d.png", "&2 c.png"}));
+    // Clearing from the options dialog empties the list at once.
+    f.main->MRUList.Add("/e.png");
+    options.OnClearRecentFiles = [&] { f.main->MRUList.Clear(); };
+    options.btnClearMRUClick();
+    QVERIFY(f.main->MRUList.Items().isEmpty());
+    f.Stop();
+  }
+
+  void commandLineFilesOpenAfterOneSecond() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("one.bmp"), b = dir.filePath("two.bmp");
+    try {
+      WritePictureFile(a.toStdString(), TestPicture(30, 20), 90);
+      WritePictureFile(b.toStdString(), TestPicture(40, 10), 90);
+    } catch (const std::exception&) {
+      QSKIP("picture files cannot be written in this build");
+    }
+    qputenv("TINTAVO_CONFIG_DIR", dir.path().toLocal8Bit());
+    TMainForm main;
+    main.CommandLineFiles = QStringList({a, b});
+    QElapsedTimer clock;
+    clock.start();
+    main.show();
+    QTest::qWait(800);
+    QVERIFY(main.Children().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(main.Children().size(), 2, 3000);
+    QVERIFY(clock.elapsed() >= 1000);
+    QCOMPARE(main.ActiveChild()->DocName, QStringLiteral("two.bmp"));
+    QCOMPARE(main.MRUList.Items(), QStringList({b, a}));
+    QVERIFY(!main.tmrOpen->isActive());
+  }
+
+  void missingFileIsReportedAndForgotten() {
+    TMainFixture f;
+    f.Start();
+    const QString gone = f.dir->filePath("gone.png");
+    f.main->MRUList.Add(gone);
+    QString text;
+    {
+      TModalAnswerer answer([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok, &text); });
+      f.main->MRUListClick(0);
+    }
+    QCOMPARE(text, QStringLiteral("File not found: \"") + gone + "\"");
+    QVERIFY(f.main->MRUList.Items().isEmpty());
+    QVERIFY(f.main->Children().isEmpty());
+    f.Stop();
+  }
+};
+
+QTEST_MAIN(TRecentFilesTest)
+#include "RecentFiles_test.moc"
