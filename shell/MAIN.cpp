@@ -151,6 +151,17 @@ void ApplyHint(QAction* a, const QString& hint) {
   a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+// Panel 1 is 500 wide and panel 3 210; a longer hint grows panel 1 over the empty panel 2
+// rather than being cut off. On a narrow window panel 1 gives way first.
+void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
+  // Measured from the text: the label's own size hint lags behind a new text.
+  const int hint = panels[0]->fontMetrics().horizontalAdvance(panels[0]->text()) + 8;
+  const int first = std::max(0, std::min(std::max(500, hint), width - 210));
+  panels[0]->setFixedWidth(first);
+  panels[1]->setFixedWidth(std::max(0, width - first - 210));
+  panels[2]->setFixedWidth(210);
+}
+
 QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
   auto* l = new QLabel(caption, parent);
   l->setObjectName(objectName);
@@ -495,7 +506,10 @@ void TMainForm::CreateToolWindows() {
   ttbColorPresets->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   auto* presets = new QWidget(ttbColorPresets);
   presets->setObjectName(QStringLiteral("pnlColorPresets"));
-  presets->setMinimumSize(152, 180);
+  // At least 152 wide, and wide enough for the whole caption beside the title bar's buttons.
+  const int captionWidth =
+      ttbColorPresets->fontMetrics().horizontalAdvance(ttbColorPresets->windowTitle());
+  presets->setMinimumSize(std::max(152, captionWidth + 56), 180);
   presets->setLayout(new QHBoxLayout);
   presets->layout()->setContentsMargins(0, 0, 0, 0);
   ttbColorPresets->setWidget(presets);
@@ -676,17 +690,15 @@ QSize TMainForm::FreeArea() const {
 
 void TMainForm::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
-  // Panel 2 takes what panels 1 and 3 leave; on a narrow window panel 1 gives way first.
-  const int w = statusBar()->contentsRect().width() - 24;
-  StatusPanels[0]->setFixedWidth(std::max(0, std::min(500, w - 210)));
-  StatusPanels[1]->setFixedWidth(std::max(0, w - 500 - 210));
-  StatusPanels[2]->setFixedWidth(210);
+  // Panel 2 takes what panels 1 and 3 leave.
+  LayoutStatusPanels(StatusPanels, statusBar()->contentsRect().width() - 24);
 }
 
 bool TMainForm::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
     // Panel 1 shows the long hint of what lies under the mouse.
     StatusPanels[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    LayoutStatusPanels(StatusPanels, statusBar()->contentsRect().width() - 24);
     return true;
   }
   return QMainWindow::event(e);

@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -399,6 +400,18 @@ class TConformanceTest : public QObject {
     QCOMPARE(Main()->StatusPanels[1]->text(), QString());
     QVERIFY(Main()->StatusPanels[1]->alignment() & Qt::AlignRight);
     QCOMPARE(Main()->StatusPanels[2]->width(), 210);
+    // A long hint in panel 1 is shown whole, over the empty panel 2.
+    QStatusTipEvent tip(Main()->ColorReplacer->statusTip());
+    QCoreApplication::sendEvent(Main(), &tip);
+    QCoreApplication::processEvents();
+    QCOMPARE(Main()->StatusPanels[0]->text(), Main()->ColorReplacer->statusTip());
+    const QLabel* first = Main()->StatusPanels[0];
+    QVERIFY(first->width() > first->fontMetrics().horizontalAdvance(first->text()));
+    QCOMPARE(Main()->StatusPanels[2]->width(), 210);
+    QStatusTipEvent back(U("Сохранить все"));
+    QCoreApplication::sendEvent(Main(), &back);
+    QCoreApplication::processEvents();
+    QCOMPARE(Main()->StatusPanels[0]->width(), 500);
 
     struct Dock {
       QDockWidget* w;
@@ -410,6 +423,8 @@ class TConformanceTest : public QObject {
       QCOMPARE(d.w->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
       QCOMPARE(Main()->dockWidgetArea(d.w), Qt::RightDockWidgetArea);
       QVERIFY(d.w->isVisible());
+      // The title bar shows the whole caption.
+      QVERIFY(d.w->width() >= d.w->fontMetrics().horizontalAdvance(d.w->windowTitle()) + 40);
     }
     QVERIFY(Main()->ttbColors->widget()->width() >= 100);
     QVERIFY(Main()->ttbColors->widget()->height() >= 150);
