@@ -109,6 +109,12 @@ std::pair<QString, QString> HintParts(const QString& hint) {
   return {hint.left(bar), hint.mid(bar + 1)};
 }
 
+// With TINTAVO_SHOTS_DIR set, a picture of each window as laid out, to look at.
+void Shot(QWidget* w, const QString& name) {
+  const QString dir = qEnvironmentVariable("TINTAVO_SHOTS_DIR");
+  if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 }  // namespace
 
 class TConformanceTest : public QObject {
@@ -503,6 +509,7 @@ class TConformanceTest : public QObject {
       d->trlOptions->setCurrentRow(page);
       QCoreApplication::processEvents();
       QCOMPARE(Clipped(d), QStringList());
+      Shot(d, QStringLiteral("options%1").arg(page));
     }
     d->trlOptions->setCurrentRow(0);
     d->hide();
@@ -519,6 +526,7 @@ class TConformanceTest : public QObject {
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QCOMPARE(Clipped(d), QStringList());
+    Shot(d, "colour");
     d->hide();
 
     TColorHint* h = ColorHint;
@@ -535,6 +543,7 @@ class TConformanceTest : public QObject {
     QCOMPARE(h->lblB->text(), QStringLiteral("B: 51"));
     QCoreApplication::processEvents();
     QCOMPARE(Clipped(h), QStringList());
+    Shot(h, "hint");
     h->hide();
   }
 
@@ -549,6 +558,7 @@ class TConformanceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QCOMPARE(Clipped(d), QStringList());
     QVERIFY(d->ProgressBar->width() >= 300);
+    Shot(d, "progress");
     d->hide();
   }
 
@@ -567,6 +577,7 @@ class TConformanceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QVERIFY(!about->ProgramIcon->pixmap().isNull());
     QCOMPARE(Clipped(about), QStringList());
+    Shot(about, "about");
     about->hide();
 
     TNewProjectDlg project(Main());
@@ -580,6 +591,7 @@ class TConformanceTest : public QObject {
     project.show();
     QVERIFY(QTest::qWaitForWindowExposed(&project));
     QCOMPARE(Clipped(&project), QStringList());
+    Shot(&project, "project");
     project.hide();
 
     TNameDialog* name = NameDialog;
@@ -592,7 +604,62 @@ class TConformanceTest : public QObject {
     name->show();
     QVERIFY(QTest::qWaitForWindowExposed(name));
     QCOMPARE(Clipped(name), QStringList());
+    Shot(name, "name");
     name->hide();
+  }
+
+  void controlNames() {
+    // Every control the other parts and the tests reach by name.
+    TNewProjectDlg project(Main());
+    const std::pair<QObject*, QStringList> windows[] = {
+        {Main(),
+         {"tbtMenu",         "ttbFile",   "tlbTools",         "ttbToolOptions", "ttbColors",
+          "ttbColorPresets", "StatusBar", "TBSubmenuItem1",   "pnlBrush",       "edtBrushSize",
+          "UpDown1",         "pnlShape",  "lblShape",         "pnlEyedrop",     "pnlZoom",
+          "lblZoom",         "cbZoom",    "pnlColorReplacer", "pnlHand",        "imgPalette",
+          "btnRGB",          "btnHSL",    "imgArrows",        "pnlBG",          "pnlFG"}},
+        {frmOptions,
+         {"trlOptions",
+          "pnlGeneral",
+          "pnlFile",
+          "pnlColorization",
+          "rbHS",
+          "rbRGB",
+          "edtUndoMem",
+          "chkUndoCompr",
+          "chkConfirmClose",
+          "edtMRU",
+          "btnClearMRU",
+          "tbJPEGQ",
+          "lblJPEGQ",
+          "rbFast",
+          "edtBlendFactor",
+          "edtRelevenceFactor",
+          "chkDenoise",
+          "rbSlow",
+          "edtBlockSize",
+          "btnOK",
+          "btnCancel",
+          "btnHelp"}},
+        {ColorDialog,
+         {"HSLRingPicker", "edtRComp", "edtGComp", "edtBComp", "CurrentColor", "PreviousColor",
+          "btnOK", "btnCancel"}},
+        {ColorHint, {"lblR", "lblG", "lblB", "pnlColor"}},
+        {frmProgress, {"ProgressBar", "btnCancel", "Timer"}},
+        {AboutBox,
+         {"ProgramIcon", "ProductName", "Label2", "Version", "Label3", "Label4", "Comments",
+          "Label1", "OKButton"}},
+        {&project,
+         {"edtSrc", "btnLoadSrc", "edtMark", "btnLoadMark", "OKBtn", "CancelBtn", "HelpBtn",
+          "OpenPictureDialog"}},
+        {NameDialog, {"edtName", "btnOK", "btnCancel"}},
+    };
+    for (const auto& [window, names] : windows) {
+      QVERIFY(window);
+      for (const QString& n : names)
+        QVERIFY2(window->findChild<QObject*>(n),
+                 qPrintable(window->metaObject()->className() + QStringLiteral(": ") + n));
+    }
   }
 
   void documentCaptions() {
