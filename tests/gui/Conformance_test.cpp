@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -684,6 +686,9 @@ class TConformanceTest : public QObject {
     c->SetModified(true);
     QCOMPARE(c->windowTitle(), QStringLiteral("a.png* (10%)"));
     c->SetModified(false);
+    Main()->ShowImageInfo(3, 4, c->Picture());
+    QCOMPARE(Main()->StatusPanels[2]->text(), QStringLiteral("(x:3 y:4) - Image: 40 x 30"));
+    Main()->ShowImageInfo(-1, -1, c->Picture());
     // With a document: the image size in panel 3, the document commands enabled.
     QCOMPARE(Main()->StatusPanels[2]->text(), QStringLiteral("Image: 40 x 30"));
     for (QAction* a :
@@ -693,6 +698,24 @@ class TConformanceTest : public QObject {
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     c->close();
     QTRY_VERIFY(Main()->Children().isEmpty());
+  }
+
+  void zoomLevelsAndFixedDialogs() {
+    const float levels[] = {0.1f, 0.12f, 0.15f, 0.2f, 0.25f, 0.3f, 0.4f, 0.5f, 0.6f,
+                            0.8f, 1.f,   1.2f,  1.5f, 2.f,   2.5f, 3.f,  4.f,  5.f,
+                            6.f,  8.f,   10.f,  12.f, 15.f,  20.f, 25.f, 30.f};
+    QCOMPARE(ZoomLevels.size(), std::size(levels));
+    for (std::size_t i = 0; i < ZoomLevels.size(); ++i) QCOMPARE(ZoomLevels[i], levels[i]);
+    QCOMPARE(ZoomLevels[ZoomIndexOne], 1.f);
+    // The dialogs have fixed borders: once laid out, they cannot be resized.
+    TNewProjectDlg project(Main());
+    for (QDialog* d : std::initializer_list<QDialog*>{frmOptions, ColorDialog, frmProgress,
+                                                      AboutBox, NameDialog, &project}) {
+      d->show();
+      QVERIFY(QTest::qWaitForWindowExposed(d));
+      QVERIFY2(d->minimumSize() == d->maximumSize(), d->metaObject()->className());
+      d->hide();
+    }
   }
 
   void recentFileCaptions() {
@@ -731,6 +754,35 @@ class TConformanceTest : public QObject {
       QVERIFY(filters[i].startsWith(FileDialogDescriptions()[i]));
       QVERIFY(filters[i].endsWith(QStringLiteral("(") + patterns[i] + QStringLiteral(")")));
     }
+  }
+
+  void fileDialogsAsShown() {
+    // The open dialog starts on "all pictures", the save dialog on the project type, each
+    // listing the five entries by their descriptions.
+    struct Seen {
+      QStringList entries;
+      QString current, title;
+    };
+    auto look = [](Seen& seen) {
+      QTimer::singleShot(200, [&seen] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        if (auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+          for (int i = 0; i < types->count(); ++i) seen.entries << types->itemText(i);
+          seen.current = types->currentText();
+        }
+        d->reject();
+      });
+    };
+    Seen open, save;
+    look(open);
+    QVERIFY(RunOpenDialog(Main()).isEmpty());
+    look(save);
+    QVERIFY(RunSaveDialog(Main(), dir_.filePath(QStringLiteral("photo"))).isEmpty());
+    QCOMPARE(open.entries, FileDialogDescriptions());
+    QCOMPARE(save.entries, FileDialogDescriptions());
+    QCOMPARE(open.current, U("Файлы изображений"));
+    QCOMPARE(save.current, U("Tintavo Project (*.tnv)"));
   }
 
   void mainWindowUnclipped() {
