@@ -513,7 +513,11 @@ class TConformanceTest : public QObject {
       QCOMPARE(Clipped(d), QStringList());
       Shot(d, QStringLiteral("options%1").arg(page));
     }
-    d->trlOptions->setCurrentRow(0);
+    d->hide();
+    // Each showing starts on the General page.
+    d->show();
+    QCOMPARE(d->trlOptions->currentRow(), 0);
+    QVERIFY(d->pnlGeneral->isVisible() && !d->pnlColorization->isVisible());
     d->hide();
   }
 
@@ -528,6 +532,7 @@ class TConformanceTest : public QObject {
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QCOMPARE(Clipped(d), QStringList());
+    QCOMPARE(d->focusWidget(), d->btnOK);
     Shot(d, "colour");
     d->hide();
 
@@ -560,6 +565,7 @@ class TConformanceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QCOMPARE(Clipped(d), QStringList());
     QVERIFY(d->ProgressBar->width() >= 300);
+    QCOMPARE(d->focusWidget(), d->btnCancel);
     Shot(d, "progress");
     d->hide();
   }
@@ -579,6 +585,7 @@ class TConformanceTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QVERIFY(!about->ProgramIcon->pixmap().isNull());
     QCOMPARE(Clipped(about), QStringList());
+    QCOMPARE(about->focusWidget(), about->OKButton);
     Shot(about, "about");
     about->hide();
 
@@ -606,6 +613,7 @@ class TConformanceTest : public QObject {
     name->show();
     QVERIFY(QTest::qWaitForWindowExposed(name));
     QCOMPARE(Clipped(name), QStringList());
+    QCOMPARE(name->focusWidget(), name->edtName);
     Shot(name, "name");
     name->hide();
   }
