@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -252,6 +253,14 @@ class TConformanceTest : public QObject {
         QCOMPARE(img, IconImage(TMainForm::CommandIcon(r.image)));
         iconOf[r.image] = img;
       }
+    }
+    if (!qEnvironmentVariable("TINTAVO_SHOTS_DIR").isEmpty()) {
+      QImage sheet(29 * 36, 36, QImage::Format_ARGB32);
+      sheet.fill(Qt::white);
+      QPainter p(&sheet);
+      for (int i = 0; i < 29; ++i) TMainForm::CommandIcon(i).paint(&p, i * 36 + 2, 2, 32, 32);
+      p.end();
+      sheet.save(qEnvironmentVariable("TINTAVO_SHOTS_DIR") + QStringLiteral("/icons.png"));
     }
     for (auto i = iconOf.begin(); i != iconOf.end(); ++i)
       for (auto j = std::next(i); j != iconOf.end(); ++j)
