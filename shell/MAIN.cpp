@@ -494,6 +494,9 @@ void TMainForm::CreateToolBars() {
   addToolBar(Qt::TopToolBarArea, tlbTools);
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, ttbToolOptions);
+  // The bar is as tall as with its tallest items (the brush's), whichever panel shows, so
+  // that a tool change never moves the document area and the picture under the pointer.
+  ttbToolOptions->setMinimumHeight(ttbToolOptions->sizeHint().height());
   menuBar()->installEventFilter(this);
 }
 
