@@ -195,10 +195,23 @@ void TColorize::RunLevels() {
   auto xq = TBuffer<double>::Zeroed(n);
   UpsampleNearest(w, h, W, H, coarse.get() + m, xi.get());
   UpsampleNearest(w, h, W, H, coarse.get() + 2 * m, xq.get());
+  // The coarse Q chroma stays for a cancel: Q then restarts from it (below).
+  auto coarseQ = TBuffer<double>::Uninitialised(m);
+  std::memcpy(coarseQ.get(), coarse.get() + 2 * m, m * sizeof(double));
   coarse.reset();
   const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
   double* x[2] = {xi.get(), xq.get()};
-  RefinePlanes<2>(W, H, weights.get(), b, x);
+  const std::int32_t before = ProgressPos.load(std::memory_order_relaxed);
+  const int sweeps = RefinePlanes<2>(W, H, weights.get(), b, x);
+  if (sweeps < kSweeps) {
+    // Cancelled while I was being refined: I keeps its sweeps, and Q gets the single sweep
+    // that follows a cancelled I refinement, from the enlarged coarse chroma again, so that
+    // the picture and the count are those of I refined before Q.
+    ProgressPos.store(before + sweeps, std::memory_order_relaxed);
+    UpsampleNearest(w, h, W, H, coarseQ.get(), xq.get());
+    Refine(W, H, weights.get(), b[1], xq.get());
+  }
+  coarseQ.reset();
   weights.reset();
   doublecopy(xi.get(), planes.get() + n, std::int64_t(8 * n));
   doublecopy(xq.get(), planes.get() + 2 * n, std::int64_t(8 * n));
@@ -503,9 +516,9 @@ void TColorize::Refine(int width, int height, const float* weights, const double
 // A sweep checks the cancel flag when it starts (sweep 0 always runs); the sweeps already
 // under way finish, so the planes always hold whole sweeps.
 template <int P>
-void TColorize::RefinePlanes(int W, int H, const float* weights, const double* const* B,
-                             double* const* X) {
-  if (W <= 0 || H <= 0) return;
+int TColorize::RefinePlanes(int W, int H, const float* weights, const double* const* B,
+                            double* const* X) {
+  if (W <= 0 || H <= 0) return kSweeps;
   const std::int64_t n = std::int64_t(W) * H;
   unsigned threads = n < 65536 ? 1u : std::min<unsigned>(ThreadCount(), kSweeps);
   std::vector<double> zeros(std::size_t(W), 0.0);
@@ -557,4 +570,6 @@ void TColorize::RefinePlanes(int W, int H, const float* weights, const double* c
   team.store(unsigned(pool.size()) + 1, std::memory_order_release);
   worker(0);
   for (auto& t : pool) t.join();
+  // Every sweep below the limit ran to its end, none at or above it wrote anything.
+  return limit.load();
 }

@@ -131,8 +131,39 @@ TEST(ColorizeRun, ExactlyBlockSizeIsSolvedDirectly) {
   EXPECT_EQ(blocks.ProgressPos, 5);
 }
 
+// The picture of a run cancelled after `sweepsI` sweeps on I: Q then gets one sweep, each
+// plane from the enlarged coarse chroma. Sweeps are stateless, so k one-sweep refinements
+// are k sweeps.
+static TBitmap32 CancelledPicture(const TBitmap32& source, const TBitmap32& marks, int sweepsI) {
+  TColorize coarseJob;
+  const TBitmap32 hs = HalfSize(source, "TLinearResampler");
+  const TBitmap32 hm = HalfSize(marks, "TNearestResampler");
+  coarseJob.Source = &hs;
+  coarseJob.Marks = &hm;
+  coarseJob.Solve();
+  const int W = source.Width(), H = source.Height(), w = hs.Width(), h = hs.Height();
+  std::vector<double> coarse(3 * w * h), planes(3 * W * H), x(W * H);
+  std::vector<float> weights(16 * W * H);
+  bmp2yiq(coarseJob.Result->Bits(), coarse.data(), w, h);
+  bmps2yiq(source.Bits(), marks.Bits(), planes.data(), W, H);
+  buildmatrixs(source.Bits(), marks.Bits(), planes.data(), weights.data(), W, H);
+  for (int p = 1; p <= 2; ++p) {
+    UpsampleNearest(w, h, W, H, coarse.data() + p * w * h, x.data());
+    for (int k = 0; k < (p == 1 ? sweepsI : 1); ++k) {
+      TColorize sweeper;
+      sweeper.Cancelled = true;
+      sweeper.Refine(W, H, weights.data(), planes.data() + p * W * H, x.data());
+      EXPECT_EQ(sweeper.ProgressPos, 1);
+    }
+    std::copy(x.begin(), x.end(), planes.begin() + p * W * H);
+  }
+  TBitmap32 expected(W, H);
+  yiq2bmp(expected.Bits(), planes.data(), W, H);
+  return expected;
+}
+
 // A cancel seen during the I refinement: that sweep is the last for I, Q still gets one
-// sweep, and a result is made.
+// sweep, and a result is made; the position counts I's sweeps and Q's one.
 TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   TScene scene(24, 16);
   TColorize job;
@@ -140,31 +171,27 @@ TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   auto result = RunJob(scene.source, scene.marks, 85000, 0, &job);
   ASSERT_TRUE(job.Result == nullptr && result);
   EXPECT_EQ(job.ProgressPos, 2);  // one sweep on I, one on Q
+  EXPECT_TRUE(result->SamePixels(CancelledPicture(scene.source, scene.marks, 1)));
 
-  // The same planes built by hand: one sweep each from the enlarged coarse chroma.
-  TColorize coarseJob;
-  const TBitmap32 hs = HalfSize(scene.source, "TLinearResampler");
-  const TBitmap32 hm = HalfSize(scene.marks, "TNearestResampler");
-  coarseJob.Source = &hs;
-  coarseJob.Marks = &hm;
-  coarseJob.Solve();
-  const int W = 24, H = 16, w = 12, h = 8;
-  std::vector<double> coarse(3 * w * h), planes(3 * W * H), x(W * H);
-  std::vector<float> weights(16 * W * H);
-  bmp2yiq(coarseJob.Result->Bits(), coarse.data(), w, h);
-  bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
-  buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
-  for (int p = 1; p <= 2; ++p) {
-    UpsampleNearest(w, h, W, H, coarse.data() + p * w * h, x.data());
-    TColorize sweeper;
-    sweeper.Cancelled = true;
-    sweeper.Refine(W, H, weights.data(), planes.data() + p * W * H, x.data());
-    EXPECT_EQ(sweeper.ProgressPos, 1);
-    std::copy(x.begin(), x.end(), planes.begin() + p * W * H);
+  // A cancel in the middle of I's sweeps: Q still gets only one.
+  TScene big(480, 360);  // a direct coarse solve: the position is the sweeps alone
+  for (unsigned threads : {1u, 0u}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    TColorize mid;
+    std::atomic<bool> stop{false};
+    std::thread watcher([&] {
+      while (!stop && mid.ProgressPos < 10) std::this_thread::yield();
+      mid.Cancelled = true;
+    });
+    auto picture = RunJob(big.source, big.marks, 85000, threads, &mid);
+    stop = true;
+    watcher.join();
+    ASSERT_TRUE(picture);
+    const int pos = mid.ProgressPos;
+    ASSERT_GT(pos, 2);
+    ASSERT_LT(pos, 50) << "the cancel came too late to test";
+    EXPECT_TRUE(picture->SamePixels(CancelledPicture(big.source, big.marks, pos - 1)));
   }
-  TBitmap32 expected(W, H);
-  yiq2bmp(expected.Bits(), planes.data(), W, H);
-  EXPECT_TRUE(result->SamePixels(expected));
 }
 
 // A cancel also stops the block loops of the coarse solve (every job below the cancelled one
