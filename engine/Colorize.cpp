@@ -223,16 +223,46 @@ void TColorize::RunLevels() {
   Result = std::move(result);
 }
 
+namespace {
+
+// Bytes one direct solve of `pixels` pixels may hold at its peak: the buffers of SolveDirect
+// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n (measured: 120 MB for
+// 84000 pixels, 1.3 GB for 750000).
+double DirectSolveBytes(double pixels) {
+  return pixels * (176.0 + 80.0 * std::log2(std::max(pixels, 2.0)));
+}
+
+double PhysicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return 8.0 * (1 << 30);
+  return double(pages) * double(size);
+}
+
+// Memory the block solves may use at once: half of the machine's.
+double MemoryBudget() {
+  return PhysicalMemory() / 2;
+}
+
+}  // namespace
+
 void TColorize::Solve() {
   ProgressPos.store(0, std::memory_order_relaxed);
   ProgressMax.store(0, std::memory_order_relaxed);
   Result.reset();
   CheckInputs();
   try {
-    if (std::int64_t(PixelCount(*Source)) <= std::int64_t(BlockSize))
+    const std::size_t n = PixelCount(*Source);
+    if (std::int64_t(n) <= std::int64_t(BlockSize)) {
+      // A block size far above the default can ask for a factorisation larger than the
+      // machine: refuse it before the system starts swapping or the process is killed.
+      if (DirectSolveBytes(double(n)) > PhysicalMemory())
+        throw EColorizeError("Not enough memory to solve " + std::to_string(n) +
+                             " pixels in one piece: the block size " + std::to_string(BlockSize) +
+                             " is too large for this picture");
       SolveDirect();
-    else
+    } else {
       SolveBlocks();
+    }
   } catch (...) {
     Result.reset();  // nothing half-made reaches the caller
     throw;
@@ -270,24 +300,6 @@ void TColorize::SolveDirect() {
   yiq2bmp(result->Bits(), planes.get(), W, H);
   Result = std::move(result);
 }
-
-namespace {
-
-// Bytes one direct solve of `pixels` pixels may hold at its peak: the buffers of SolveDirect
-// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n (measured: 120 MB for
-// 84000 pixels).
-double DirectSolveBytes(double pixels) {
-  return pixels * (176.0 + 80.0 * std::log2(std::max(pixels, 2.0)));
-}
-
-// Memory the block solves may use at once: half of the machine's.
-double MemoryBudget() {
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || size <= 0) return 4.0 * (1 << 30);
-  return double(pages) * double(size) / 2;
-}
-
-}  // namespace
 
 std::vector<int> BlockBounds(int size, int a) {
   std::vector<int> b(std::size_t(std::max(a, 0)) + 1, 0);

@@ -451,4 +451,42 @@ TEST(ColorizeRun, OutOfMemoryIsAnErrorWithoutResult) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// A block size so large that the direct solve would need more than the machine's memory is
+// refused before anything large is allocated (the address space is limited all the same, so
+// that a run without the check fails harmlessly).
+TEST(ColorizeRun, DirectSolveLargerThanTheMachineIsRefused) {
+  const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE));
+  int side = 512;
+  while (double(side) * side * (176 + 80 * std::log2(double(side) * side)) < 1.5 * memory)
+    side += 256;
+  if (side > 8192) GTEST_SKIP() << "too much memory here for a picture of test size";
+  const TBitmap32 source(side, side, Color32(90, 90, 90));
+  TBitmap32 marks(side, side);
+  marks.SetPixel(10, 10, Color32(200, 0, 0));
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit limit{std::size_t(1) << 30, std::size_t(1) << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    TColorize job;
+    job.Source = &source;
+    job.Marks = &marks;
+    job.BlockSize = 1 << 30;
+    int code = 3;
+    try {
+      job.Solve();
+      code = 1;
+    } catch (const EColorizeError& e) {
+      code = std::string(e.what()).find("pixels in one piece") != std::string::npos ? 0 : 2;
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 #endif
