@@ -341,34 +341,37 @@ TEST(ColorizeRun, BadInputsFailAtTheStart) {
 
 // Tiny pictures and block sizes so small that blocks have no pixels: on a flat picture one
 // mark must colour everything, whatever the tiling.
+// A mark is any value but 0: a transparent colour marks too, through the half size and the
+// blocks.
 TEST(ColorizeRun, TinyPicturesAndBlocks) {
-  const TColor32 mark = Color32(220, 120, 60);
   const int sizes[][2] = {{1, 1}, {1, 5}, {6, 1}, {2, 2}, {2, 9}, {7, 3}};
-  for (const auto& s : sizes) {
-    for (int bs : {1, 2, 3, 85000}) {
-      SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << " block " << bs);
-      TBitmap32 source(s[0], s[1], Color32(150, 150, 150)), marks(s[0], s[1]);
-      marks.SetPixel(0, 0, mark);
-      auto result = RunJob(source, marks, bs);
-      ASSERT_TRUE(result);
-      ASSERT_EQ(result->Width(), s[0]);
-      ASSERT_EQ(result->Height(), s[1]);
-      // The mark's chroma on the source's luminance, everywhere.
-      double yiq[3];
-      bmp2yiq(&mark, yiq, 1, 1);
-      double y[3] = {0, 0, 0};
-      bmp2yiq(&source.Bits()[0], y, 1, 1);
-      yiq[0] = y[0];
-      TColor32 expected;
-      yiq2bmp(&expected, yiq, 1, 1);
-      int worst = 0;
-      for (std::size_t i = 0; i < result->PixelCount(); ++i)
-        for (int sh = 0; sh < 24; sh += 8)
-          worst = std::max(
-              worst, std::abs(int(result->Bits()[i] >> sh & 0xFF) - int(expected >> sh & 0xFF)));
-      EXPECT_LE(worst, 2);
+  for (const TColor32 mark : {Color32(220, 120, 60), Color32(220, 120, 60) & 0x00FFFFFFu})
+    for (const auto& s : sizes) {
+      for (int bs : {1, 2, 3, 85000}) {
+        SCOPED_TRACE(testing::Message()
+                     << s[0] << "x" << s[1] << " block " << bs << " mark " << std::hex << mark);
+        TBitmap32 source(s[0], s[1], Color32(150, 150, 150)), marks(s[0], s[1]);
+        marks.SetPixel(0, 0, mark);
+        auto result = RunJob(source, marks, bs);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->Width(), s[0]);
+        ASSERT_EQ(result->Height(), s[1]);
+        // The mark's chroma on the source's luminance, everywhere.
+        double yiq[3];
+        bmp2yiq(&mark, yiq, 1, 1);
+        double y[3] = {0, 0, 0};
+        bmp2yiq(&source.Bits()[0], y, 1, 1);
+        yiq[0] = y[0];
+        TColor32 expected;
+        yiq2bmp(&expected, yiq, 1, 1);
+        int worst = 0;
+        for (std::size_t i = 0; i < result->PixelCount(); ++i)
+          for (int sh = 0; sh < 24; sh += 8)
+            worst = std::max(
+                worst, std::abs(int(result->Bits()[i] >> sh & 0xFF) - int(expected >> sh & 0xFF)));
+        EXPECT_LE(worst, 2);
+      }
     }
-  }
   TBitmap32 empty;
   auto none = RunJob(empty, empty, 85000);
   ASSERT_TRUE(none);
