@@ -373,8 +373,8 @@ void TColorize::SolveBlocks() {
   };
 
   // The blocks are independent: a pool takes them in the loop's order (columns outer, rows
-  // inner) and puts each result in place as it is finished. No new block starts once the
-  // job is cancelled; blocks left out stay transparent black.
+  // inner) and puts each result in place as it is finished. No block after the first starts
+  // once the job is cancelled; blocks left out stay transparent black.
   const std::int64_t total = std::int64_t(a) * a;
   const double perBlock = DirectSolveBytes(double(n) / total);
   const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
@@ -387,9 +387,11 @@ void TColorize::SolveBlocks() {
   auto worker = [&] {
     try {
       for (;;) {
-        if (failed.load(std::memory_order_relaxed) || StopRequested()) return;
+        if (failed.load(std::memory_order_relaxed)) return;
         const std::int64_t t = next.fetch_add(1, std::memory_order_relaxed);
         if (t >= total) return;
+        // The loop looks at the flag after each block: the first one always runs.
+        if (t > 0 && StopRequested()) return;
         const int i = int(t / a), j = int(t % a);
         std::unique_ptr<TBitmap32> part = solveBlock(i, j);
         std::lock_guard<std::mutex> guard(lock);

@@ -194,15 +194,34 @@ TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   }
 }
 
+// The block loop looks at the flag after each block: a job cancelled before its blocks
+// solves the first one and leaves the others transparent black.
+TEST(ColorizeBlocks, CancelStopsAfterTheFirstBlock) {
+  TScene scene(40, 30);
+  TColorize job;
+  job.Source = &scene.source;
+  job.Marks = &scene.marks;
+  job.BlockSize = 400;  // 2 × 2 blocks of 20 × 15
+  job.Cancelled = true;
+  job.Solve();
+  ASSERT_TRUE(job.Result);
+  EXPECT_EQ(job.ProgressMax, 5);
+  EXPECT_EQ(job.ProgressPos, 2);  // the coarse step and one block
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(job.Result->Pixel(x, y) != 0, x < 20 && y < 15) << x << "," << y;
+}
+
 // A cancel also stops the block loops of the coarse solve (every job below the cancelled one
-// looks at its flag): no block is solved, and the run still ends with a result.
-TEST(ColorizeRun, CancelBeforeTheCoarseBlocksSkipsThem) {
+// looks at its flag): only its first block is solved, and the run still ends with a result.
+TEST(ColorizeRun, CancelBeforeTheCoarseBlocksStopsThem) {
   TScene scene(40, 30);
   TColorize job;
   job.Cancelled = true;
   auto result = RunJob(scene.source, scene.marks, 100, 0, &job);  // half size in 2 × 2 blocks
   ASSERT_TRUE(result);
-  EXPECT_EQ(job.ProgressPos, 6 + 2);  // the coarse child's own coarse step, one sweep each
+  EXPECT_EQ(job.ProgressPos, 6 + 6 + 2);  // the child's coarse step and first block, one
+                                          // sweep each
 }
 
 TEST(ColorizeBlocks, BoundsTileThePicture) {
