@@ -287,44 +287,51 @@ TEST(ColorizeHelpers, HalfSizeAndUpsample) {
 
 // The sweeps against a plain Gauss–Seidel loop written from the formula, and the pipelined
 // threads against one thread, bit for bit.
+// Sizes large enough for the threaded pipeline: rows of one chunk, rows of several chunks
+// (and a partial one), and a picture three pixels wide.
 TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
-  const int W = 320, H = 240, n = W * H;  // large enough for the threaded pipeline
-  TScene scene(W, H);
-  std::vector<double> planes(3 * n);
-  std::vector<float> weights(16 * n);
-  bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
-  buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
-  const double* b = planes.data() + n;
-  std::vector<double> start(n);
-  for (int i = 0; i < n; ++i) start[i] = 0.1 * std::sin(i * 0.01);
+  const int sizes[][2] = {{320, 240}, {2500, 40}, {3, 30000}};
+  for (const auto& size : sizes) {
+    const int W = size[0], H = size[1], n = W * H;
+    SCOPED_TRACE(testing::Message() << W << "x" << H);
+    TScene scene(W, H);
+    std::vector<double> planes(3 * n);
+    std::vector<float> weights(16 * n);
+    bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
+    buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+    const double* b = planes.data() + n;
+    std::vector<double> start(n);
+    for (int i = 0; i < n; ++i) start[i] = 0.1 * std::sin(i * 0.01);
 
-  std::vector<double> plain = start;
-  const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, dy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-  for (int sweep = 0; sweep < 50; ++sweep)
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        const int i = y * W + x;
-        double s = 0;
-        for (int k = 0; k < 8; ++k) {
-          const int nx = x + dx[k], ny = y + dy[k];
-          if (nx >= 0 && ny >= 0 && nx < W && ny < H) s += weights[8 * i + k] * plain[ny * W + nx];
+    std::vector<double> plain = start;
+    const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, dy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (int sweep = 0; sweep < 50; ++sweep)
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const int i = y * W + x;
+          double s = 0;
+          for (int k = 0; k < 8; ++k) {
+            const int nx = x + dx[k], ny = y + dy[k];
+            if (nx >= 0 && ny >= 0 && nx < W && ny < H)
+              s += weights[8 * i + k] * plain[ny * W + nx];
+          }
+          plain[i] = 1.5 * (b[i] - s) - 0.5 * plain[i];
         }
-        plain[i] = 1.5 * (b[i] - s) - 0.5 * plain[i];
-      }
 
-  std::vector<double> one = start;
-  TColorize single;
-  single.Threads = 1;
-  single.Refine(W, H, weights.data(), b, one.data());
-  EXPECT_EQ(single.ProgressPos, 50);
-  for (int i = 0; i < n; ++i) ASSERT_NEAR(one[i], plain[i], 1e-9) << i;
-  for (unsigned threads : {2u, 7u, 16u}) {
-    std::vector<double> many = start;
-    TColorize job;
-    job.Threads = threads;
-    job.Refine(W, H, weights.data(), b, many.data());
-    EXPECT_EQ(job.ProgressPos, 50);
-    EXPECT_EQ(many, one) << threads << " threads";
+    std::vector<double> one = start;
+    TColorize single;
+    single.Threads = 1;
+    single.Refine(W, H, weights.data(), b, one.data());
+    EXPECT_EQ(single.ProgressPos, 50);
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(one[i], plain[i], 1e-9) << i;
+    for (unsigned threads : {2u, 7u, 16u}) {
+      std::vector<double> many = start;
+      TColorize job;
+      job.Threads = threads;
+      job.Refine(W, H, weights.data(), b, many.data());
+      EXPECT_EQ(job.ProgressPos, 50);
+      EXPECT_EQ(many, one) << threads << " threads";
+    }
   }
 }
 
