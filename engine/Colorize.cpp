@@ -190,7 +190,7 @@ void TColorize::RunLevels() {
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
-  // alone.
+  // alone, I before Q (a cancel is mended below).
   auto xi = TBuffer<double>::Zeroed(n);
   auto xq = TBuffer<double>::Zeroed(n);
   UpsampleNearest(w, h, W, H, coarse.get() + m, xi.get());
