@@ -44,7 +44,7 @@ inline void DrawStrokes(const TBitmap32& colour, TBitmap32& marks, int count, in
   for (int k = 0; k < count; ++k) {
     int x0 = int(next() % std::uint32_t(w)), y0 = int(next() % std::uint32_t(h));
     const double angle = double(next() % 6283u) / 1000.0;
-    const TColor32 c = colour.Pixel(x0, y0) | 0xFF000000u;
+    const TColor32 c = colour.PixelS(x0, y0) | 0xFF000000u;  // marks may be larger
     for (int t = 0; t < length; ++t) {
       const int x = x0 + int(std::lround(t * std::cos(angle)));
       const int y = y0 + int(std::lround(t * std::sin(angle)));
