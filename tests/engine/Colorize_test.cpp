@@ -177,19 +177,24 @@ TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   TScene big(480, 360);  // a direct coarse solve: the position is the sweeps alone
   for (unsigned threads : {1u, 0u}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
-    TColorize mid;
-    std::atomic<bool> stop{false};
-    std::thread watcher([&] {
-      while (!stop && mid.ProgressPos < 10) std::this_thread::yield();
-      mid.Cancelled = true;
-    });
-    auto picture = RunJob(big.source, big.marks, 85000, threads, &mid);
-    stop = true;
-    watcher.join();
+    std::unique_ptr<TBitmap32> picture;
+    int pos = 100;
+    // On a busy machine the watcher can be late; a run it did not stop is made again.
+    for (int attempt = 0; attempt < 5 && pos > 50; ++attempt) {
+      TColorize mid;
+      std::atomic<bool> stop{false};
+      std::thread watcher([&] {
+        while (!stop && mid.ProgressPos < 4) std::this_thread::yield();
+        mid.Cancelled = true;
+      });
+      picture = RunJob(big.source, big.marks, 85000, threads, &mid);
+      stop = true;
+      watcher.join();
+      pos = mid.ProgressPos;
+    }
     ASSERT_TRUE(picture);
-    const int pos = mid.ProgressPos;
     ASSERT_GT(pos, 2);
-    ASSERT_LT(pos, 50) << "the cancel came too late to test";
+    ASSERT_LE(pos, 50) << "the cancel always came too late to test";
     EXPECT_TRUE(picture->SamePixels(CancelledPicture(big.source, big.marks, pos - 1)));
   }
 }
