@@ -283,6 +283,8 @@ void TMainForm::CreateActions() {
     if (row.Handler) connect(a, &QAction::triggered, this, row.Handler);
     this->*(row.Field) = a;
   }
+  // Redo also answers Ctrl+Y, the key many users try first; menus show Ctrl+Shift+Z.
+  EditRedo->setShortcuts({EditRedo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y"))});
   // An invisible action neither takes its shortcut nor counts as enabled; the hidden New
   // command keeps Ctrl+N through a shortcut of the window that runs its handler.
   auto* newShortcut = new QShortcut(FileNew1->shortcut(), this);

@@ -232,6 +232,17 @@ class TMainWindowTest : public QObject {
     QCOMPARE(c->Marks().Pixel(1, 0), 0xFFFF0000u);
     QCOMPARE(c->Marks().Pixel(2, 0), 0u);
     QVERIFY(!c->Modified);
+    // The keys: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo.
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QTest::keyClick(c->ImgView, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(c->Marks().Pixel(1, 0), 0u);
+    QTest::keyClick(c->ImgView, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(c->Marks().Pixel(1, 0), 0xFFFF0000u);
+    QTest::keyClick(c->ImgView, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(c->ImgView, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(c->Marks().Pixel(1, 0), 0xFFFF0000u);
+    QCOMPARE(f.main->EditRedo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     // Undo leaves Redo enabled whatever the history says.
     while (c->UndoRedo->CanUndo()) f.main->EditUndo->trigger();
     f.main->EditUndo->trigger();
