@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +22,10 @@
 #include <QToolButton>
 
 #include "dialogs/ChartPaintBox32.h"
+#include "dialogs/hint.h"
 #include "document/Brushes.h"
 #include "document/CHILDWIN.h"
+#include "document/CHILDWIN_Tools.h"
 #include "platform/Cursors.h"
 #include "platform/UpDown.h"
 
@@ -492,6 +495,9 @@ void TMainForm::CreateToolBars() {
   addToolBar(Qt::TopToolBarArea, tlbTools);
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, ttbToolOptions);
+  // The bar is as tall as with its tallest items (the brush's), whichever panel shows, so
+  // that a tool change never moves the document area and the picture under the pointer.
+  ttbToolOptions->setMinimumHeight(ttbToolOptions->sizeHint().height());
   menuBar()->installEventFilter(this);
 }
 
@@ -645,6 +651,25 @@ void TMainForm::ApplyToolSelection() {
     show({8});
   }
   for (TMDIChild* c : Children()) c->SetToolCursor();
+  SyncEyedropHint();
+}
+
+void TMainForm::SyncEyedropHint() {
+  // The views show and hide the hint only when the pointer enters or leaves them; a tool
+  // chosen by key while the pointer rests on a picture would otherwise leave it stuck.
+  if (!ColorHint || (imgPalette && imgPalette->underMouse())) return;
+  if (CurrentTool != ToolEyedrop) {
+    ShowColorHint(false);
+    return;
+  }
+  for (TMDIChild* c : Children()) {
+    QWidget* surface = c->ImgView->viewport();
+    if (!surface->underMouse()) continue;
+    const QPoint at = surface->mapFromGlobal(QCursor::pos());
+    ColorHint->ShowColorAt(QCursor::pos().x(), QCursor::pos().y(), ViewPixel(*c->ImgView, at));
+    c->ImgViewMouseEnter();
+    break;
+  }
 }
 
 void TMainForm::ZoomExecute() {

@@ -72,6 +72,8 @@ class TMainForm : public QMainWindow {
   QList<TMDIChild*> Children() const;
   void UpdateCommandStates();
   void ApplyToolSelection();
+  // Shows the colour hint when the eyedropper is chosen over a picture, hides it otherwise.
+  void SyncEyedropHint();
   void RecreateBrush();
   void ShowImageInfo(int x, int y, const TBitmap32& picture);
   void ReactivateDocument();

@@ -141,9 +141,15 @@ class TMainWindowTest : public QObject {
         {Qt::Key_H, TMainForm::ToolHand, false, false, false, false, true, Qt::BitmapCursor},
         {Qt::Key_B, TMainForm::ToolFreehand, true, false, false, false, false, Qt::CrossCursor},
     };
+    // The document area keeps its place whatever the tool: the options bar does not change
+    // its height with its panels, so the picture never jumps under the pointer.
+    QCoreApplication::processEvents();
+    const int areaTop = f.main->MDIArea->geometry().top();
     for (const Case& k : cases) {
       QTest::keyClick(c->ImgView, k.key);
       QCOMPARE(f.main->CurrentTool, k.tool);
+      QCoreApplication::processEvents();
+      QCOMPARE(f.main->MDIArea->geometry().top(), areaTop);
       QCOMPARE(PanelShown("pnlBrush"), k.brush);
       QCOMPARE(PanelShown("pnlShape"), k.brush);
       QCOMPARE(PanelShown("pnlZoom"), k.zoom);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "GuiTestUtil.h"
+#include "dialogs/hint.h"
 #include "document/Brushes.h"
 #include "document/CHILDWIN_Tools.h"
 #include "document/UndoRedo.h"
@@ -223,6 +224,25 @@ class TMarkingToolsTest : public QObject {
     QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 20));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 20));
     QVERIFY(doc->Marks().SamePixels(before));
+  }
+
+  void eyedropperHintFollowsTheTool() {
+    // A tool chosen by key while the pointer rests on the picture: the hint neither stays
+    // behind for the new tool nor waits for the pointer to re-enter.
+    TColorHint hint;
+    Tool(f.main->Eyedrop);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(vp, &enter);
+    vp->setAttribute(Qt::WA_UnderMouse);
+    QVERIFY(hint.isVisible());
+    Tool(f.main->Freehand);
+    QVERIFY(!hint.isVisible());
+    Tool(f.main->Eyedrop);
+    QVERIFY(hint.isVisible());
+    vp->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(vp, &leave);
+    QVERIFY(!hint.isVisible());
   }
 
   void colorReplacer_data() {
