@@ -190,15 +190,28 @@ void TColorize::RunLevels() {
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
-  // alone.
+  // alone, I before Q (a cancel is mended below).
   auto xi = TBuffer<double>::Zeroed(n);
   auto xq = TBuffer<double>::Zeroed(n);
   UpsampleNearest(w, h, W, H, coarse.get() + m, xi.get());
   UpsampleNearest(w, h, W, H, coarse.get() + 2 * m, xq.get());
+  // The coarse Q chroma stays for a cancel: Q then restarts from it (below).
+  auto coarseQ = TBuffer<double>::Uninitialised(m);
+  std::memcpy(coarseQ.get(), coarse.get() + 2 * m, m * sizeof(double));
   coarse.reset();
   const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
   double* x[2] = {xi.get(), xq.get()};
-  RefinePlanes<2>(W, H, weights.get(), b, x);
+  const std::int32_t before = ProgressPos.load(std::memory_order_relaxed);
+  const int sweeps = RefinePlanes<2>(W, H, weights.get(), b, x);
+  if (sweeps < kSweeps) {
+    // Cancelled while I was being refined: I keeps its sweeps, and Q gets the single sweep
+    // that follows a cancelled I refinement, from the enlarged coarse chroma again, so that
+    // the picture and the count are those of I refined before Q.
+    ProgressPos.store(before + sweeps, std::memory_order_relaxed);
+    UpsampleNearest(w, h, W, H, coarseQ.get(), xq.get());
+    Refine(W, H, weights.get(), b[1], xq.get());
+  }
+  coarseQ.reset();
   weights.reset();
   doublecopy(xi.get(), planes.get() + n, std::int64_t(8 * n));
   doublecopy(xq.get(), planes.get() + 2 * n, std::int64_t(8 * n));
@@ -210,16 +223,46 @@ void TColorize::RunLevels() {
   Result = std::move(result);
 }
 
+namespace {
+
+// Bytes one direct solve of `pixels` pixels may hold at its peak: the buffers of SolveDirect
+// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n (measured: 120 MB for
+// 84000 pixels, 1.3 GB for 750000).
+double DirectSolveBytes(double pixels) {
+  return pixels * (176.0 + 80.0 * std::log2(std::max(pixels, 2.0)));
+}
+
+double PhysicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || size <= 0) return 8.0 * (1 << 30);
+  return double(pages) * double(size);
+}
+
+// Memory the block solves may use at once: half of the machine's.
+double MemoryBudget() {
+  return PhysicalMemory() / 2;
+}
+
+}  // namespace
+
 void TColorize::Solve() {
   ProgressPos.store(0, std::memory_order_relaxed);
   ProgressMax.store(0, std::memory_order_relaxed);
   Result.reset();
   CheckInputs();
   try {
-    if (std::int64_t(PixelCount(*Source)) <= std::int64_t(BlockSize))
+    const std::size_t n = PixelCount(*Source);
+    if (std::int64_t(n) <= std::int64_t(BlockSize)) {
+      // A block size far above the default can ask for a factorisation larger than the
+      // machine: refuse it before the system starts swapping or the process is killed.
+      if (DirectSolveBytes(double(n)) > PhysicalMemory())
+        throw EColorizeError("Not enough memory to solve " + std::to_string(n) +
+                             " pixels in one piece: the block size " + std::to_string(BlockSize) +
+                             " is too large for this picture");
       SolveDirect();
-    else
+    } else {
       SolveBlocks();
+    }
   } catch (...) {
     Result.reset();  // nothing half-made reaches the caller
     throw;
@@ -257,24 +300,6 @@ void TColorize::SolveDirect() {
   yiq2bmp(result->Bits(), planes.get(), W, H);
   Result = std::move(result);
 }
-
-namespace {
-
-// Bytes one direct solve of `pixels` pixels may hold at its peak: the buffers of SolveDirect
-// and the LU factors, whose fill on a 3 × 3 stencil grows like n log n (measured: 120 MB for
-// 84000 pixels).
-double DirectSolveBytes(double pixels) {
-  return pixels * (176.0 + 80.0 * std::log2(std::max(pixels, 2.0)));
-}
-
-// Memory the block solves may use at once: half of the machine's.
-double MemoryBudget() {
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || size <= 0) return 4.0 * (1 << 30);
-  return double(pages) * double(size) / 2;
-}
-
-}  // namespace
 
 std::vector<int> BlockBounds(int size, int a) {
   std::vector<int> b(std::size_t(std::max(a, 0)) + 1, 0);
@@ -348,8 +373,8 @@ void TColorize::SolveBlocks() {
   };
 
   // The blocks are independent: a pool takes them in the loop's order (columns outer, rows
-  // inner) and puts each result in place as it is finished. No new block starts once the
-  // job is cancelled; blocks left out stay transparent black.
+  // inner) and puts each result in place as it is finished. No block after the first starts
+  // once the job is cancelled; blocks left out stay transparent black.
   const std::int64_t total = std::int64_t(a) * a;
   const double perBlock = DirectSolveBytes(double(n) / total);
   const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
@@ -362,9 +387,11 @@ void TColorize::SolveBlocks() {
   auto worker = [&] {
     try {
       for (;;) {
-        if (failed.load(std::memory_order_relaxed) || StopRequested()) return;
+        if (failed.load(std::memory_order_relaxed)) return;
         const std::int64_t t = next.fetch_add(1, std::memory_order_relaxed);
         if (t >= total) return;
+        // The loop looks at the flag after each block: the first one always runs.
+        if (t > 0 && StopRequested()) return;
         const int i = int(t / a), j = int(t % a);
         std::unique_ptr<TBitmap32> part = solveBlock(i, j);
         std::lock_guard<std::mutex> guard(lock);
@@ -503,9 +530,9 @@ void TColorize::Refine(int width, int height, const float* weights, const double
 // A sweep checks the cancel flag when it starts (sweep 0 always runs); the sweeps already
 // under way finish, so the planes always hold whole sweeps.
 template <int P>
-void TColorize::RefinePlanes(int W, int H, const float* weights, const double* const* B,
-                             double* const* X) {
-  if (W <= 0 || H <= 0) return;
+int TColorize::RefinePlanes(int W, int H, const float* weights, const double* const* B,
+                            double* const* X) {
+  if (W <= 0 || H <= 0) return kSweeps;
   const std::int64_t n = std::int64_t(W) * H;
   unsigned threads = n < 65536 ? 1u : std::min<unsigned>(ThreadCount(), kSweeps);
   std::vector<double> zeros(std::size_t(W), 0.0);
@@ -557,4 +584,6 @@ void TColorize::RefinePlanes(int W, int H, const float* weights, const double* c
   team.store(unsigned(pool.size()) + 1, std::memory_order_release);
   worker(0);
   for (auto& t : pool) t.join();
+  // Every sweep below the limit ran to its end, none at or above it wrote anything.
+  return limit.load();
 }

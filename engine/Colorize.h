@@ -66,10 +66,11 @@ class TColorize {
   void RunLevels();
   void CheckInputs() const;
   unsigned ThreadCount() const;
-  // Refine on several planes with one set of weights, each plane swept as Refine sweeps it.
+  // Refine on several planes with one set of weights, each plane swept as Refine sweeps it;
+  // returns the number of sweeps made (50 unless cancelled).
   template <int Planes>
-  void RefinePlanes(int width, int height, const float* weights, const double* const* b,
-                    double* const* x);
+  int RefinePlanes(int width, int height, const float* weights, const double* const* b,
+                   double* const* x);
 };
 
 // A new picture of ceil(w / 2) × ceil(h / 2) holding the whole picture resampled with the

@@ -159,10 +159,14 @@ void ApplyHint(QAction* a, const QString& hint) {
 void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
   // Measured from the text: the label's own size hint lags behind a new text.
   const int hint = panels[0]->fontMetrics().horizontalAdvance(panels[0]->text()) + 8;
-  const int first = std::max(0, std::min(std::max(500, hint), width - 210));
+  // Panel 3 likewise grows past 210 for a position over a large picture, so that the
+  // picture's size is never cut off (it would read "2400 x 160").
+  const int third = std::max(210, panels[2]->fontMetrics().horizontalAdvance(panels[2]->text()) +
+                                      2 * panels[2]->frameWidth() + 2 * panels[2]->margin() + 8);
+  const int first = std::max(0, std::min(std::max(500, hint), width - third));
   panels[0]->setFixedWidth(first);
-  panels[1]->setFixedWidth(std::max(0, width - first - 210));
-  panels[2]->setFixedWidth(210);
+  panels[1]->setFixedWidth(std::max(0, width - first - third));
+  panels[2]->setFixedWidth(third);
 }
 
 QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
@@ -696,6 +700,7 @@ void TMainForm::ShowImageInfo(int x, int y, const TBitmap32& picture) {
     StatusPanels[2]->setText(size);
   else
     StatusPanels[2]->setText(QStringLiteral("(x:%1 y:%2) - ").arg(x).arg(y) + size);
+  LayoutStatusPanels(StatusPanels, statusBar()->contentsRect().width() - 24);
 }
 
 void TMainForm::ReactivateDocument() {

@@ -131,8 +131,39 @@ TEST(ColorizeRun, ExactlyBlockSizeIsSolvedDirectly) {
   EXPECT_EQ(blocks.ProgressPos, 5);
 }
 
+// The picture of a run cancelled after `sweepsI` sweeps on I: Q then gets one sweep, each
+// plane from the enlarged coarse chroma. Sweeps are stateless, so k one-sweep refinements
+// are k sweeps.
+static TBitmap32 CancelledPicture(const TBitmap32& source, const TBitmap32& marks, int sweepsI) {
+  TColorize coarseJob;
+  const TBitmap32 hs = HalfSize(source, "TLinearResampler");
+  const TBitmap32 hm = HalfSize(marks, "TNearestResampler");
+  coarseJob.Source = &hs;
+  coarseJob.Marks = &hm;
+  coarseJob.Solve();
+  const int W = source.Width(), H = source.Height(), w = hs.Width(), h = hs.Height();
+  std::vector<double> coarse(3 * w * h), planes(3 * W * H), x(W * H);
+  std::vector<float> weights(16 * W * H);
+  bmp2yiq(coarseJob.Result->Bits(), coarse.data(), w, h);
+  bmps2yiq(source.Bits(), marks.Bits(), planes.data(), W, H);
+  buildmatrixs(source.Bits(), marks.Bits(), planes.data(), weights.data(), W, H);
+  for (int p = 1; p <= 2; ++p) {
+    UpsampleNearest(w, h, W, H, coarse.data() + p * w * h, x.data());
+    for (int k = 0; k < (p == 1 ? sweepsI : 1); ++k) {
+      TColorize sweeper;
+      sweeper.Cancelled = true;
+      sweeper.Refine(W, H, weights.data(), planes.data() + p * W * H, x.data());
+      EXPECT_EQ(sweeper.ProgressPos, 1);
+    }
+    std::copy(x.begin(), x.end(), planes.begin() + p * W * H);
+  }
+  TBitmap32 expected(W, H);
+  yiq2bmp(expected.Bits(), planes.data(), W, H);
+  return expected;
+}
+
 // A cancel seen during the I refinement: that sweep is the last for I, Q still gets one
-// sweep, and a result is made.
+// sweep, and a result is made; the position counts I's sweeps and Q's one.
 TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   TScene scene(24, 16);
   TColorize job;
@@ -140,42 +171,62 @@ TEST(ColorizeRun, CancelDuringRefinementStillMakesAResult) {
   auto result = RunJob(scene.source, scene.marks, 85000, 0, &job);
   ASSERT_TRUE(job.Result == nullptr && result);
   EXPECT_EQ(job.ProgressPos, 2);  // one sweep on I, one on Q
+  EXPECT_TRUE(result->SamePixels(CancelledPicture(scene.source, scene.marks, 1)));
 
-  // The same planes built by hand: one sweep each from the enlarged coarse chroma.
-  TColorize coarseJob;
-  const TBitmap32 hs = HalfSize(scene.source, "TLinearResampler");
-  const TBitmap32 hm = HalfSize(scene.marks, "TNearestResampler");
-  coarseJob.Source = &hs;
-  coarseJob.Marks = &hm;
-  coarseJob.Solve();
-  const int W = 24, H = 16, w = 12, h = 8;
-  std::vector<double> coarse(3 * w * h), planes(3 * W * H), x(W * H);
-  std::vector<float> weights(16 * W * H);
-  bmp2yiq(coarseJob.Result->Bits(), coarse.data(), w, h);
-  bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
-  buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
-  for (int p = 1; p <= 2; ++p) {
-    UpsampleNearest(w, h, W, H, coarse.data() + p * w * h, x.data());
-    TColorize sweeper;
-    sweeper.Cancelled = true;
-    sweeper.Refine(W, H, weights.data(), planes.data() + p * W * H, x.data());
-    EXPECT_EQ(sweeper.ProgressPos, 1);
-    std::copy(x.begin(), x.end(), planes.begin() + p * W * H);
+  // A cancel in the middle of I's sweeps: Q still gets only one.
+  TScene big(480, 360);  // a direct coarse solve: the position is the sweeps alone
+  for (unsigned threads : {1u, 0u}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    std::unique_ptr<TBitmap32> picture;
+    int pos = 100;
+    // On a busy machine the watcher can be late; a run it did not stop is made again.
+    for (int attempt = 0; attempt < 5 && pos > 50; ++attempt) {
+      TColorize mid;
+      std::atomic<bool> stop{false};
+      std::thread watcher([&] {
+        while (!stop && mid.ProgressPos < 4) std::this_thread::yield();
+        mid.Cancelled = true;
+      });
+      picture = RunJob(big.source, big.marks, 85000, threads, &mid);
+      stop = true;
+      watcher.join();
+      pos = mid.ProgressPos;
+    }
+    ASSERT_TRUE(picture);
+    ASSERT_GT(pos, 2);
+    ASSERT_LE(pos, 50) << "the cancel always came too late to test";
+    EXPECT_TRUE(picture->SamePixels(CancelledPicture(big.source, big.marks, pos - 1)));
   }
-  TBitmap32 expected(W, H);
-  yiq2bmp(expected.Bits(), planes.data(), W, H);
-  EXPECT_TRUE(result->SamePixels(expected));
+}
+
+// The block loop looks at the flag after each block: a job cancelled before its blocks
+// solves the first one and leaves the others transparent black.
+TEST(ColorizeBlocks, CancelStopsAfterTheFirstBlock) {
+  TScene scene(40, 30);
+  TColorize job;
+  job.Source = &scene.source;
+  job.Marks = &scene.marks;
+  job.BlockSize = 400;  // 2 × 2 blocks of 20 × 15
+  job.Cancelled = true;
+  job.Solve();
+  ASSERT_TRUE(job.Result);
+  EXPECT_EQ(job.ProgressMax, 5);
+  EXPECT_EQ(job.ProgressPos, 2);  // the coarse step and one block
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(job.Result->Pixel(x, y) != 0, x < 20 && y < 15) << x << "," << y;
 }
 
 // A cancel also stops the block loops of the coarse solve (every job below the cancelled one
-// looks at its flag): no block is solved, and the run still ends with a result.
-TEST(ColorizeRun, CancelBeforeTheCoarseBlocksSkipsThem) {
+// looks at its flag): only its first block is solved, and the run still ends with a result.
+TEST(ColorizeRun, CancelBeforeTheCoarseBlocksStopsThem) {
   TScene scene(40, 30);
   TColorize job;
   job.Cancelled = true;
   auto result = RunJob(scene.source, scene.marks, 100, 0, &job);  // half size in 2 × 2 blocks
   ASSERT_TRUE(result);
-  EXPECT_EQ(job.ProgressPos, 6 + 2);  // the coarse child's own coarse step, one sweep each
+  EXPECT_EQ(job.ProgressPos, 6 + 6 + 2);  // the child's coarse step and first block, one
+                                          // sweep each
 }
 
 TEST(ColorizeBlocks, BoundsTileThePicture) {
@@ -241,44 +292,51 @@ TEST(ColorizeHelpers, HalfSizeAndUpsample) {
 
 // The sweeps against a plain Gauss–Seidel loop written from the formula, and the pipelined
 // threads against one thread, bit for bit.
+// Sizes large enough for the threaded pipeline: rows of one chunk, rows of several chunks
+// (and a partial one), and a picture three pixels wide.
 TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
-  const int W = 320, H = 240, n = W * H;  // large enough for the threaded pipeline
-  TScene scene(W, H);
-  std::vector<double> planes(3 * n);
-  std::vector<float> weights(16 * n);
-  bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
-  buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
-  const double* b = planes.data() + n;
-  std::vector<double> start(n);
-  for (int i = 0; i < n; ++i) start[i] = 0.1 * std::sin(i * 0.01);
+  const int sizes[][2] = {{320, 240}, {2500, 40}, {3, 30000}};
+  for (const auto& size : sizes) {
+    const int W = size[0], H = size[1], n = W * H;
+    SCOPED_TRACE(testing::Message() << W << "x" << H);
+    TScene scene(W, H);
+    std::vector<double> planes(3 * n);
+    std::vector<float> weights(16 * n);
+    bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
+    buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+    const double* b = planes.data() + n;
+    std::vector<double> start(n);
+    for (int i = 0; i < n; ++i) start[i] = 0.1 * std::sin(i * 0.01);
 
-  std::vector<double> plain = start;
-  const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, dy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-  for (int sweep = 0; sweep < 50; ++sweep)
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        const int i = y * W + x;
-        double s = 0;
-        for (int k = 0; k < 8; ++k) {
-          const int nx = x + dx[k], ny = y + dy[k];
-          if (nx >= 0 && ny >= 0 && nx < W && ny < H) s += weights[8 * i + k] * plain[ny * W + nx];
+    std::vector<double> plain = start;
+    const int dx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, dy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (int sweep = 0; sweep < 50; ++sweep)
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const int i = y * W + x;
+          double s = 0;
+          for (int k = 0; k < 8; ++k) {
+            const int nx = x + dx[k], ny = y + dy[k];
+            if (nx >= 0 && ny >= 0 && nx < W && ny < H)
+              s += weights[8 * i + k] * plain[ny * W + nx];
+          }
+          plain[i] = 1.5 * (b[i] - s) - 0.5 * plain[i];
         }
-        plain[i] = 1.5 * (b[i] - s) - 0.5 * plain[i];
-      }
 
-  std::vector<double> one = start;
-  TColorize single;
-  single.Threads = 1;
-  single.Refine(W, H, weights.data(), b, one.data());
-  EXPECT_EQ(single.ProgressPos, 50);
-  for (int i = 0; i < n; ++i) ASSERT_NEAR(one[i], plain[i], 1e-9) << i;
-  for (unsigned threads : {2u, 7u, 16u}) {
-    std::vector<double> many = start;
-    TColorize job;
-    job.Threads = threads;
-    job.Refine(W, H, weights.data(), b, many.data());
-    EXPECT_EQ(job.ProgressPos, 50);
-    EXPECT_EQ(many, one) << threads << " threads";
+    std::vector<double> one = start;
+    TColorize single;
+    single.Threads = 1;
+    single.Refine(W, H, weights.data(), b, one.data());
+    EXPECT_EQ(single.ProgressPos, 50);
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(one[i], plain[i], 1e-9) << i;
+    for (unsigned threads : {2u, 7u, 16u}) {
+      std::vector<double> many = start;
+      TColorize job;
+      job.Threads = threads;
+      job.Refine(W, H, weights.data(), b, many.data());
+      EXPECT_EQ(job.ProgressPos, 50);
+      EXPECT_EQ(many, one) << threads << " threads";
+    }
   }
 }
 
@@ -314,34 +372,37 @@ TEST(ColorizeRun, BadInputsFailAtTheStart) {
 
 // Tiny pictures and block sizes so small that blocks have no pixels: on a flat picture one
 // mark must colour everything, whatever the tiling.
+// A mark is any value but 0: a transparent colour marks too, through the half size and the
+// blocks.
 TEST(ColorizeRun, TinyPicturesAndBlocks) {
-  const TColor32 mark = Color32(220, 120, 60);
   const int sizes[][2] = {{1, 1}, {1, 5}, {6, 1}, {2, 2}, {2, 9}, {7, 3}};
-  for (const auto& s : sizes) {
-    for (int bs : {1, 2, 3, 85000}) {
-      SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << " block " << bs);
-      TBitmap32 source(s[0], s[1], Color32(150, 150, 150)), marks(s[0], s[1]);
-      marks.SetPixel(0, 0, mark);
-      auto result = RunJob(source, marks, bs);
-      ASSERT_TRUE(result);
-      ASSERT_EQ(result->Width(), s[0]);
-      ASSERT_EQ(result->Height(), s[1]);
-      // The mark's chroma on the source's luminance, everywhere.
-      double yiq[3];
-      bmp2yiq(&mark, yiq, 1, 1);
-      double y[3] = {0, 0, 0};
-      bmp2yiq(&source.Bits()[0], y, 1, 1);
-      yiq[0] = y[0];
-      TColor32 expected;
-      yiq2bmp(&expected, yiq, 1, 1);
-      int worst = 0;
-      for (std::size_t i = 0; i < result->PixelCount(); ++i)
-        for (int sh = 0; sh < 24; sh += 8)
-          worst = std::max(
-              worst, std::abs(int(result->Bits()[i] >> sh & 0xFF) - int(expected >> sh & 0xFF)));
-      EXPECT_LE(worst, 2);
+  for (const TColor32 mark : {Color32(220, 120, 60), Color32(220, 120, 60) & 0x00FFFFFFu})
+    for (const auto& s : sizes) {
+      for (int bs : {1, 2, 3, 85000}) {
+        SCOPED_TRACE(testing::Message()
+                     << s[0] << "x" << s[1] << " block " << bs << " mark " << std::hex << mark);
+        TBitmap32 source(s[0], s[1], Color32(150, 150, 150)), marks(s[0], s[1]);
+        marks.SetPixel(0, 0, mark);
+        auto result = RunJob(source, marks, bs);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->Width(), s[0]);
+        ASSERT_EQ(result->Height(), s[1]);
+        // The mark's chroma on the source's luminance, everywhere.
+        double yiq[3];
+        bmp2yiq(&mark, yiq, 1, 1);
+        double y[3] = {0, 0, 0};
+        bmp2yiq(&source.Bits()[0], y, 1, 1);
+        yiq[0] = y[0];
+        TColor32 expected;
+        yiq2bmp(&expected, yiq, 1, 1);
+        int worst = 0;
+        for (std::size_t i = 0; i < result->PixelCount(); ++i)
+          for (int sh = 0; sh < 24; sh += 8)
+            worst = std::max(
+                worst, std::abs(int(result->Bits()[i] >> sh & 0xFF) - int(expected >> sh & 0xFF)));
+        EXPECT_LE(worst, 2);
+      }
     }
-  }
   TBitmap32 empty;
   auto none = RunJob(empty, empty, 85000);
   ASSERT_TRUE(none);
@@ -415,6 +476,44 @@ TEST(ColorizeRun, OutOfMemoryIsAnErrorWithoutResult) {
       code = 1;
     } catch (const EColorizeError& e) {
       code = std::string(e.what()).find("Not enough memory") == 0 && !job.Result ? 0 : 2;
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A block size so large that the direct solve would need more than the machine's memory is
+// refused before anything large is allocated (the address space is limited all the same, so
+// that a run without the check fails harmlessly).
+TEST(ColorizeRun, DirectSolveLargerThanTheMachineIsRefused) {
+  const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE));
+  int side = 512;
+  while (double(side) * side * (176 + 80 * std::log2(double(side) * side)) < 1.5 * memory)
+    side += 256;
+  if (side > 8192) GTEST_SKIP() << "too much memory here for a picture of test size";
+  const TBitmap32 source(side, side, Color32(90, 90, 90));
+  TBitmap32 marks(side, side);
+  marks.SetPixel(10, 10, Color32(200, 0, 0));
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit limit{std::size_t(1) << 30, std::size_t(1) << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    TColorize job;
+    job.Source = &source;
+    job.Marks = &marks;
+    job.BlockSize = 1 << 30;
+    int code = 3;
+    try {
+      job.Solve();
+      code = 1;
+    } catch (const EColorizeError& e) {
+      code = std::string(e.what()).find("pixels in one piece") != std::string::npos ? 0 : 2;
     } catch (...) {
     }
     _exit(code);

@@ -50,6 +50,17 @@ TEST(TintavoApi, MarksGiveTheRightHandSides) {
   EXPECT_NEAR(yiq[4], 0.211, 1e-12);  // Q of the red mark
   EXPECT_EQ(yiq[3], 0.0);             // no mark: 0
   EXPECT_EQ(yiq[5], 0.0);
+
+  // Any value but 0 is a mark, alpha alone too: its row of the matrix is the diagonal.
+  const std::uint32_t alphaOnly[2] = {0x01000000u, 0};
+  bmps2yiq(source, alphaOnly, yiq, 2, 1);
+  std::int32_t rows[18], cols[18];
+  double vals[18];
+  EXPECT_EQ(buildtriplets(source, alphaOnly, yiq, rows, cols, vals, 2, 1), 1 + 2);
+  float weights[32] = {};
+  buildmatrixs(source, alphaOnly, yiq, weights, 2, 1);
+  EXPECT_EQ(weights[4], 0.0f);    // the marked pixel: no east weight
+  EXPECT_EQ(weights[11], -1.0f);  // the other: all its weight on the west
 }
 
 // 3 × 2 picture, flat but for one brighter pixel, one mark at (0, 0).

@@ -165,6 +165,19 @@ class TMainWindowTest : public QObject {
     QCOMPARE(c->ImgView->viewport()->cursor().shape(), Qt::CrossCursor);
   }
 
+  void imageInfoIsNeverCutOff() {
+    // A position over a large picture is wider than the panel's 210 pixels.
+    const TBitmap32 large(2400, 1600);
+    f.main->ShowImageInfo(2399, 1599, large);
+    QCoreApplication::processEvents();
+    const QLabel* info = f.main->StatusPanels[2];
+    QCOMPARE(info->text(), QStringLiteral("(x:2399 y:1599) - Image: 2400 x 1600"));
+    QVERIFY(info->contentsRect().width() >= info->fontMetrics().horizontalAdvance(info->text()));
+    f.main->ShowImageInfo(-1, -1, large);
+    QCoreApplication::processEvents();
+    QCOMPARE(info->width(), 210);
+  }
+
   void zoomBoxListsTheSteps() {
     QComboBox* cb = f.main->cbZoom;
     QCOMPARE(cb->count(), 26);
