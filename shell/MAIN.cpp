@@ -239,8 +239,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     if (!a.startsWith(QLatin1Char('-'))) CommandLineFiles << a;
 
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
-  // fonts need more, so the window starts large enough to show every button and the palette.
-  resize(QSize(604, 506).expandedTo(QSize(860, 660)));
+  // fonts need more, so the window starts large enough to show every button, the palette and
+  // the longest hint in the status bar.
+  resize(QSize(604, 506).expandedTo(QSize(960, 660)));
   resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
   UpdateCommandStates();
 }

@@ -805,6 +805,20 @@ class TConformanceTest : public QObject {
   void mainWindowUnclipped() {
     QCoreApplication::processEvents();
     QCOMPARE(Clipped(Main()), QStringList());
+    // At the starting size every long hint fits status panel 1.
+    Main()->resize(960, 660);
+    QCoreApplication::processEvents();
+    QLabel* first = Main()->StatusPanels[0];
+    for (QAction* a : Main()->actions()) {
+      if (a->statusTip().isEmpty()) continue;
+      QStatusTipEvent tip(a->statusTip());
+      QCoreApplication::sendEvent(Main(), &tip);
+      QVERIFY2(first->width() > first->fontMetrics().horizontalAdvance(first->text()),
+               qPrintable(a->objectName()));
+    }
+    QStatusTipEvent none{QString()};
+    QCoreApplication::sendEvent(Main(), &none);
+    Main()->resize(1000, 760);
   }
 };
 
