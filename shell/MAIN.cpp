@@ -758,6 +758,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     e->ignore();
   } else {
     listening_ = false;
+    for (const QWidget* bar : std::initializer_list<const QWidget*>{
+             ttbFile, tlbTools, ttbToolOptions, ttbColors, ttbColorPresets})
+      shownAtClose_[bar] = bar->isVisibleTo(this);
     e->accept();
   }
   // Writing the colour presets belongs to the presets tree; its errors are ignored here.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAction>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -219,5 +220,8 @@ class TMainForm : public QMainWindow {
   void ShowHelpPage(const QString& file);
   bool closing_ = false;
   bool listening_ = false;
+  // Whether each bar and tool window showed when the close was accepted: closing takes the
+  // floating ones off the screen before the layout is written.
+  QHash<const QWidget*, bool> shownAtClose_;
   friend class TMainFormTest;
 };

@@ -66,6 +66,9 @@ void TMainForm::SaveBarLayout() {
       IniWrite(sec, "FloatLeft", QString::number(floatPos.x()));
       IniWrite(sec, "FloatTop", QString::number(floatPos.y()));
     };
+    auto shown = [this](const QWidget* bar) {
+      return shownAtClose_.value(bar, bar->isVisibleTo(this));
+    };
     common("ToolbartbtMenu", true, "tbdTop", 0, 0, QPoint(0, 0));
     IniWrite("ToolbartbtMenu", "FloatRightX", "0");
     // Rows are numbered from 1 under the menu, by the bars' vertical order in their dock.
@@ -83,15 +86,15 @@ void TMainForm::SaveBarLayout() {
       const int row = int(lines.indexOf(vertical ? tb->x() : tb->y())) + 1;
       const int pos = vertical ? tb->y() : tb->x();
       const bool floating = tb->isFloating();
-      common(sec, tb->isVisibleTo(this), floating ? "+" : DockName(area), std::max(row, 1), pos,
+      common(sec, shown(tb), floating ? "+" : DockName(area), std::max(row, 1), pos,
              floating ? tb->pos() : QPoint(0, 0));
       IniWrite(sec, "FloatRightX", QString::number(floating ? tb->geometry().right() : 0));
     }
     for (QDockWidget* d : {ttbColorPresets, ttbColors}) {
       const QString sec = "Toolbar" + d->objectName();
       const bool floating = d->isFloating();
-      common(sec, d->isVisibleTo(this), floating ? "+" : DockName(dockWidgetArea(d)), 0,
-             floating ? 0 : d->y(), floating ? d->pos() : QPoint(0, 0));
+      common(sec, shown(d), floating ? "+" : DockName(dockWidgetArea(d)), 0, floating ? 0 : d->y(),
+             floating ? d->pos() : QPoint(0, 0));
       IniWrite(sec, "ClientWidth", QString::number(d->widget()->width()));
       IniWrite(sec, "ClientHeight", QString::number(d->widget()->height()));
     }

@@ -2,6 +2,7 @@
 // panels, the zoom box, undo through the commands, the brush from the size box, the closing
 // sequence and the bar layout in the settings file.
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -335,6 +336,26 @@ class TMainWindowTest : public QObject {
     f.Start(true);
     QVERIFY(!f.main->tlbTools->isVisibleTo(f.main.get()));
     QVERIFY(f.main->ttbFile->isVisibleTo(f.main.get()));
+  }
+
+  void floatingWindowsComeBackAfterClosing() {
+    // Closing the main window takes its floating windows off the screen with it; they are
+    // still part of the layout and must come back at the next start.
+    f.main->ttbColors->setFloating(true);
+    f.main->ttbColors->show();
+    QCoreApplication::processEvents();
+    QVERIFY(f.main->ttbColors->isVisible());
+    QVERIFY(f.main->close());
+    // As the X11 platform does after the close, before the layout is written.
+    f.main->ttbColors->hide();
+    const QString path = f.main->SettingsPath();
+    f.Stop();
+    TIniFile ini(path.toStdString());
+    QCOMPARE(ini.ReadString("ToolbarttbColors", "DockedTo", ""), std::string("+"));
+    QCOMPARE(ini.ReadInteger("ToolbarttbColors", "Visible", 0), 1);
+    f.Start(true);
+    QVERIFY(f.main->ttbColors->isFloating());
+    QVERIFY(f.main->ttbColors->isVisible());
   }
 };
 
