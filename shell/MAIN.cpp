@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 
 #include "dialogs/ChartPaintBox32.h"
 #include "dialogs/hint.h"
@@ -739,6 +740,14 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  // After the window system has placed the main window, so that they land in front of it.
+  if (!floatingToShow_.isEmpty())
+    QTimer::singleShot(0, this, [this] {
+      for (QWidget* w : std::exchange(floatingToShow_, {})) {
+        w->show();
+        w->raise();
+      }
+    });
   if (!CommandLineFiles.isEmpty() && !tmrOpen->isActive() && !e->spontaneous()) tmrOpen->start();
 }
 

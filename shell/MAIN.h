@@ -223,5 +223,7 @@ class TMainForm : public QMainWindow {
   // Whether each bar and tool window showed when the close was accepted: closing takes the
   // floating ones off the screen before the layout is written.
   QHash<const QWidget*, bool> shownAtClose_;
+  // Floating tool windows of the saved layout, shown once the main window shows.
+  QList<QWidget*> floatingToShow_;
   friend class TMainFormTest;
 };

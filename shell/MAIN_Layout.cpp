@@ -165,6 +165,13 @@ void TMainForm::LoadBarLayout() {
       addDockWidget(DockAreaOf(docked), d);
       resizeDocks({d}, {num(sec, "ClientWidth", 152)}, Qt::Horizontal);
     }
-    d->setVisible(num(sec, "Visible", 1) != 0);
+    const bool visible = num(sec, "Visible", 1) != 0;
+    if (docked == "+" && visible && !isVisible()) {
+      // Shown before the main window, a floating window would open behind it.
+      d->hide();
+      floatingToShow_.append(d);
+    } else {
+      d->setVisible(visible);
+    }
   }
 }

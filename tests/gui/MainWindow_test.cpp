@@ -353,9 +353,17 @@ class TMainWindowTest : public QObject {
     TIniFile ini(path.toStdString());
     QCOMPARE(ini.ReadString("ToolbarttbColors", "DockedTo", ""), std::string("+"));
     QCOMPARE(ini.ReadInteger("ToolbarttbColors", "Visible", 0), 1);
+    {
+      // It waits for the main window, so as not to open behind it.
+      TMainForm early;
+      QVERIFY(early.ttbColors->isFloating());
+      QVERIFY(!early.ttbColors->isVisible());
+      early.show();
+      QTRY_VERIFY(early.ttbColors->isVisible());
+    }
     f.Start(true);
     QVERIFY(f.main->ttbColors->isFloating());
-    QVERIFY(f.main->ttbColors->isVisible());
+    QTRY_VERIFY(f.main->ttbColors->isVisible());
   }
 };
 
