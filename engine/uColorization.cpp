@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -230,14 +231,16 @@ void TColorization::Init(int width, int height) {
   CrPlane = ShortInt2dArray(Height, Width);
   stripStride_ = (std::size_t(Width) + 2) * 4;
   const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
-  Heads = TLargeArray<TBlendHead>(records);
-  Tails = TLargeArray<TBlendTail>(records);
-  // The border: full records, which refuse everything. The rest is set by each run.
-  TBlendHead border{};
-  border.Count = 3;
+  Heads = TLargeArray<TFastHead>(records);
+  Tails = TLargeArray<TFastTail>(records);
+  // The border: full records (no empty lane), which refuse everything. The rest is set by
+  // each run.
+  TFastHead border{};
+  border.Limit = INT32_MIN;
+  border.Word = 0;
   const std::size_t strips = records / stripStride_;
   for (std::size_t s = 0; s < strips; ++s) {
-    TBlendHead* strip = Heads.data() + s * stripStride_;
+    TFastHead* strip = Heads.data() + s * stripStride_;
     if (s == 0 || s + 1 == strips) {
       std::fill(strip, strip + stripStride_, border);
     } else {
@@ -299,17 +302,19 @@ void TColorization::SetDenoise(bool on) {
 // the popped link's distance afterwards), so the step is the bucket offset.
 inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
   TBucketQueue<TQueuedLink>& queue = *Queue;
-  const TBlendHead* heads = Heads.data();
-  const std::int32_t relevance = relevance_;
-  const int luma = heads[i].Spare;
+  const TFastHead* heads = Heads.data();
+  const int luma = fastrecord::Luma(heads[i].Word);
+  const std::uint64_t key = ChromaKey(chroma);
+  const std::uint64_t key3 = key * fastrecord::Lanes;
+  const std::uint64_t link = key << 32;
   auto offer = [&](std::size_t to) {
-    const TBlendHead& h = heads[to];
-    const auto step = std::uint32_t(std::abs(luma - h.Spare));
+    const TFastHead& h = heads[to];
+    const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(h.Word)));
     // Tested at the distance the chroma would arrive at: stricter than at d, and still
     // refusing only what TryAdd at pop time would refuse, since a record's nearest item
     // never changes once set and its count and chromas only grow.
-    queue.PushAtIf(CanAcceptItem(h, std::int32_t(std::uint32_t(d) + step), chroma, relevance), step,
-                   TQueuedLink(std::uint32_t(to), chroma));
+    queue.PushAtIf(fastrecord::Accepts(h, std::int32_t(std::uint32_t(d) + step), key3), step,
+                   TQueuedLink::FromBits(link | to));
   };
   offer(i - 4);
   offer(Up(i));
@@ -320,13 +325,13 @@ inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma
 void TColorization::SeedMark(int row, int col, TChroma chroma) {
   const std::size_t i = Rec(row, col);
   PushNeighbours(0, i, chroma);
-  TryAddItem(Heads[i], Tails[i], 0, chroma, relevance_);
+  fastrecord::TryAdd(Heads[i], Tails[i], 0, chroma, relevance_);
 }
 
 void TColorization::Propagate() {
   TBucketQueue<TQueuedLink>& queue = *Queue;
-  TBlendHead* heads = Heads.data();
-  TBlendTail* tails = Tails.data();
+  TFastHead* heads = Heads.data();
+  TFastTail* tails = Tails.data();
   const std::int32_t relevance = relevance_;
   auto serve = [&](TQueuedLink link, const TQueuedLink* ahead) {
     // The records that the link served a few places later will read are scattered over
@@ -343,7 +348,7 @@ void TColorization::Propagate() {
     const std::int32_t d = queue.Base();
     const std::size_t i = link.Record();
     const TChroma chroma = link.Chroma();
-    if (TryAddItem(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
+    if (fastrecord::TryAdd(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
   };
   while (queue.PopLevel(PrefetchAhead, serve)) {
   }
@@ -359,10 +364,10 @@ void TColorization::Run(Seeder&& seed) {
   for (int top = 0; top < Height; top += 4) {
     const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      TBlendHead* h = &Heads[Rec(top, col)];
+      TFastHead* h = &Heads[Rec(top, col)];
       for (int k = 0; k < rows; ++k) {
-        h[k].Count = 0;
-        h[k].Spare = dist[top + k][col];
+        h[k].Limit = INT32_MAX;
+        h[k].Word = fastrecord::EmptyWord(dist[top + k][col]);
       }
     }
   }
@@ -398,17 +403,19 @@ void TColorization::ComposeResult(Emit&& emit) {
       for (int k = 0; k < rows; ++k) {
         const std::size_t i = std::size_t(top + k) * std::size_t(Width) + std::size_t(col);
         const std::size_t r = r0 + std::size_t(k);
-        const TBlendHead& h = Heads[r];
+        const TFastHead& h = Heads[r];
+        const int n = fastrecord::Count(h.Word);
         int cb = cbs[i], cr = crs[i];
-        if (h.Count == 1) {
+        if (n == 1) {
           // One item: its chroma (w·c / w rounds back to c exactly).
-          const TChroma c = h.Chromas[0];
+          const TChroma c = fastrecord::Chroma(h.Word, 0);
           if (!IsSourceChromaMarker(c)) {
             cb = c.Cb;
             cr = c.Cr;
           }
-        } else if (h.Count > 1) {
-          const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
+        } else if (n > 1) {
+          const TBlend b = fastrecord::ToBlend(h, Tails[r]);
+          const TMixResult m = MixItems(b.Head, b.Tail, cbs[i], crs[i], weightOf);
           cb = m.Chroma.Cb;
           cr = m.Chroma.Cr;
         }

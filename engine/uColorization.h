@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,78 @@ struct TRgb {
 TYCbCr RgbToYCbCr(int r, int g, int b);
 TRgb YCbCrToRgb(int y, int cb, int cr);
 
+// The colorizer's own form of a pixel's record, built for the acceptance test that every
+// offer makes. The three chromas are 18-bit lanes of one word, an empty lane holding
+// 0x10000, which no 16-bit chroma key equals; the nearest distance is kept premultiplied by
+// the run's relevance factor (the most any further chroma may arrive at; the largest
+// integer while the record is empty). The top byte of the word carries the pixel's step
+// luminance, read by every offer anyway. Distances 1 and 2 live apart, in a tail that only
+// adding and mixing touch.
+struct TFastHead {
+  std::int32_t Limit = 0;
+  std::int32_t Distance0 = 0;
+  std::uint64_t Word = 0;
+};
+struct TFastTail {
+  std::int32_t Distance[2] = {0, 0};  // items 1 and 2
+};
+
+namespace fastrecord {
+constexpr int LaneBits = 18;
+constexpr std::uint64_t Lanes = 1 | std::uint64_t(1) << 18 | std::uint64_t(1) << 36;
+constexpr std::uint64_t EmptyLane = 0x10000;
+constexpr std::uint64_t Empty = EmptyLane * Lanes;
+constexpr std::uint64_t Low = 0x1FFFF * Lanes;
+constexpr std::uint64_t High = 0x20000 * Lanes;
+constexpr std::uint64_t LastEmpty = EmptyLane << 36;
+
+inline std::uint64_t EmptyWord(std::int8_t luma) {
+  return Empty | std::uint64_t(std::uint8_t(luma)) << 56;
+}
+inline std::int8_t Luma(std::uint64_t word) {
+  return std::int8_t(word >> 56);
+}
+// key times Lanes: the chroma key in each lane.
+inline bool Accepts(const TFastHead& h, std::int32_t distance, std::uint64_t key3) {
+  // A lane equal to the key gives 0 after the xor, and only a lane of 0 keeps its bit
+  // 17 clear after adding 0x1FFFF (no lane carries into the next).
+  const std::uint64_t x = (h.Word ^ key3) + Low;
+  const bool same = (x & High) != High;
+  const bool full = (h.Word & LastEmpty) == 0;
+  return !(same | full | (distance > h.Limit));
+}
+inline int Count(std::uint64_t word) {
+  return 3 - int((word >> 16) & 1) - int((word >> 34) & 1) - int((word >> 52) & 1);
+}
+inline TChroma Chroma(std::uint64_t word, int i) {
+  return std::bit_cast<TChroma>(std::uint16_t(word >> (LaneBits * i)));
+}
+inline bool TryAdd(TFastHead& h, TFastTail& t, std::int32_t distance, TChroma chroma,
+                   std::int32_t relevance) {
+  const std::uint64_t key = ChromaKey(chroma);
+  if (!Accepts(h, distance, key * Lanes)) return false;
+  // The first empty lane (the record is not full) takes the chroma.
+  const int shift = __builtin_ctzll(h.Word & Empty) - 16;
+  const bool first = shift == 0;
+  std::int32_t* slot = first ? &h.Distance0 : &t.Distance[shift / LaneBits - 1];
+  *slot = distance;
+  h.Limit = first ? std::int32_t(std::uint32_t(distance) * std::uint32_t(relevance)) : h.Limit;
+  h.Word ^= (EmptyLane ^ key) << shift;
+  return true;
+}
+// The record as a TBlend.
+inline TBlend ToBlend(const TFastHead& h, const TFastTail& t) {
+  TBlend b;
+  const int n = Count(h.Word);
+  b.Head.Count = std::int8_t(n);
+  b.Head.Distance0 = n > 0 ? h.Distance0 : 0;
+  b.Head.Distance1 = n > 1 ? t.Distance[0] : 0;
+  b.Tail.Distance2 = n > 2 ? t.Distance[1] : 0;
+  for (int k = 0; k < 3; ++k) b.Head.Chromas[k] = k < n ? Chroma(h.Word, k) : TChroma{};
+  return b;
+}
+}  // namespace fastrecord
+
 class TColorization {
  public:
   // Throws EColorizationError for a source wider or taller than 32767 pixels.
@@ -154,7 +227,7 @@ class TColorization {
   // The record of a pixel after the last run.
   TBlend GetBlend(int row, int col) const {
     const std::size_t i = Rec(row, col);
-    return TBlend{Heads[i], Tails[i]};
+    return fastrecord::ToBlend(Heads[i], Tails[i]);
   }
   // Links of queue storage made so far (it grows to the most queued at once).
   std::size_t PoolCapacity() const { return Pool.Capacity(); }
@@ -200,8 +273,8 @@ class TColorization {
   std::int32_t Height = 0;
   std::unique_ptr<TBucketQueue<TQueuedLink>> Queue;
   // One record per pixel, made at construction: the part every offer reads and the rest.
-  TLargeArray<TBlendHead> Heads;
-  TLargeArray<TBlendTail> Tails;
+  TLargeArray<TFastHead> Heads;
+  TLargeArray<TFastTail> Tails;
   double BlendFactor = 4.0;
 
   bool denoise_ = false;
