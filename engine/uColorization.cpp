@@ -113,7 +113,7 @@ const std::array<TYCbCr, 256>& GreyTable() {
 }
 
 // How far ahead in the queue the records are fetched.
-constexpr std::uint32_t PrefetchAhead = 8;
+constexpr std::uint32_t PrefetchAhead = 16;
 
 inline std::int8_t Median3(std::int8_t a, std::int8_t b, std::int8_t c) {
   return std::max(std::min(a, b), std::min(std::max(a, b), c));
@@ -230,6 +230,11 @@ void TColorization::Init(int width, int height) {
   CbPlane = ShortInt2dArray(Height, Width);
   CrPlane = ShortInt2dArray(Height, Width);
   stripStride_ = (std::size_t(Width) + 2) * 4;
+  const auto stride = std::ptrdiff_t(stripStride_);
+  for (int k = 0; k < 4; ++k) {
+    upStep_[k] = k == 0 ? 3 - stride : -1;
+    downStep_[k] = k == 3 ? stride - 3 : 1;
+  }
   const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
   Heads = TLargeArray<TFastHead>(records);
   Tails = TLargeArray<TFastTail>(records);

@@ -252,16 +252,10 @@ class TColorization {
            std::size_t(row & 3);
   }
   // The record above (below) i: within the strip, or the last (first) row of the strip
-  // above (below).
-  // Without branches: which way it goes is as good as random.
-  std::size_t Up(std::size_t i) const {
-    const std::size_t cross = std::size_t(0) - std::size_t((i & 3) == 0);
-    return i - 1 - (cross & (stripStride_ - 4));
-  }
-  std::size_t Down(std::size_t i) const {
-    const std::size_t cross = std::size_t(0) - std::size_t((i & 3) == 3);
-    return i + 1 + (cross & (stripStride_ - 4));
-  }
+  // above (below). A step looked up by the row within the strip: which way it goes is as
+  // good as random, so a branch would often be mispredicted.
+  std::size_t Up(std::size_t i) const { return i + std::size_t(upStep_[i & 3]); }
+  std::size_t Down(std::size_t i) const { return i + std::size_t(downStep_[i & 3]); }
 
   TChunkPool<TQueuedLink> Pool{1024};
   ShortInt2dArray YPlane;
@@ -279,6 +273,7 @@ class TColorization {
 
   bool denoise_ = false;
   std::size_t stripStride_ = 0;  // records per strip
+  std::ptrdiff_t upStep_[4] = {}, downStep_[4] = {};
   // The relevance factor, read at the start of a run.
   std::int32_t relevance_ = 3;
   // The last mark colour converted, since strokes repeat one colour.
