@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -125,9 +126,11 @@ TRgb YCbCrToRgb(int y, int cb, int cr);
 
 // The colorizer's own form of a pixel's record, built for the acceptance test that every
 // offer makes. The three chromas are 18-bit lanes of one word, an empty lane holding
-// 0x10000, which no 16-bit chroma key equals; the nearest distance is kept premultiplied by
-// the run's relevance factor (the most any further chroma may arrive at; the largest
-// integer while the record is empty). The top byte of the word carries the pixel's step
+// 0x10000, which no 16-bit chroma key equals. Limit is the largest distance the record
+// still accepts: the largest integer while it is empty, the nearest distance times the
+// run's relevance factor once it holds a chroma, and the smallest integer once it is full
+// (a distance is never negative: it is at most 255 times the steps of a path along a row
+// and a column, far below 2^31). The top byte of the word carries the pixel's step
 // luminance, read by every offer anyway. Distances 1 and 2 live apart, in a tail that only
 // adding and mixing touch.
 struct TFastHead {
@@ -146,7 +149,6 @@ constexpr std::uint64_t EmptyLane = 0x10000;
 constexpr std::uint64_t Empty = EmptyLane * Lanes;
 constexpr std::uint64_t Low = 0x1FFFF * Lanes;
 constexpr std::uint64_t High = 0x20000 * Lanes;
-constexpr std::uint64_t LastEmpty = EmptyLane << 36;
 
 inline std::uint64_t EmptyWord(std::int8_t luma) {
   return Empty | std::uint64_t(std::uint8_t(luma)) << 56;
@@ -160,8 +162,7 @@ inline bool Accepts(const TFastHead& h, std::int32_t distance, std::uint64_t key
   // 17 clear after adding 0x1FFFF (no lane carries into the next).
   const std::uint64_t x = (h.Word ^ key3) + Low;
   const bool same = (x & High) != High;
-  const bool full = (h.Word & LastEmpty) == 0;
-  return !(same | full | (distance > h.Limit));
+  return !(same | (distance > h.Limit));
 }
 inline int Count(std::uint64_t word) {
   return 3 - int((word >> 16) & 1) - int((word >> 34) & 1) - int((word >> 52) & 1);
@@ -178,7 +179,10 @@ inline bool TryAdd(TFastHead& h, TFastTail& t, std::int32_t distance, TChroma ch
   const bool first = shift == 0;
   std::int32_t* slot = first ? &h.Distance0 : &t.Distance[shift / LaneBits - 1];
   *slot = distance;
-  h.Limit = first ? std::int32_t(std::uint32_t(distance) * std::uint32_t(relevance)) : h.Limit;
+  const bool last = shift == 2 * LaneBits;
+  h.Limit = first  ? std::int32_t(std::uint32_t(distance) * std::uint32_t(relevance))
+            : last ? INT32_MIN
+                   : h.Limit;
   h.Word ^= (EmptyLane ^ key) << shift;
   return true;
 }

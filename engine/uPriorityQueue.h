@@ -200,6 +200,7 @@ class TBucketQueue {
     T* Head = nullptr;  // next element to pop
     T* Tail = nullptr;  // next free slot
     std::uint32_t HeadChunk = Pool::NoChunk, TailChunk = Pool::NoChunk;
+    std::uint64_t Unused = 0;  // a power of two in size, for cheap indexing
   };
 
   void Grow(TBucket& b) {
