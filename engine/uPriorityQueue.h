@@ -45,7 +45,7 @@ class TChunkPool {
     free_ = c;
   }
   // The first usable slot of chunk c.
-  T* Data(std::uint32_t c) { return chunks_[c].get() + 1; }
+  T* Data(std::uint32_t c) { return chunks_[c] + 1; }
   std::uint32_t& Next(std::uint32_t c) { return next_[c]; }
   // Whether p, a pointer into a chunk or null, is at a chunk's end.
   static bool AtEnd(const T* p) { return (reinterpret_cast<std::uintptr_t>(p) & (ChunkBytes - 1)) == 0; }
@@ -57,18 +57,29 @@ class TChunkPool {
   std::size_t Capacity() const { return chunks_.size() * std::size_t(ChunkSize - 1); }
 
  private:
-  struct TFreeChunk {
-    void operator()(T* p) const { ::operator delete[](p, std::align_val_t(ChunkBytes)); }
-  };
+  // Chunks are cut from slabs of several, so that aligning them costs one chunk per slab
+  // rather than up to one per chunk.
+  static constexpr std::uint32_t SlabChunks = 32;
   std::uint32_t Make() {
-    T* p = static_cast<T*>(::operator new[](ChunkBytes, std::align_val_t(ChunkBytes)));
+    if (slabLeft_ == 0) {
+      slabs_.push_back(std::make_unique<unsigned char[]>((SlabChunks + 1) * ChunkBytes));
+      const auto base = reinterpret_cast<std::uintptr_t>(slabs_.back().get());
+      slabNext_ = reinterpret_cast<T*>((base + ChunkBytes - 1) & ~std::uintptr_t(ChunkBytes - 1));
+      slabLeft_ = SlabChunks;
+    }
+    T* p = slabNext_;
+    slabNext_ += ChunkSize;
+    --slabLeft_;
     std::uninitialized_default_construct_n(p, ChunkSize);
-    chunks_.emplace_back(p);
+    chunks_.push_back(p);
     next_.push_back(NoChunk);
     return std::uint32_t(chunks_.size() - 1);
   }
   static_assert(std::is_trivially_destructible_v<T>);
-  std::vector<std::unique_ptr<T[], TFreeChunk>> chunks_;
+  std::vector<std::unique_ptr<unsigned char[]>> slabs_;
+  T* slabNext_ = nullptr;
+  std::uint32_t slabLeft_ = 0;
+  std::vector<T*> chunks_;
   std::vector<std::uint32_t> next_;
   std::uint32_t free_ = NoChunk;
 };
