@@ -400,6 +400,12 @@ void TColorization::ComposeResult(Emit&& emit) {
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
+  // The last mix without the marker: neighbours often hold the same chromas at the same
+  // distances (a flat region), and the mix is a function of those alone.
+  std::uint64_t lastWord = 0;  // no record has all lanes 0 and two or more items
+  std::int32_t lastD[3] = {};
+  int lastCb = 0, lastCr = 0;
+  const std::uint64_t markerLanes = std::uint64_t(ChromaKey(SourceChromaMarker)) * fastrecord::Lanes;
   // Strip by strip, column by column: the records in their stored order.
   for (int top = 0; top < Height; top += 4) {
     const int rows = std::min(4, Height - top);
@@ -419,10 +425,28 @@ void TColorization::ComposeResult(Emit&& emit) {
             cr = c.Cr;
           }
         } else if (n > 1) {
-          const TBlend b = fastrecord::ToBlend(h, Tails[r]);
-          const TMixResult m = MixItems(b.Head, b.Tail, cbs[i], crs[i], weightOf);
-          cb = m.Chroma.Cb;
-          cr = m.Chroma.Cr;
+          const TFastTail& t = Tails[r];
+          const std::uint64_t word = h.Word & ~(std::uint64_t(0xFF) << 56);
+          const std::int32_t d2 = n > 2 ? t.Distance[1] : 0;
+          if (word == lastWord && h.Distance0 == lastD[0] && t.Distance[0] == lastD[1] &&
+              d2 == lastD[2]) {
+            cb = lastCb;
+            cr = lastCr;
+          } else {
+            const TBlend b = fastrecord::ToBlend(h, t);
+            const TMixResult m = MixItems(b.Head, b.Tail, cbs[i], crs[i], weightOf);
+            cb = m.Chroma.Cb;
+            cr = m.Chroma.Cr;
+            // With the marker the mix depends on the pixel's own chroma too.
+            const std::uint64_t x = (word ^ markerLanes) + fastrecord::Low;
+            const bool marker = (x & fastrecord::High) != fastrecord::High;
+            lastWord = marker ? 0 : word;
+            lastD[0] = h.Distance0;
+            lastD[1] = t.Distance[0];
+            lastD[2] = d2;
+            lastCb = cb;
+            lastCr = cr;
+          }
         }
         const int y = ys[i];
         const std::size_t row0 = std::size_t(y + 128) * 256;
