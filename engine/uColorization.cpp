@@ -1,8 +1,8 @@
 #include "engine/uColorization.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -405,7 +405,8 @@ void TColorization::ComposeResult(Emit&& emit) {
   std::uint64_t lastWord = 0;  // no record has all lanes 0 and two or more items
   std::int32_t lastD[3] = {};
   int lastCb = 0, lastCr = 0;
-  const std::uint64_t markerLanes = std::uint64_t(ChromaKey(SourceChromaMarker)) * fastrecord::Lanes;
+  const std::uint64_t markerLanes =
+      std::uint64_t(ChromaKey(SourceChromaMarker)) * fastrecord::Lanes;
   // Strip by strip, column by column: the records in their stored order.
   for (int top = 0; top < Height; top += 4) {
     const int rows = std::min(4, Height - top);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <array>
-#include <climits>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "engine/uLink.h"
@@ -48,7 +48,9 @@ class TChunkPool {
   T* Data(std::uint32_t c) { return chunks_[c] + 1; }
   std::uint32_t& Next(std::uint32_t c) { return next_[c]; }
   // Whether p, a pointer into a chunk or null, is at a chunk's end.
-  static bool AtEnd(const T* p) { return (reinterpret_cast<std::uintptr_t>(p) & (ChunkBytes - 1)) == 0; }
+  static bool AtEnd(const T* p) {
+    return (reinterpret_cast<std::uintptr_t>(p) & (ChunkBytes - 1)) == 0;
+  }
   // The end of the chunk that p points into (p not at its end).
   static const T* EndOf(const T* p) {
     return reinterpret_cast<const T*>((reinterpret_cast<std::uintptr_t>(p) | (ChunkBytes - 1)) + 1);
