@@ -131,9 +131,9 @@ constexpr std::size_t LargeBlock = std::size_t(4) << 20;
 
 }  // namespace
 
-void* AllocateLarge(std::size_t bytes) {
+void* AllocateLarge(std::size_t bytes, bool hugePages) {
   // Cache-line aligned in any case, so that 16-byte records never straddle two lines.
-  const std::size_t align = bytes < LargeBlock ? 64 : HugePage;
+  const std::size_t align = bytes < LargeBlock || !hugePages ? 64 : HugePage;
   const std::size_t rounded = (bytes + align - 1) / align * align;
   void* p = std::aligned_alloc(align, rounded);
   if (!p) throw std::bad_alloc();

@@ -22,22 +22,24 @@ class EColorizationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Allocator for the large per-pixel arrays: blocks of some megabytes are aligned to and
-// advised for huge pages, since the propagation touches them all over the picture and
-// small pages would cost a page-table walk on most accesses.
-void* AllocateLarge(std::size_t bytes);
+// Allocator for the large per-pixel arrays, cache-line aligned. With hugePages, blocks of
+// some megabytes are aligned to and advised for huge pages: the propagation touches the
+// records all over the picture, and small pages would cost a page-table walk on most
+// accesses. Planes, read and written in order, do without: getting huge pages can cost
+// the kernel more time than they save there.
+void* AllocateLarge(std::size_t bytes, bool hugePages = true);
 void FreeLarge(void* p, std::size_t bytes);
 
 template <class T>
-struct THugePageAllocator {
+struct TLargeAllocator {
   using value_type = T;
-  THugePageAllocator() = default;
+  TLargeAllocator() = default;
   template <class U>
-  THugePageAllocator(const THugePageAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  TLargeAllocator(const TLargeAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T), false)); }
   void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
   template <class U>
-  bool operator==(const THugePageAllocator<U>&) const {
+  bool operator==(const TLargeAllocator<U>&) const {
     return true;
   }
 };
@@ -48,8 +50,8 @@ template <class T>
 class TLargeArray {
  public:
   TLargeArray() = default;
-  explicit TLargeArray(std::size_t n)
-      : data_(n ? static_cast<T*>(AllocateLarge(n * sizeof(T))) : nullptr), size_(n) {}
+  explicit TLargeArray(std::size_t n, bool hugePages = true)
+      : data_(n ? static_cast<T*>(AllocateLarge(n * sizeof(T), hugePages)) : nullptr), size_(n) {}
   TLargeArray(const TLargeArray&) = delete;
   TLargeArray& operator=(TLargeArray&& o) noexcept {
     std::swap(data_, o.data_);
@@ -93,7 +95,7 @@ class T2dArray {
  private:
   int rows_ = 0;
   int cols_ = 0;
-  std::vector<T, THugePageAllocator<T>> data_;
+  std::vector<T, TLargeAllocator<T>> data_;
 };
 
 using ShortInt1dArray = std::vector<std::int8_t>;
