@@ -1,4 +1,5 @@
 #include "dialogs/uColorForm.h"
+#include "dialogs/DialogKit.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -69,13 +70,8 @@ TColorDialog::TColorDialog(QWidget* parent) : QDialog(parent) {
   PreviousColor = new TColorSwatch(this);
   PreviousColor->setObjectName("PreviousColor");
   PreviousColor->setFixedSize(68, 32);
-  btnOK = new QPushButton(QStringLiteral("OK"), this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-  btnCancel->setObjectName("btnCancel");
-  btnCancel->setAutoDefault(false);
-  for (QPushButton* b : {btnOK, btnCancel}) b->setMinimumSize(75, 25);
+  btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
+  btnCancel = MakeDialogButton(this, QStringLiteral("Отмена"), "btnCancel");
 
   auto* fields = new QGridLayout;
   const char* labels[] = {"R:", "G:", "B:"};
@@ -176,10 +172,6 @@ void TColorDialog::edtRCompExit(QLineEdit* Sender) {
 }
 
 bool TColorDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      edtRCompExit(static_cast<QLineEdit*>(watched));
-  }
+  if (IsEditExit(event)) edtRCompExit(static_cast<QLineEdit*>(watched));
   return QDialog::eventFilter(watched, event);
 }

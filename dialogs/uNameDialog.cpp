@@ -1,4 +1,5 @@
 #include "dialogs/uNameDialog.h"
+#include "dialogs/DialogKit.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -16,13 +17,8 @@ TNameDialog::TNameDialog(QWidget* parent) : QDialog(parent) {
   edtName->setMinimumWidth(153);
   auto* label = new QLabel(QStringLiteral("Имя:"), this);
   label->setBuddy(edtName);
-  btnOK = new QPushButton(QStringLiteral("OK"), this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-  btnCancel->setObjectName("btnCancel");
-  btnCancel->setAutoDefault(false);
-  for (QPushButton* b : {btnOK, btnCancel}) b->setMinimumSize(75, 25);
+  btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
+  btnCancel = MakeDialogButton(this, QStringLiteral("Отмена"), "btnCancel");
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);  // Escape does the same
 

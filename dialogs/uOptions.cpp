@@ -1,4 +1,5 @@
 #include "dialogs/uOptions.h"
+#include "dialogs/DialogKit.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -253,16 +254,9 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::HLine);
   bevel->setFrameShadow(QFrame::Sunken);
-  btnOK = new QPushButton(QStringLiteral("OK"), this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-  btnCancel->setObjectName("btnCancel");
-  btnCancel->setAutoDefault(false);
-  btnHelp = new QPushButton(QStringLiteral("Помощь"), this);
-  btnHelp->setObjectName("btnHelp");
-  btnHelp->setAutoDefault(false);
-  for (QPushButton* b : {btnOK, btnCancel, btnHelp}) b->setMinimumSize(75, 25);
+  btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
+  btnCancel = MakeDialogButton(this, QStringLiteral("Отмена"), "btnCancel");
+  btnHelp = MakeDialogButton(this, QStringLiteral("Помощь"), "btnHelp");
 
   auto* top = new QHBoxLayout;
   top->addWidget(trlOptions);
@@ -400,13 +394,8 @@ void TfrmOptions::showEvent(QShowEvent* event) {
 }
 
 bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    // Only a move to another control counts as leaving the edit; switching windows does not,
-    // and OK by the Enter key leaves the text as it is.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      edtBlendFactorExit(static_cast<QLineEdit*>(watched));
-  }
+  // OK by the Enter key leaves the text as it is: that is no move to another control.
+  if (IsEditExit(event)) edtBlendFactorExit(static_cast<QLineEdit*>(watched));
   return QDialog::eventFilter(watched, event);
 }
 

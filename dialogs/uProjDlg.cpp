@@ -1,4 +1,5 @@
 #include "dialogs/uProjDlg.h"
+#include "dialogs/DialogKit.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
@@ -41,16 +42,9 @@ TNewProjectDlg::TNewProjectDlg(QWidget* parent) : QDialog(parent) {
   fl->addWidget(btnLoadMark, 4, 1);
   fl->setRowStretch(5, 1);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
-  CancelBtn->setObjectName("CancelBtn");
-  CancelBtn->setAutoDefault(false);
-  HelpBtn = new QPushButton(QStringLiteral("Справка"), this);
-  HelpBtn->setObjectName("HelpBtn");
-  HelpBtn->setAutoDefault(false);
-  for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) b->setMinimumSize(75, 25);
+  OKBtn = MakeDialogButton(this, QStringLiteral("OK"), "OKBtn", true);
+  CancelBtn = MakeDialogButton(this, QStringLiteral("Отмена"), "CancelBtn");
+  HelpBtn = MakeDialogButton(this, QStringLiteral("Справка"), "HelpBtn");
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);  // Escape does the same
   connect(btnLoadSrc, &QPushButton::clicked, this, [this] { btnLoadSrcClick(); });

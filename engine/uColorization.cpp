@@ -1,6 +1,7 @@
 #include "engine/uColorization.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -112,7 +113,7 @@ const std::array<TYCbCr, 256>& GreyTable() {
 }
 
 // How far ahead in the queue the records are fetched.
-constexpr std::uint32_t PrefetchAhead = 8;
+constexpr std::uint32_t PrefetchAhead = 16;
 
 inline std::int8_t Median3(std::int8_t a, std::int8_t b, std::int8_t c) {
   return std::max(std::min(a, b), std::min(std::max(a, b), c));
@@ -130,9 +131,9 @@ constexpr std::size_t LargeBlock = std::size_t(4) << 20;
 
 }  // namespace
 
-void* AllocateLarge(std::size_t bytes) {
+void* AllocateLarge(std::size_t bytes, bool hugePages) {
   // Cache-line aligned in any case, so that 16-byte records never straddle two lines.
-  const std::size_t align = bytes < LargeBlock ? 64 : HugePage;
+  const std::size_t align = bytes < LargeBlock || !hugePages ? 64 : HugePage;
   const std::size_t rounded = (bytes + align - 1) / align * align;
   void* p = std::aligned_alloc(align, rounded);
   if (!p) throw std::bad_alloc();
@@ -229,15 +230,22 @@ void TColorization::Init(int width, int height) {
   CbPlane = ShortInt2dArray(Height, Width);
   CrPlane = ShortInt2dArray(Height, Width);
   stripStride_ = (std::size_t(Width) + 2) * 4;
+  const auto stride = std::ptrdiff_t(stripStride_);
+  for (int k = 0; k < 4; ++k) {
+    upStep_[k] = k == 0 ? 3 - stride : -1;
+    downStep_[k] = k == 3 ? stride - 3 : 1;
+  }
   const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
-  Heads = TLargeArray<TBlendHead>(records);
-  Tails = TLargeArray<TBlendTail>(records);
-  // The border: full records, which refuse everything. The rest is set by each run.
-  TBlendHead border{};
-  border.Count = 3;
+  Heads = TLargeArray<TFastHead>(records);
+  Tails = TLargeArray<TFastTail>(records);
+  // The border: full records (no empty lane), which refuse everything. The rest is set by
+  // each run.
+  TFastHead border{};
+  border.Limit = INT32_MIN;
+  border.Word = 0;
   const std::size_t strips = records / stripStride_;
   for (std::size_t s = 0; s < strips; ++s) {
-    TBlendHead* strip = Heads.data() + s * stripStride_;
+    TFastHead* strip = Heads.data() + s * stripStride_;
     if (s == 0 || s + 1 == strips) {
       std::fill(strip, strip + stripStride_, border);
     } else {
@@ -299,17 +307,19 @@ void TColorization::SetDenoise(bool on) {
 // the popped link's distance afterwards), so the step is the bucket offset.
 inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma) {
   TBucketQueue<TQueuedLink>& queue = *Queue;
-  const TBlendHead* heads = Heads.data();
-  const std::int32_t relevance = relevance_;
-  const int luma = heads[i].Spare;
+  const TFastHead* heads = Heads.data();
+  const int luma = fastrecord::Luma(heads[i].Word);
+  const std::uint64_t key = ChromaKey(chroma);
+  const std::uint64_t key3 = key * fastrecord::Lanes;
+  const std::uint64_t link = key << 32;
   auto offer = [&](std::size_t to) {
-    const TBlendHead& h = heads[to];
-    const auto step = std::uint32_t(std::abs(luma - h.Spare));
+    const TFastHead& h = heads[to];
+    const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(h.Word)));
     // Tested at the distance the chroma would arrive at: stricter than at d, and still
     // refusing only what TryAdd at pop time would refuse, since a record's nearest item
     // never changes once set and its count and chromas only grow.
-    queue.PushAtIf(CanAcceptItem(h, std::int32_t(std::uint32_t(d) + step), chroma, relevance), step,
-                   TQueuedLink(std::uint32_t(to), chroma));
+    queue.PushAtIf(fastrecord::Accepts(h, std::int32_t(std::uint32_t(d) + step), key3), step,
+                   TQueuedLink::FromBits(link | to));
   };
   offer(i - 4);
   offer(Up(i));
@@ -320,13 +330,13 @@ inline void TColorization::PushNeighbours(std::int32_t d, std::size_t i, TChroma
 void TColorization::SeedMark(int row, int col, TChroma chroma) {
   const std::size_t i = Rec(row, col);
   PushNeighbours(0, i, chroma);
-  TryAddItem(Heads[i], Tails[i], 0, chroma, relevance_);
+  fastrecord::TryAdd(Heads[i], Tails[i], 0, chroma, relevance_);
 }
 
 void TColorization::Propagate() {
   TBucketQueue<TQueuedLink>& queue = *Queue;
-  TBlendHead* heads = Heads.data();
-  TBlendTail* tails = Tails.data();
+  TFastHead* heads = Heads.data();
+  TFastTail* tails = Tails.data();
   const std::int32_t relevance = relevance_;
   auto serve = [&](TQueuedLink link, const TQueuedLink* ahead) {
     // The records that the link served a few places later will read are scattered over
@@ -343,7 +353,7 @@ void TColorization::Propagate() {
     const std::int32_t d = queue.Base();
     const std::size_t i = link.Record();
     const TChroma chroma = link.Chroma();
-    if (TryAddItem(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
+    if (fastrecord::TryAdd(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
   };
   while (queue.PopLevel(PrefetchAhead, serve)) {
   }
@@ -359,10 +369,10 @@ void TColorization::Run(Seeder&& seed) {
   for (int top = 0; top < Height; top += 4) {
     const int rows = std::min(4, Height - top);
     for (int col = 0; col < Width; ++col) {
-      TBlendHead* h = &Heads[Rec(top, col)];
+      TFastHead* h = &Heads[Rec(top, col)];
       for (int k = 0; k < rows; ++k) {
-        h[k].Count = 0;
-        h[k].Spare = dist[top + k][col];
+        h[k].Limit = INT32_MAX;
+        h[k].Word = fastrecord::EmptyWord(dist[top + k][col]);
       }
     }
   }
@@ -390,6 +400,13 @@ void TColorization::ComposeResult(Emit&& emit) {
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
+  // The last mix without the marker: neighbours often hold the same chromas at the same
+  // distances (a flat region), and the mix is a function of those alone.
+  std::uint64_t lastWord = 0;  // no record has all lanes 0 and two or more items
+  std::int32_t lastD[3] = {};
+  int lastCb = 0, lastCr = 0;
+  const std::uint64_t markerLanes =
+      std::uint64_t(ChromaKey(SourceChromaMarker)) * fastrecord::Lanes;
   // Strip by strip, column by column: the records in their stored order.
   for (int top = 0; top < Height; top += 4) {
     const int rows = std::min(4, Height - top);
@@ -398,19 +415,39 @@ void TColorization::ComposeResult(Emit&& emit) {
       for (int k = 0; k < rows; ++k) {
         const std::size_t i = std::size_t(top + k) * std::size_t(Width) + std::size_t(col);
         const std::size_t r = r0 + std::size_t(k);
-        const TBlendHead& h = Heads[r];
+        const TFastHead& h = Heads[r];
+        const int n = fastrecord::Count(h.Word);
         int cb = cbs[i], cr = crs[i];
-        if (h.Count == 1) {
+        if (n == 1) {
           // One item: its chroma (w·c / w rounds back to c exactly).
-          const TChroma c = h.Chromas[0];
+          const TChroma c = fastrecord::Chroma(h.Word, 0);
           if (!IsSourceChromaMarker(c)) {
             cb = c.Cb;
             cr = c.Cr;
           }
-        } else if (h.Count > 1) {
-          const TMixResult m = MixItems(h, Tails[r], cbs[i], crs[i], weightOf);
-          cb = m.Chroma.Cb;
-          cr = m.Chroma.Cr;
+        } else if (n > 1) {
+          const TFastTail& t = Tails[r];
+          const std::uint64_t word = h.Word & ~(std::uint64_t(0xFF) << 56);
+          const std::int32_t d2 = n > 2 ? t.Distance[1] : 0;
+          if (word == lastWord && h.Distance0 == lastD[0] && t.Distance[0] == lastD[1] &&
+              d2 == lastD[2]) {
+            cb = lastCb;
+            cr = lastCr;
+          } else {
+            const TBlend b = fastrecord::ToBlend(h, t);
+            const TMixResult m = MixItems(b.Head, b.Tail, cbs[i], crs[i], weightOf);
+            cb = m.Chroma.Cb;
+            cr = m.Chroma.Cr;
+            // With the marker the mix depends on the pixel's own chroma too.
+            const std::uint64_t x = (word ^ markerLanes) + fastrecord::Low;
+            const bool marker = (x & fastrecord::High) != fastrecord::High;
+            lastWord = marker ? 0 : word;
+            lastD[0] = h.Distance0;
+            lastD[1] = t.Distance[0];
+            lastD[2] = d2;
+            lastCb = cb;
+            lastCr = cr;
+          }
         }
         const int y = ys[i];
         const std::size_t row0 = std::size_t(y + 128) * 256;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,22 +22,24 @@ class EColorizationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Allocator for the large per-pixel arrays: blocks of some megabytes are aligned to and
-// advised for huge pages, since the propagation touches them all over the picture and
-// small pages would cost a page-table walk on most accesses.
-void* AllocateLarge(std::size_t bytes);
+// Allocator for the large per-pixel arrays, cache-line aligned. With hugePages, blocks of
+// some megabytes are aligned to and advised for huge pages: the propagation touches the
+// records all over the picture, and small pages would cost a page-table walk on most
+// accesses. Planes, read and written in order, do without: getting huge pages can cost
+// the kernel more time than they save there.
+void* AllocateLarge(std::size_t bytes, bool hugePages = true);
 void FreeLarge(void* p, std::size_t bytes);
 
 template <class T>
-struct THugePageAllocator {
+struct TLargeAllocator {
   using value_type = T;
-  THugePageAllocator() = default;
+  TLargeAllocator() = default;
   template <class U>
-  THugePageAllocator(const THugePageAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  TLargeAllocator(const TLargeAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T), false)); }
   void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
   template <class U>
-  bool operator==(const THugePageAllocator<U>&) const {
+  bool operator==(const TLargeAllocator<U>&) const {
     return true;
   }
 };
@@ -46,8 +50,8 @@ template <class T>
 class TLargeArray {
  public:
   TLargeArray() = default;
-  explicit TLargeArray(std::size_t n)
-      : data_(n ? static_cast<T*>(AllocateLarge(n * sizeof(T))) : nullptr), size_(n) {}
+  explicit TLargeArray(std::size_t n, bool hugePages = true)
+      : data_(n ? static_cast<T*>(AllocateLarge(n * sizeof(T), hugePages)) : nullptr), size_(n) {}
   TLargeArray(const TLargeArray&) = delete;
   TLargeArray& operator=(TLargeArray&& o) noexcept {
     std::swap(data_, o.data_);
@@ -91,7 +95,7 @@ class T2dArray {
  private:
   int rows_ = 0;
   int cols_ = 0;
-  std::vector<T, THugePageAllocator<T>> data_;
+  std::vector<T, TLargeAllocator<T>> data_;
 };
 
 using ShortInt1dArray = std::vector<std::int8_t>;
@@ -121,6 +125,81 @@ struct TRgb {
 };
 TYCbCr RgbToYCbCr(int r, int g, int b);
 TRgb YCbCrToRgb(int y, int cb, int cr);
+
+// The colorizer's own form of a pixel's record, built for the acceptance test that every
+// offer makes. The three chromas are 18-bit lanes of one word, an empty lane holding
+// 0x10000, which no 16-bit chroma key equals. Limit is the largest distance the record
+// still accepts: the largest integer while it is empty, the nearest distance times the
+// run's relevance factor once it holds a chroma, and the smallest integer once it is full
+// (a distance is never negative: it is at most 255 times the steps of a path along a row
+// and a column, far below 2^31). The top byte of the word carries the pixel's step
+// luminance, read by every offer anyway. Distances 1 and 2 live apart, in a tail that only
+// adding and mixing touch.
+struct TFastHead {
+  std::int32_t Limit = 0;
+  std::int32_t Distance0 = 0;
+  std::uint64_t Word = 0;
+};
+struct TFastTail {
+  std::int32_t Distance[2] = {0, 0};  // items 1 and 2
+};
+
+namespace fastrecord {
+constexpr int LaneBits = 18;
+constexpr std::uint64_t Lanes = 1 | std::uint64_t(1) << 18 | std::uint64_t(1) << 36;
+constexpr std::uint64_t EmptyLane = 0x10000;
+constexpr std::uint64_t Empty = EmptyLane * Lanes;
+constexpr std::uint64_t Low = 0x1FFFF * Lanes;
+constexpr std::uint64_t High = 0x20000 * Lanes;
+
+inline std::uint64_t EmptyWord(std::int8_t luma) {
+  return Empty | std::uint64_t(std::uint8_t(luma)) << 56;
+}
+inline std::int8_t Luma(std::uint64_t word) {
+  return std::int8_t(word >> 56);
+}
+// key times Lanes: the chroma key in each lane.
+inline bool Accepts(const TFastHead& h, std::int32_t distance, std::uint64_t key3) {
+  // A lane equal to the key gives 0 after the xor, and only a lane of 0 keeps its bit
+  // 17 clear after adding 0x1FFFF (no lane carries into the next).
+  const std::uint64_t x = (h.Word ^ key3) + Low;
+  const bool same = (x & High) != High;
+  return !(same | (distance > h.Limit));
+}
+inline int Count(std::uint64_t word) {
+  return 3 - int((word >> 16) & 1) - int((word >> 34) & 1) - int((word >> 52) & 1);
+}
+inline TChroma Chroma(std::uint64_t word, int i) {
+  return std::bit_cast<TChroma>(std::uint16_t(word >> (LaneBits * i)));
+}
+inline bool TryAdd(TFastHead& h, TFastTail& t, std::int32_t distance, TChroma chroma,
+                   std::int32_t relevance) {
+  const std::uint64_t key = ChromaKey(chroma);
+  if (!Accepts(h, distance, key * Lanes)) return false;
+  // The first empty lane (the record is not full) takes the chroma.
+  const int shift = __builtin_ctzll(h.Word & Empty) - 16;
+  const bool first = shift == 0;
+  std::int32_t* slot = first ? &h.Distance0 : &t.Distance[shift / LaneBits - 1];
+  *slot = distance;
+  const bool last = shift == 2 * LaneBits;
+  h.Limit = first  ? std::int32_t(std::uint32_t(distance) * std::uint32_t(relevance))
+            : last ? INT32_MIN
+                   : h.Limit;
+  h.Word ^= (EmptyLane ^ key) << shift;
+  return true;
+}
+// The record as a TBlend.
+inline TBlend ToBlend(const TFastHead& h, const TFastTail& t) {
+  TBlend b;
+  const int n = Count(h.Word);
+  b.Head.Count = std::int8_t(n);
+  b.Head.Distance0 = n > 0 ? h.Distance0 : 0;
+  b.Head.Distance1 = n > 1 ? t.Distance[0] : 0;
+  b.Tail.Distance2 = n > 2 ? t.Distance[1] : 0;
+  for (int k = 0; k < 3; ++k) b.Head.Chromas[k] = k < n ? Chroma(h.Word, k) : TChroma{};
+  return b;
+}
+}  // namespace fastrecord
 
 class TColorization {
  public:
@@ -154,7 +233,7 @@ class TColorization {
   // The record of a pixel after the last run.
   TBlend GetBlend(int row, int col) const {
     const std::size_t i = Rec(row, col);
-    return TBlend{Heads[i], Tails[i]};
+    return fastrecord::ToBlend(Heads[i], Tails[i]);
   }
   // Links of queue storage made so far (it grows to the most queued at once).
   std::size_t PoolCapacity() const { return Pool.Capacity(); }
@@ -179,16 +258,10 @@ class TColorization {
            std::size_t(row & 3);
   }
   // The record above (below) i: within the strip, or the last (first) row of the strip
-  // above (below).
-  // Without branches: which way it goes is as good as random.
-  std::size_t Up(std::size_t i) const {
-    const std::size_t cross = std::size_t(0) - std::size_t((i & 3) == 0);
-    return i - 1 - (cross & (stripStride_ - 4));
-  }
-  std::size_t Down(std::size_t i) const {
-    const std::size_t cross = std::size_t(0) - std::size_t((i & 3) == 3);
-    return i + 1 + (cross & (stripStride_ - 4));
-  }
+  // above (below). A step looked up by the row within the strip: which way it goes is as
+  // good as random, so a branch would often be mispredicted.
+  std::size_t Up(std::size_t i) const { return i + std::size_t(upStep_[i & 3]); }
+  std::size_t Down(std::size_t i) const { return i + std::size_t(downStep_[i & 3]); }
 
   TChunkPool<TQueuedLink> Pool{1024};
   ShortInt2dArray YPlane;
@@ -200,12 +273,13 @@ class TColorization {
   std::int32_t Height = 0;
   std::unique_ptr<TBucketQueue<TQueuedLink>> Queue;
   // One record per pixel, made at construction: the part every offer reads and the rest.
-  TLargeArray<TBlendHead> Heads;
-  TLargeArray<TBlendTail> Tails;
+  TLargeArray<TFastHead> Heads;
+  TLargeArray<TFastTail> Tails;
   double BlendFactor = 4.0;
 
   bool denoise_ = false;
   std::size_t stripStride_ = 0;  // records per strip
+  std::ptrdiff_t upStep_[4] = {}, downStep_[4] = {};
   // The relevance factor, read at the start of a run.
   std::int32_t relevance_ = 3;
   // The last mark colour converted, since strokes repeat one colour.

@@ -30,6 +30,12 @@ struct TQueuedLink {
   TQueuedLink() = default;
   TQueuedLink(std::uint32_t record, TChroma chroma)
       : Bits(std::uint64_t(record) | std::uint64_t(ChromaKey(chroma)) << 32) {}
+  // From the chroma key shifted left by 32, or-ed with the record.
+  static TQueuedLink FromBits(std::uint64_t bits) {
+    TQueuedLink l;
+    l.Bits = bits;
+    return l;
+  }
   std::uint32_t Record() const { return std::uint32_t(Bits); }
   TChroma Chroma() const { return std::bit_cast<TChroma>(std::uint16_t(Bits >> 32)); }
 };

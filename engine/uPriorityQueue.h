@@ -5,23 +5,30 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "engine/uLink.h"
 
 // Storage for queued elements in fixed-size chunks, recycled through a free list: it grows
 // to the largest number of chunks in use at once and never shrinks, so a store kept by its
-// owner serves later queues without new allocations.
+// owner serves later queues without new allocations. A chunk is a block aligned to its own
+// size whose first slot stays unused, so that a pointer into it has reached the chunk's end
+// (or is null) exactly when it is aligned to the chunk size: a queue finds a full chunk
+// without keeping its end.
 template <class T>
 class TChunkPool {
  public:
-  static constexpr std::uint32_t ChunkSize = 1024;
+  static constexpr std::uint32_t ChunkSize = 1024;  // slots, the first unused
+  static constexpr std::size_t ChunkBytes = ChunkSize * sizeof(T);
+  static_assert((ChunkBytes & (ChunkBytes - 1)) == 0, "chunks must be a power of two in size");
   static constexpr std::uint32_t NoChunk = 0xFFFFFFFFu;
 
   // Room for at least count elements, made in advance.
   explicit TChunkPool(std::size_t count = 0) {
-    while (std::size_t(chunks_.size()) * ChunkSize < count) Free(Make());
+    while (std::size_t(chunks_.size()) * (ChunkSize - 1) < count) Free(Make());
   }
   TChunkPool(const TChunkPool&) = delete;
   TChunkPool& operator=(const TChunkPool&) = delete;
@@ -37,18 +44,44 @@ class TChunkPool {
     next_[c] = free_;
     free_ = c;
   }
-  T* Data(std::uint32_t c) { return chunks_[c].get(); }
+  // The first usable slot of chunk c.
+  T* Data(std::uint32_t c) { return chunks_[c] + 1; }
   std::uint32_t& Next(std::uint32_t c) { return next_[c]; }
+  // Whether p, a pointer into a chunk or null, is at a chunk's end.
+  static bool AtEnd(const T* p) {
+    return (reinterpret_cast<std::uintptr_t>(p) & (ChunkBytes - 1)) == 0;
+  }
+  // The end of the chunk that p points into (p not at its end).
+  static const T* EndOf(const T* p) {
+    return reinterpret_cast<const T*>((reinterpret_cast<std::uintptr_t>(p) | (ChunkBytes - 1)) + 1);
+  }
   // Elements of storage made so far.
-  std::size_t Capacity() const { return chunks_.size() * std::size_t(ChunkSize); }
+  std::size_t Capacity() const { return chunks_.size() * std::size_t(ChunkSize - 1); }
 
  private:
+  // Chunks are cut from slabs of several, so that aligning them costs one chunk per slab
+  // rather than up to one per chunk.
+  static constexpr std::uint32_t SlabChunks = 32;
   std::uint32_t Make() {
-    chunks_.push_back(std::make_unique<T[]>(ChunkSize));
+    if (slabLeft_ == 0) {
+      slabs_.push_back(std::make_unique<unsigned char[]>((SlabChunks + 1) * ChunkBytes));
+      const auto base = reinterpret_cast<std::uintptr_t>(slabs_.back().get());
+      slabNext_ = reinterpret_cast<T*>((base + ChunkBytes - 1) & ~std::uintptr_t(ChunkBytes - 1));
+      slabLeft_ = SlabChunks;
+    }
+    T* p = slabNext_;
+    slabNext_ += ChunkSize;
+    --slabLeft_;
+    std::uninitialized_default_construct_n(p, ChunkSize);
+    chunks_.push_back(p);
     next_.push_back(NoChunk);
     return std::uint32_t(chunks_.size() - 1);
   }
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  static_assert(std::is_trivially_destructible_v<T>);
+  std::vector<std::unique_ptr<unsigned char[]>> slabs_;
+  T* slabNext_ = nullptr;
+  std::uint32_t slabLeft_ = 0;
+  std::vector<T*> chunks_;
   std::vector<std::uint32_t> next_;
   std::uint32_t free_ = NoChunk;
 };
@@ -75,7 +108,7 @@ class TBucketQueue {
   // common case runs without a branch on take, whose outcome is as good as random.
   void PushAtIf(bool take, std::uint32_t offset, const T& element) {
     TBucket& b = buckets_[(current_ + offset) & 255];
-    if (b.Tail == b.TailEnd) [[unlikely]] {
+    if (Pool::AtEnd(b.Tail)) [[unlikely]] {
       if (!take) return;
       Grow(b);
     }
@@ -91,7 +124,7 @@ class TBucketQueue {
       TBucket& b = buckets_[current_];
       if (b.Head != b.Tail) {
         base_ = std::int32_t(std::uint32_t(base_) + k);
-        if (b.Head == b.HeadEnd) [[unlikely]]
+        if (Pool::AtEnd(b.Head)) [[unlikely]]
           NextHeadChunk(b);
         element = *b.Head++;
         if (b.Head == b.Tail) {
@@ -101,7 +134,6 @@ class TBucketQueue {
             b.HeadChunk = b.TailChunk;
           }
           b.Head = b.Tail = pool_.Data(b.TailChunk);
-          b.HeadEnd = b.Head + Pool::ChunkSize;
         }
         return true;
       }
@@ -121,10 +153,10 @@ class TBucketQueue {
       if (b.Head != b.Tail) {
         base_ = std::int32_t(std::uint32_t(base_) + k);
         while (b.Head != b.Tail) {
-          if (b.Head == b.HeadEnd) [[unlikely]]
+          if (Pool::AtEnd(b.Head)) [[unlikely]]
             NextHeadChunk(b);
           const T* ahead = b.Head + prefetch;
-          const T* end = b.HeadChunk == b.TailChunk ? b.Tail : b.HeadEnd;
+          const T* end = b.HeadChunk == b.TailChunk ? b.Tail : Pool::EndOf(b.Head);
           const T element = *b.Head++;
           serve(element, ahead < end ? ahead : nullptr);
         }
@@ -133,7 +165,6 @@ class TBucketQueue {
           b.HeadChunk = b.TailChunk;
         }
         b.Head = b.Tail = pool_.Data(b.TailChunk);
-        b.HeadEnd = b.Head + Pool::ChunkSize;
         return true;
       }
       current_ = (current_ + 1) & 255;
@@ -146,8 +177,9 @@ class TBucketQueue {
   // touch.
   const T* PeekAhead(std::uint32_t ahead) const {
     const TBucket& b = buckets_[current_];
+    if (b.Head == b.Tail || Pool::AtEnd(b.Head)) return nullptr;
     const T* p = b.Head + ahead;
-    if (p < b.HeadEnd && (b.HeadChunk != b.TailChunk || p < b.Tail)) return p;
+    if (p < Pool::EndOf(b.Head) && (b.HeadChunk != b.TailChunk || p < b.Tail)) return p;
     return nullptr;
   }
 
@@ -176,12 +208,12 @@ class TBucketQueue {
  private:
   // A bucket is a chain of chunks from HeadChunk to TailChunk; it is empty when Head
   // equals Tail.
+  // Both pointers null while no chunk is held; either may stand at the end of its chunk.
   struct TBucket {
-    T* Head = nullptr;     // next element to pop
-    T* HeadEnd = nullptr;  // end of the head chunk
-    T* Tail = nullptr;     // next free slot
-    T* TailEnd = nullptr;  // end of the tail chunk
+    T* Head = nullptr;  // next element to pop
+    T* Tail = nullptr;  // next free slot
     std::uint32_t HeadChunk = Pool::NoChunk, TailChunk = Pool::NoChunk;
+    std::uint64_t Unused = 0;  // a power of two in size, for cheap indexing
   };
 
   void Grow(TBucket& b) {
@@ -190,19 +222,16 @@ class TBucketQueue {
     if (b.TailChunk == Pool::NoChunk) {
       b.HeadChunk = c;
       b.Head = data;
-      b.HeadEnd = data + Pool::ChunkSize;
     } else {
       pool_.Next(b.TailChunk) = c;
     }
     b.TailChunk = c;
     b.Tail = data;
-    b.TailEnd = data + Pool::ChunkSize;
   }
   void NextHeadChunk(TBucket& b) {
     const std::uint32_t c = b.HeadChunk;
     b.HeadChunk = pool_.Next(c);
     b.Head = pool_.Data(b.HeadChunk);
-    b.HeadEnd = b.Head + Pool::ChunkSize;
     pool_.Free(c);
   }
 
