@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -442,6 +444,10 @@ void TMainForm::CreateToolBars() {
     edtBrushSize = new QLineEdit(QStringLiteral("2"), pnlBrush);
     edtBrushSize->setObjectName(QStringLiteral("edtBrushSize"));
     edtBrushSize->setFixedWidth(40);
+    // Digits only: a tool letter typed while the box has the focus must not turn the
+    // brush into the size-1 fallback of a text that is no number.
+    edtBrushSize->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}")), edtBrushSize));
     edtBrushSize->setToolTip(QStringLiteral("Размер кисти "));
     edtBrushSize->setStatusTip(QStringLiteral(" Устанавка  размера  кисти"));
     auto* ud = new TUpDown(pnlBrush);

@@ -211,6 +211,11 @@ class TMainWindowTest : public QObject {
       f.main->edtBrushSize->setText(text);
       QCOMPARE(f.main->CurrentBrush->Size, 1);
     }
+    // Typed letters (tool keys pressed while the box has the focus) are refused.
+    f.main->edtBrushSize->setText("12");
+    QTest::keyClicks(f.main->edtBrushSize, "e");
+    QCOMPARE(f.main->edtBrushSize->text(), QStringLiteral("12"));
+    QCOMPARE(f.main->CurrentBrush->Size, 12);
   }
 
   void undoThroughTheCommands() {
