@@ -452,10 +452,20 @@ void TColorization::ComposeResult(Emit&& emit) {
             cb = lastCb;
             cr = lastCr;
           } else {
-            const TBlend b = fastrecord::ToBlend(h, t);
-            const TMixResult m = MixItems(b.Head, b.Tail, cbs[i], crs[i], weightOf);
-            cb = m.Chroma.Cb;
-            cr = m.Chroma.Cr;
+            // MixItems on the record as it stands: the same operations in the same order.
+            const std::int32_t ds[3] = {h.Distance0, t.Distance[0], d2};
+            const bool atZero = h.Distance0 == 0;
+            double cbSum = 0, crSum = 0, weightSum = 0;
+            for (int k = 0; k < n; ++k) {
+              const double w = atZero ? (ds[k] == 0 ? 1.0 : 0.0) : weightOf(ds[k]);
+              const TChroma c = fastrecord::Chroma(h.Word, k);
+              const bool own = IsSourceChromaMarker(c);
+              cbSum += w * (own ? cbs[i] : c.Cb);
+              crSum += w * (own ? crs[i] : c.Cr);
+              weightSum += w;
+            }
+            cr = RoundToChromaByte(crSum / weightSum);
+            cb = RoundToChromaByte(cbSum / weightSum);
             // With the marker the mix depends on the pixel's own chroma too.
             const std::uint64_t x = (word ^ markerLanes) + fastrecord::Low;
             const bool marker = (x & fastrecord::High) != fastrecord::High;
