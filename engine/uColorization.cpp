@@ -49,6 +49,20 @@ inline int BOf(int y, int cb, int) {
   return RoundRule(1.16438355L * (y + 112) + 2.01723105L * cb);
 }
 
+// G in integers. Its constants have eight decimals, so G times 10^8 is an integer n. Off
+// an integer (n not a multiple of 10^8) the rule gives floor(G) + 1, and extended precision,
+// erring by far less than 10^-8, cannot reach across; on an integer it alone decides.
+inline int ExactGOf(int y, int cb, int cr) {
+  constexpr std::int64_t Scale = 100000000, Offset = 200;  // n + Offset · Scale > 0
+  const auto n = std::uint64_t(std::int64_t(116438355) * (y + 112) - std::int64_t(39176160) * cb -
+                               std::int64_t(81296805) * cr + Offset * Scale);
+  const std::uint64_t q = n / std::uint64_t(Scale);
+  if (q * std::uint64_t(Scale) == n) [[unlikely]]
+    return GOf(y, cb, cr);
+  const int g = int(q) - int(Offset) + 1;
+  return g < 0 ? 0 : g > 255 ? 255 : g;
+}
+
 // Fast versions: double precision, falling back to extended precision per component.
 inline TYCbCr QuickRgbToYCbCr(int r, int g, int b) {
   int y =
@@ -156,7 +170,9 @@ TRgb YCbCrToRgb(int y, int cb, int cr) {
 
 SmallInt3dArray BitmapToPlanes(const TBitmap32& picture) {
   const int h = picture.Height(), w = picture.Width();
-  SmallInt3dArray p{SmallInt2dArray(h, w), SmallInt2dArray(h, w), SmallInt2dArray(h, w)};
+  const SmallInt2dArray::TUnset unset;
+  SmallInt3dArray p{SmallInt2dArray(h, w, unset), SmallInt2dArray(h, w, unset),
+                    SmallInt2dArray(h, w, unset)};
   const std::size_t n = std::size_t(p[0].Rows()) * std::size_t(p[0].Cols());
   const TColor32* bits = picture.Bits();
   for (std::size_t i = 0; i < n; ++i) {
@@ -226,9 +242,11 @@ void TColorization::Init(int width, int height) {
   CheckSize(width, height);
   Height = height < 0 ? 0 : height;
   Width = Height == 0 || width < 0 ? 0 : width;
-  YPlane = ShortInt2dArray(Height, Width);
-  CbPlane = ShortInt2dArray(Height, Width);
-  CrPlane = ShortInt2dArray(Height, Width);
+  // Every value is written by the constructor.
+  const ShortInt2dArray::TUnset unset;
+  YPlane = ShortInt2dArray(Height, Width, unset);
+  CbPlane = ShortInt2dArray(Height, Width, unset);
+  CrPlane = ShortInt2dArray(Height, Width, unset);
   stripStride_ = (std::size_t(Width) + 2) * 4;
   const auto stride = std::ptrdiff_t(stripStride_);
   for (int k = 0; k < 4; ++k) {
@@ -266,7 +284,7 @@ void TColorization::SetDenoise(bool on) {
   }
   // Median of the pixel and its 4-neighbours inside the picture; for an even count the
   // upper of the two middle values.
-  DistancePlane = ShortInt2dArray(Height, Width);
+  DistancePlane = ShortInt2dArray(Height, Width, ShortInt2dArray::TUnset());
   for (int row = 0; row < Height; ++row) {
     const std::int8_t* y = YPlane[row];
     const std::int8_t* above = row > 0 ? YPlane[row - 1] : nullptr;
@@ -434,10 +452,20 @@ void TColorization::ComposeResult(Emit&& emit) {
             cb = lastCb;
             cr = lastCr;
           } else {
-            const TBlend b = fastrecord::ToBlend(h, t);
-            const TMixResult m = MixItems(b.Head, b.Tail, cbs[i], crs[i], weightOf);
-            cb = m.Chroma.Cb;
-            cr = m.Chroma.Cr;
+            // MixItems on the record as it stands: the same operations in the same order.
+            const std::int32_t ds[3] = {h.Distance0, t.Distance[0], d2};
+            const bool atZero = h.Distance0 == 0;
+            double cbSum = 0, crSum = 0, weightSum = 0;
+            for (int k = 0; k < n; ++k) {
+              const double w = atZero ? (ds[k] == 0 ? 1.0 : 0.0) : weightOf(ds[k]);
+              const TChroma c = fastrecord::Chroma(h.Word, k);
+              const bool own = IsSourceChromaMarker(c);
+              cbSum += w * (own ? cbs[i] : c.Cb);
+              crSum += w * (own ? crs[i] : c.Cr);
+              weightSum += w;
+            }
+            cr = RoundToChromaByte(crSum / weightSum);
+            cb = RoundToChromaByte(cbSum / weightSum);
             // With the marker the mix depends on the pixel's own chroma too.
             const std::uint64_t x = (word ^ markerLanes) + fastrecord::Low;
             const bool marker = (x & fastrecord::High) != fastrecord::High;
@@ -451,10 +479,7 @@ void TColorization::ComposeResult(Emit&& emit) {
         }
         const int y = ys[i];
         const std::size_t row0 = std::size_t(y + 128) * 256;
-        int g = QuickRoundRule(1.16438355 * (y + 112) - 0.3917616 * cb - 0.81296805 * cr);
-        if (g < 0) [[unlikely]]
-          g = GOf(y, cb, cr);
-        emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(g),
+        emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(ExactGOf(y, cb, cr)),
                      tables.B[row0 + std::size_t(cb + 128)]});
       }
     }
@@ -488,7 +513,8 @@ TBitmap32 TColorization::ColorizeBitmap(const TBitmap32& marks) {
       }
     }
   });
-  TBitmap32 result(Width, Height);
+  TBitmap32 result;
+  result.SetSizeUnset(Width, Height);  // composing writes every pixel
   TColor32* out = result.Bits();
   ComposeResult([out](std::size_t i, TRgb c) { out[i] = Color32(c.R, c.G, c.B); });
   return result;
@@ -521,8 +547,10 @@ SmallInt3dArray TColorization::ColorizePlanes(const SmallInt3dArray& marks) {
       }
     }
   });
-  SmallInt3dArray result{SmallInt2dArray(Height, Width), SmallInt2dArray(Height, Width),
-                         SmallInt2dArray(Height, Width)};
+  const SmallInt2dArray::TUnset unset;  // composing writes every value
+  SmallInt3dArray result{SmallInt2dArray(Height, Width, unset),
+                         SmallInt2dArray(Height, Width, unset),
+                         SmallInt2dArray(Height, Width, unset)};
   std::int16_t* r = result[0].Data();
   std::int16_t* g = result[1].Data();
   std::int16_t* b = result[2].Data();

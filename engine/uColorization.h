@@ -38,6 +38,15 @@ struct TLargeAllocator {
   TLargeAllocator(const TLargeAllocator<U>&) {}
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T), false)); }
   void deallocate(T* p, std::size_t n) { FreeLarge(p, n * sizeof(T)); }
+  // An element made without a value is left unset: see T2dArray's unset planes.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const TLargeAllocator<U>&) const {
     return true;
@@ -81,6 +90,13 @@ class T2dArray {
       : rows_(rows < 0 ? 0 : rows),
         cols_(rows_ == 0 || cols < 0 ? 0 : cols),
         data_(std::size_t(rows_) * std::size_t(cols_), fill) {}
+  // A plane whose values are left unset, for a caller that writes every one of them: a
+  // filling pass would cost as much as writing them.
+  struct TUnset {};
+  T2dArray(int rows, int cols, TUnset)
+      : rows_(rows < 0 ? 0 : rows),
+        cols_(rows_ == 0 || cols < 0 ? 0 : cols),
+        data_(std::size_t(rows_) * std::size_t(cols_)) {}
 
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }

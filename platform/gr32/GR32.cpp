@@ -40,7 +40,15 @@ TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
 
 void TBitmap32::SetSize(int width, int height) {
   CheckBitmapSize(width, height);
-  std::vector<TColor32> pixels(std::size_t(width) * std::size_t(height), 0u);
+  decltype(pixels_) pixels(std::size_t(width) * std::size_t(height), 0u);
+  pixels_.swap(pixels);
+  width_ = width;
+  height_ = height;
+}
+
+void TBitmap32::SetSizeUnset(int width, int height) {
+  CheckBitmapSize(width, height);
+  decltype(pixels_) pixels(std::size_t(width) * std::size_t(height));
   pixels_.swap(pixels);
   width_ = width;
   height_ = height;

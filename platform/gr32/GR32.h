@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // 0xAARRGGBB; in memory the bytes blue, green, red, alpha (little-endian).
@@ -60,6 +63,23 @@ using TPixelCombine = std::function<TColor32(TColor32 src, TColor32 dst)>;
 // four channels in proportion to the alpha.
 TColor32 BlendColor32(TColor32 src, TColor32 dst);
 
+// Like std::allocator, but an element made without a value is left unset (default-
+// initialised): a picture whose every pixel is about to be written need not be zeroed first.
+template <class T>
+struct TUnsetAllocator : std::allocator<T> {
+  TUnsetAllocator() = default;
+  template <class U>
+  TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 class TBitmap32 {
  public:
   TBitmap32() = default;
@@ -73,6 +93,8 @@ class TBitmap32 {
 
   // New size, every pixel 0x00000000. Throws EBitmapError beyond the limits.
   void SetSize(int width, int height);
+  // New size with the pixels left unset, for a caller that writes every one of them.
+  void SetSizeUnset(int width, int height);
   void Clear(TColor32 color = 0);
 
   TColor32* Bits() { return pixels_.data(); }
@@ -113,7 +135,7 @@ class TBitmap32 {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<TColor32> pixels_;
+  std::vector<TColor32, TUnsetAllocator<TColor32>> pixels_;
 };
 
 // Draws srcRect of from, stretched by resampler, onto dstRect of dst by mode.
