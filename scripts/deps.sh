@@ -8,7 +8,7 @@ TINTAVO_PACKAGES=(
   libsuitesparse-dev libopenblas-dev
   libgtest-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev
-  xvfb xauth xdotool imagemagick time
+  fonts-dejavu-core xvfb xauth xdotool imagemagick time
 )
 
 tintavo_install_deps() {
@@ -24,5 +24,5 @@ tintavo_install_deps() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
