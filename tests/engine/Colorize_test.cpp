@@ -454,17 +454,20 @@ TEST(ColorizeQuality, CoffeeAgainstOriginalAndExactSolve) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Out of memory: a clear error and no result. The run is made in a child process whose
-// address space is limited (the sanitizers need theirs unlimited).
-TEST(ColorizeRun, OutOfMemoryIsAnErrorWithoutResult) {
-  const TBitmap32 source(4000, 3000, Color32(90, 90, 90));
-  TBitmap32 marks(4000, 3000);
+// Runs one job on a grey picture with a single mark in a child process whose address space is
+// limited (the sanitizers need theirs unlimited), so that a run without its memory checks
+// fails harmlessly. Gives the child's exit code: 0 when the run raised EColorizeError with
+// the expected text and left no result, 1 when it succeeded, 2 or 3 for other errors.
+static int RunWithLimitedMemory(int side, std::size_t limitBytes, bool solveOnly,
+                                const char* expected) {
+  const TBitmap32 source(side == 0 ? 4000 : side, side == 0 ? 3000 : side, Color32(90, 90, 90));
+  TBitmap32 marks(source.Width(), source.Height());
   marks.SetPixel(10, 10, Color32(200, 0, 0));
   std::fflush(nullptr);
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return -1;
   if (pid == 0) {
-    const rlimit limit{std::size_t(400) << 20, std::size_t(400) << 20};
+    const rlimit limit{limitBytes, limitBytes};
     setrlimit(RLIMIT_AS, &limit);
     TColorize job;
     job.Source = &source;
@@ -472,55 +475,32 @@ TEST(ColorizeRun, OutOfMemoryIsAnErrorWithoutResult) {
     job.BlockSize = 1 << 30;  // the half size in one piece: far too large here
     int code = 3;
     try {
-      job.Run();
+      solveOnly ? job.Solve() : job.Run();
       code = 1;
     } catch (const EColorizeError& e) {
-      code = std::string(e.what()).find("Not enough memory") == 0 && !job.Result ? 0 : 2;
+      code = std::string(e.what()).find(expected) != std::string::npos && !job.Result ? 0 : 2;
     } catch (...) {
     }
     _exit(code);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Out of memory: a clear error and no result.
+TEST(ColorizeRun, OutOfMemoryIsAnErrorWithoutResult) {
+  EXPECT_EQ(RunWithLimitedMemory(0, std::size_t(400) << 20, false, "Not enough memory"), 0);
 }
 
 // A block size so large that the direct solve would need more than the machine's memory is
-// refused before anything large is allocated (the address space is limited all the same, so
-// that a run without the check fails harmlessly).
+// refused before anything large is allocated.
 TEST(ColorizeRun, DirectSolveLargerThanTheMachineIsRefused) {
   const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE));
   int side = 512;
   while (double(side) * side * (176 + 80 * std::log2(double(side) * side)) < 1.5 * memory)
     side += 256;
   if (side > 8192) GTEST_SKIP() << "too much memory here for a picture of test size";
-  const TBitmap32 source(side, side, Color32(90, 90, 90));
-  TBitmap32 marks(side, side);
-  marks.SetPixel(10, 10, Color32(200, 0, 0));
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const rlimit limit{std::size_t(1) << 30, std::size_t(1) << 30};
-    setrlimit(RLIMIT_AS, &limit);
-    TColorize job;
-    job.Source = &source;
-    job.Marks = &marks;
-    job.BlockSize = 1 << 30;
-    int code = 3;
-    try {
-      job.Solve();
-      code = 1;
-    } catch (const EColorizeError& e) {
-      code = std::string(e.what()).find("pixels in one piece") != std::string::npos ? 0 : 2;
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunWithLimitedMemory(side, std::size_t(1) << 30, true, "pixels in one piece"), 0);
 }
 #endif
