@@ -1,8 +1,8 @@
 // colorize: reads the source and marks, runs a method, writes the result.
 #include "cli/Cli.h"
 #include "cli/Colorize.h"
-#include "shell/FileFormats.h"
-#include "shell/ImportMarks.h"
+#include "formats/FileFormats.h"
+#include "formats/ImportMarks.h"
 
 int CmdColorize(const TArgs& args) {
   const TParsedArgs p = ParseArgs(

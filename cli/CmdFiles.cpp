@@ -1,7 +1,7 @@
 // convert, pack and unpack.
 #include "cli/Cli.h"
-#include "shell/FileFormats.h"
-#include "shell/ImportMarks.h"
+#include "formats/FileFormats.h"
+#include "formats/ImportMarks.h"
 
 namespace {
 

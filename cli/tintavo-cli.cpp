@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 
+#include "Version.h"
 #include "cli/Cli.h"
 
 namespace {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::puts("tintavo-cli 0.7.1");
+    std::puts("tintavo-cli " TINTAVO_VERSION);
     return 0;
   }
   static const std::map<std::string, int (*)(const TArgs&)> commands = {

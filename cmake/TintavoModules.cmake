@@ -28,3 +28,10 @@ function(tintavo_collect_sources core_var gui_var)
   set(${core_var} ${core} PARENT_SCOPE)
   set(${gui_var} ${gui} PARENT_SCOPE)
 endfunction()
+
+# Stops the configuration when a level meant to be Qt-free gained a Qt module.
+function(tintavo_require_empty var)
+  if(${var})
+    message(FATAL_ERROR "Qt modules in a Qt-free level: ${${var}}")
+  endif()
+endfunction()

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "Version.h"
 #include "platform/ConfigPaths.h"
 
 TAboutBox* AboutBox = nullptr;
@@ -61,7 +62,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ProductName = Plain("ProductName", QStringLiteral("Tintavo - "), panel);
   Label2 = LinkLabel("Label2", QStringLiteral("Help/index.html"), panel);
   Label2->setToolTip(SiteUrl().toString());
-  Version = Plain("Version", QStringLiteral("Версия 0.7.1 Beta - от 24.01. 2006"), panel);
+  Version = Plain("Version", QStringLiteral("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)), panel);
   Label3 =
       Plain("Label3", QStringLiteral("Справка на французском: участники проекта Tintavo"), panel);
   Label4 = Plain("Label4", QStringLiteral("Перевод на русский: участники проекта Tintavo"), panel);

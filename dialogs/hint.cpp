@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "dialogs/Utils.h"
-#include "platform/HSLRingPicker.h"
+#include "dialogs/HSLRingPicker.h"
 
 TColorHint* ColorHint = nullptr;
 

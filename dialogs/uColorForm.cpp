@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "platform/HSLRingPicker.h"
+#include "dialogs/HSLRingPicker.h"
 
 TColorDialog* ColorDialog = nullptr;
 

@@ -1,16 +1,13 @@
 #include "platform/IniFile.h"
 
+#include "platform/SafeFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -256,18 +253,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return data;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += std::size_t(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -285,24 +270,13 @@ void SaveIniText(const std::string& path, const TIniText& ini) {
     fs::create_directories(target.parent_path(), ec);
     if (ec) throw failure;
   }
-  const std::string data = ini.Serialize();
-  std::random_device rd;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(rd()));
-    temp = path + suffix + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) throw failure;
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);  // keep its access
-  const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  // One atomic replace for every file the program writes; a symbolic link stays a link.
+  try {
+    const std::string data = ini.Serialize();
+    TSafeFileWriter out(path);
+    out.Write(data.data(), data.size());
+    out.Commit();
+  } catch (const EFileError&) {
     throw failure;
   }
 }

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <utility>
 
+#include "Version.h"
 #include "dialogs/ChartPaintBox32.h"
 #include "dialogs/hint.h"
 #include "document/Brushes.h"
@@ -187,7 +188,7 @@ QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget*
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("Tintavo BETA 0.7.1"));
+  setWindowTitle(QStringLiteral("Tintavo BETA " TINTAVO_VERSION));
   setWindowIcon(CommandIcon(5));
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
   setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);

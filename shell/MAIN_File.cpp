@@ -7,7 +7,7 @@
 #include "dialogs/uProjDlg.h"
 #include "document/CHILDWIN.h"
 #include "shell/FileDialogs.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 #include "shell/MAIN.h"
 
 namespace {

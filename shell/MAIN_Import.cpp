@@ -4,8 +4,8 @@
 
 #include "document/CHILDWIN.h"
 #include "shell/FileDialogs.h"
-#include "shell/FileFormats.h"
-#include "shell/ImportMarks.h"
+#include "formats/FileFormats.h"
+#include "formats/ImportMarks.h"
 #include "shell/MAIN.h"
 
 void TMainForm::FileImportExecute() {

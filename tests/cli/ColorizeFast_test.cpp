@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/uColorization.h"
-#include "shell/FileFormats.h"
-#include "shell/ImportMarks.h"
+#include "formats/FileFormats.h"
+#include "formats/ImportMarks.h"
 #include "tests/engine/FastTestPictures.h"
 
 namespace fs = std::filesystem;

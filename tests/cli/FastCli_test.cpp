@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 #include "tests/engine/FastReference.cpp"
 
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/FileFormats.h"
-#include "shell/ImportMarks.h"
-#include "tests/shell/FileTestUtil.h"
+#include "formats/FileFormats.h"
+#include "formats/ImportMarks.h"
+#include "tests/formats/FileTestUtil.h"
 
 using namespace filetest;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gr32/GR32.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 namespace colorize_fixtures {
 

@@ -12,7 +12,7 @@
 #include "FastReference.h"
 #include "engine/uBlend.h"
 #include "engine/uColorization.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 namespace {
 

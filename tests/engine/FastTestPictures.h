@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/gr32/GR32.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 namespace fasttest {
 

@@ -7,7 +7,7 @@
 
 #include "dialogs/hint.h"
 #include "dialogs/uColorForm.h"
-#include "platform/HSLRingPicker.h"
+#include "dialogs/HSLRingPicker.h"
 
 namespace {
 

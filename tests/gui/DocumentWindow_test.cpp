@@ -14,7 +14,7 @@
 #include "dialogs/uOptions.h"
 #include "document/Brushes.h"
 #include "document/UndoRedo.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 class TDocumentWindowTest : public QObject {
   Q_OBJECT

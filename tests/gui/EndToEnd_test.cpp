@@ -8,7 +8,7 @@
 #include "FileDialogAnswer.h"
 #include "dialogs/uOptions.h"
 #include "engine/Progress.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 namespace {
 

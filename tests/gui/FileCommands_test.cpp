@@ -9,7 +9,7 @@
 
 #include "FileDialogAnswer.h"
 #include "document/UndoRedo.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 class TFileCommandsTest : public QObject {
   Q_OBJECT

@@ -8,7 +8,7 @@
 #include "GuiTestUtil.h"
 #include "dialogs/uOptions.h"
 #include "platform/IniFile.h"
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 #include "shell/MRUList.h"
 
 class TRecentFilesTest : public QObject {

@@ -6,8 +6,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#define TINTAVO_NO_MAIN
-#include "../../Tintavo.cpp"
+#include "dialogs/about.h"
+#include "dialogs/hint.h"
+#include "dialogs/uColorForm.h"
+#include "dialogs/uNameDialog.h"
+#include "dialogs/uOptions.h"
+#include "engine/Progress.h"
+#include "platform/Application.h"
+#include "shell/MAIN.h"
+#include "shell/Startup.h"
 #include "dialogs/uProjDlg.h"
 
 class StartupTest : public QObject {

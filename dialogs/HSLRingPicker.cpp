@@ -1,4 +1,4 @@
-#include "platform/HSLRingPicker.h"
+#include "dialogs/HSLRingPicker.h"
 
 #include <QConicalGradient>
 #include <QMouseEvent>

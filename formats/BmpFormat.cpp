@@ -1,4 +1,4 @@
-#include "shell/BmpFormat.h"
+#include "formats/BmpFormat.h"
 
 #include <array>
 #include <bit>

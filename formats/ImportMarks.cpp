@@ -1,6 +1,6 @@
-#include "shell/ImportMarks.h"
+#include "formats/ImportMarks.h"
 
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 namespace {
 

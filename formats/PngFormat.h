@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/gr32/GR32.h"
-#include "shell/FileFormats.h"
-#include "shell/FileIO.h"
+#include "formats/FileFormats.h"
+#include "formats/FileIO.h"
 
 // The PNG's pixels at 8 bits per channel with their own alpha: the alpha channel, the
 // palette's transparency, alpha 0 where a pixel equals the tRNS colour of a grey or

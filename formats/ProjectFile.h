@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/gr32/GR32.h"
-#include "shell/FileIO.h"
+#include "formats/FileIO.h"
 
 // Reads the 12-byte header (not checked) and the two picture records. picture and marks
 // change only when both records were read. Throws EFormatError or EBitmapError.

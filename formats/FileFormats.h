@@ -4,13 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/SafeFile.h"
 #include "platform/gr32/GR32.h"
-
-// A file that cannot be read or written; the message names the file and the problem.
-class EFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The lower-cased extension of a path's file name, dot included ("" when none).
 std::string LowerExtension(const std::string& path);

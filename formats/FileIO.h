@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
+#include "platform/SafeFile.h"
 
 // A decoding problem without the file name; the path-level operations turn it into an
 // EFileError "Cannot read <path>: <reason>".
@@ -66,13 +67,6 @@ class TFileInStream : public TInStream {
   std::FILE* file_ = nullptr;
   std::uint64_t size_ = 0;
   std::uint64_t pos_ = 0;
-};
-
-// Sequential output; Write throws EFileError when the bytes cannot be written.
-class TOutStream {
- public:
-  virtual ~TOutStream() = default;
-  virtual void Write(const void* data, std::size_t n) = 0;
 };
 
 class TMemoryOutStream : public TOutStream {

@@ -1,4 +1,4 @@
-#include "shell/JpegFormat.h"
+#include "formats/JpegFormat.h"
 
 // clang-format off
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Projects and picture files through the path-level operations.
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tests/shell/FileTestUtil.h"
+#include "tests/formats/FileTestUtil.h"
 
 using namespace filetest;
 

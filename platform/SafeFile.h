@@ -3,10 +3,23 @@
 // once it is flushed, synced and closed without error.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
-#include "shell/FileIO.h"
+// A file that cannot be read or written; the message names the file and the problem.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Sequential output; Write throws EFileError when the bytes cannot be written.
+class TOutStream {
+ public:
+  virtual ~TOutStream() = default;
+  virtual void Write(const void* data, std::size_t n) = 0;
+};
 
 class TSafeFileWriter : public TOutStream {
  public:

@@ -1,11 +1,11 @@
-#include "shell/FileFormats.h"
+#include "formats/FileFormats.h"
 
-#include "shell/BmpFormat.h"
-#include "shell/FileIO.h"
-#include "shell/JpegFormat.h"
-#include "shell/PngFormat.h"
-#include "shell/ProjectFile.h"
-#include "shell/SafeFile.h"
+#include "formats/BmpFormat.h"
+#include "formats/FileIO.h"
+#include "formats/JpegFormat.h"
+#include "formats/PngFormat.h"
+#include "formats/ProjectFile.h"
+#include "platform/SafeFile.h"
 
 std::string LowerExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');

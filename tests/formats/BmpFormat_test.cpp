@@ -1,13 +1,13 @@
 // The BMP reader against fixtures made by a real encoder, and against damaged input.
-#include "shell/BmpFormat.h"
+#include "formats/BmpFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
 
-#include "shell/FileFormats.h"
-#include "tests/shell/FileTestUtil.h"
+#include "formats/FileFormats.h"
+#include "tests/formats/FileTestUtil.h"
 
 using namespace filetest;
 

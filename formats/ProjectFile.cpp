@@ -1,8 +1,8 @@
-#include "shell/ProjectFile.h"
+#include "formats/ProjectFile.h"
 
 #include <utility>
 
-#include "shell/BmpFormat.h"
+#include "formats/BmpFormat.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Importing a marks picture: which pixels carry no mark, and how it lands on the layer.
-#include "shell/ImportMarks.h"
+#include "formats/ImportMarks.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/FileFormats.h"
-#include "tests/shell/FileTestUtil.h"
+#include "formats/FileFormats.h"
+#include "tests/formats/FileTestUtil.h"
 
 using namespace filetest;
 

@@ -1,4 +1,4 @@
-#include "shell/PngFormat.h"
+#include "formats/PngFormat.h"
 
 #include <png.h>
 

@@ -1,12 +1,12 @@
 // The PNG reader: every colour type and depth against ImageMagick's decoding, what it
 // tells beside the pixels, and damaged files.
-#include "shell/PngFormat.h"
+#include "formats/PngFormat.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "shell/FileFormats.h"
-#include "tests/shell/FileTestUtil.h"
+#include "formats/FileFormats.h"
+#include "tests/formats/FileTestUtil.h"
 
 using namespace filetest;
 

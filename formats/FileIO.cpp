@@ -1,4 +1,4 @@
-#include "shell/FileIO.h"
+#include "formats/FileIO.h"
 
 #include <sys/stat.h>
 
