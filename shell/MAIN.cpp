@@ -228,6 +228,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetForegroundColor(clBlack32);
   for (float z : ZoomLevels) cbZoom->addItem(QString::number(double(z) * 100, 'g', 5) + "%");
   connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+  ListenToClipboard();
   listening_ = true;
   Freehand->trigger();
   DocumentCounter = 1;
@@ -634,9 +635,9 @@ void TMainForm::UpdateCommandStates() {
   } else {
     EditUndo->setEnabled(false);
     EditRedo->setEnabled(false);
-    PasteStrokes->setEnabled(false);
     StatusPanels[2]->setText(QStringLiteral("Image: None"));
   }
+  PBClipBoard1Change();
 }
 
 void TMainForm::ApplyToolSelection() {

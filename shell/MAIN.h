@@ -3,7 +3,8 @@
 // The code is split by concern: MAIN.cpp (frame, command table, states, tools),
 // MAIN_File.cpp (open, save), MAIN_Edit.cpp (undo, clear, options), MAIN_Window.cpp (window
 // arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
-// (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Icons.cpp.
+// (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Icons.cpp,
+// MAIN_Clipboard.cpp (copy and paste of pictures and strokes).
 #pragma once
 
 #include <QAction>
@@ -164,6 +165,8 @@ class TMainForm : public QMainWindow {
   void EditPaste1Execute();
   void CopyStrokesExecute();
   void PasteStrokesExecute();
+  // Paste and Paste strokes follow whether the clipboard holds a picture.
+  void PBClipBoard1Change();
   void EditUndoExecute();
   void EditRedoExecute();
   void EditClearExecute();
@@ -214,6 +217,7 @@ class TMainForm : public QMainWindow {
   void CreateToolBars();
   void CreateToolWindows();
   void CreateStatusBar();
+  void ListenToClipboard();
   QWidget* CreatePalettePanel();
   void RebuildRecentMenu();
   void PaletteMove(const QPoint& pos);
