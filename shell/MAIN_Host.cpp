@@ -51,6 +51,8 @@ TPostToUiThread TMainForm::MainThreadPost() const {
 }
 
 void TMainForm::HistoryChanged(TMDIChild& doc) {
+  // Undo and Redo show the active document's history; another one's change must not end
+  // what the last Undo or Redo step left enabled.
   if (&doc != ActiveChild()) return;
   keptEnabled_ = nullptr;
   UpdateCommandStates();
