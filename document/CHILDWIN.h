@@ -74,7 +74,7 @@ class TMDIChild : public QMdiSubWindow {
   void ClearMarks();
   void SetToolCursor();
   void UpdateCaption();
-  // Tell the host the proposed save name and the new zoom step.
+  // Both only tell the host: the name its save dialog proposes, the zoom step now shown.
   void SuggestSaveName();
   void SyncZoomCombo();
 
