@@ -299,10 +299,6 @@ void TMDIChild::FormActivate() {
   SuggestSaveName();
 }
 
-void TMDIChild::changeEvent(QEvent* e) {
-  QMdiSubWindow::changeEvent(e);
-}
-
 bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);

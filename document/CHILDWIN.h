@@ -110,7 +110,6 @@ class TMDIChild : public QMdiSubWindow {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   void FormActivate();
