@@ -28,11 +28,14 @@ void TMainForm::ListenToClipboard() {
   });
 }
 
+void TMainForm::CheckClipboard() {
+  clipboardHoldsImage_ = HoldsImage(ClipboardContent());
+}
+
 void TMainForm::PBClipBoard1Change() {
   if (!listening_) return;
-  const bool image = HoldsImage(ClipboardContent());
-  EditPaste1->setEnabled(image);
-  PasteStrokes->setEnabled(image && ActiveChild() != nullptr);
+  CheckClipboard();
+  UpdateCommandStates();
 }
 
 void TMainForm::EditCopy1Execute() {
