@@ -2,6 +2,7 @@
 #include "cli/Cli.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "platform/SettingsTable.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void RequirePictureName(const std::string& what, const std::string& path) {
 // empty marks layer, a project input keeps its marks).
 int CmdConvert(const TArgs& args) {
   const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
-  const int quality = IntOption(p, "--quality", 90, 1, 100);
+  const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
   if (p.positional.size() != 2) throw EUsage("convert needs INPUT and OUTPUT");
   const std::string& input = p.positional[0];
   const std::string& output = p.positional[1];
@@ -58,7 +59,7 @@ int CmdPack(const TArgs& args) {
 // A .bmp keeps the marks' alpha; the other types drop it.
 int CmdUnpack(const TArgs& args) {
   const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
-  const int quality = IntOption(p, "--quality", 90, 1, 100);
+  const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
   if (p.positional.size() != 3) throw EUsage("unpack needs IN.tnv, PICTURE and MARKS");
   const std::string& pictureOut = p.positional[1];
   const std::string& marksOut = p.positional[2];
