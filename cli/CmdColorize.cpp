@@ -20,12 +20,10 @@ int CmdColorize(const TArgs& args) {
   const auto& pos = p.positional;
   if (pos.size() < 2 || pos.size() > 3) throw EUsage("colorize needs SOURCE [MARKS] OUTPUT");
   const std::string& out = pos.back();
-  const std::string outExt = LowerExtension(out);
-  if (outExt != ".bmp" && outExt != ".jpg" && outExt != ".jpeg" && outExt != ".png")
-    throw EUsage("OUTPUT must end in .bmp, .jpg, .jpeg or .png");
+  if (!IsPictureFile(out)) throw EUsage("OUTPUT must end in " + ExtensionList(false));
 
   TBitmap32 source, marks;
-  if (LowerExtension(pos[0]) == ".tnv") {
+  if (IsProjectFile(pos[0])) {
     if (pos.size() != 2) throw EUsage("a .tnv SOURCE brings its own marks: give SOURCE OUTPUT");
     ReadProjectFile(pos[0], source, marks);
   } else {
