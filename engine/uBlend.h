@@ -65,9 +65,11 @@ inline bool CanAcceptItem(const TBlendHead& h, std::int32_t distance, TChroma ch
   // The slots past Count repeat the last chroma added (TryAddItem), so all three can be
   // compared once the record holds one.
   const std::uint16_t key = ChromaKey(chroma);
-  const bool same = (n > 0) & ((ChromaKey(h.Chromas[0]) == key) | (ChromaKey(h.Chromas[1]) == key) |
-                               (ChromaKey(h.Chromas[2]) == key));
-  const bool refuse = (n == 3) | ((n > 0) & (distance > limit)) | same;
+  // Bitwise on ints on purpose: no branches in this hot test.
+  const int same = int(n > 0) & (int(ChromaKey(h.Chromas[0]) == key) |
+                                 int(ChromaKey(h.Chromas[1]) == key) |
+                                 int(ChromaKey(h.Chromas[2]) == key));
+  const int refuse = int(n == 3) | (int(n > 0) & int(distance > limit)) | same;
   return !refuse;
 }
 

@@ -102,20 +102,6 @@ const TRedBlueTables& RedBlueTables() {
   return *tables;
 }
 
-inline TRgb QuickYCbCrToRgb(int y, int cb, int cr) {
-  const double yy = 1.16438355 * (y + 112);
-  int r = QuickRoundRule(yy + 1.59602715 * cr);
-  int g = QuickRoundRule(yy - 0.3917616 * cb - 0.81296805 * cr);
-  int b = QuickRoundRule(yy + 2.01723105 * cb);
-  if (r < 0) [[unlikely]]
-    r = ROf(y, cb, cr);
-  if (g < 0) [[unlikely]]
-    g = GOf(y, cb, cr);
-  if (b < 0) [[unlikely]]
-    b = BOf(y, cb, cr);
-  return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
-}
-
 // Greys are the common source pixels: their conversion once per value.
 const std::array<TYCbCr, 256>& GreyTable() {
   static const std::array<TYCbCr, 256> table = [] {

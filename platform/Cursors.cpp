@@ -93,21 +93,6 @@ QCursor MakeHand(bool closed) {
 
 }  // namespace
 
-const char* ToolCursorName(int id) {
-  switch (id) {
-    case crEyedrop:
-      return "EYEDROP";
-    case crZoom:
-      return "ZOOM";
-    case crHand:
-      return "HAND";
-    case crHandClosed:
-      return "HANDCLOSED";
-    default:
-      return "";
-  }
-}
-
 void RegisterToolCursors() {
   auto& r = Registry();
   if (!r.empty()) return;

@@ -9,5 +9,3 @@ enum TCursorId { crEyedrop = 32, crZoom = 33, crHand = 34, crHandClosed = 35 };
 void RegisterToolCursors();
 // The registered cursor (registering on first use); the arrow for unknown numbers.
 QCursor ToolCursor(int id);
-// The resource name of a cursor: "EYEDROP", "ZOOM", "HAND", "HANDCLOSED".
-const char* ToolCursorName(int id);

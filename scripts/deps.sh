@@ -7,7 +7,7 @@ TINTAVO_PACKAGES=(
   libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libsuitesparse-dev libopenblas-dev
   libgtest-dev libbenchmark-dev
-  clang-14 libfuzzer-14-dev
+  clang-14 libfuzzer-14-dev clang-format-14
   fonts-dejavu-core xvfb xauth xdotool imagemagick time
 )
 

@@ -124,7 +124,8 @@ TEST(PictureFiles, PngRoundTripIsExactAndTruecolour) {
   EXPECT_EQ(b[24], 8);  // bit depth
   EXPECT_EQ(b[25], 2);  // truecolour
   EXPECT_EQ(b[28], 0);  // not interlaced
-  EXPECT_EQ(std::search(b.begin(), b.end(), "tRNS", "tRNS" + 4), b.end());
+  const std::string_view trns = "tRNS";
+  EXPECT_EQ(std::search(b.begin(), b.end(), trns.begin(), trns.end()), b.end());
   TPngInfo info;
   const TBitmap32 back = ReadPngFile(dir("x.png"), info);
   EXPECT_EQ(info.ColorType, 2);
