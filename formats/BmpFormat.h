@@ -1,11 +1,12 @@
-// Windows bitmaps: the reader takes every uncompressed variant, the writer produces the
-// picture record of a project (32 bits per pixel, alpha kept, bottom row first).
+// Windows bitmaps: the reader takes every uncompressed variant and the run-length coded ones
+// (RLE8, RLE4); the writer produces the picture record of a project (32 bits per pixel,
+// alpha kept, bottom row first).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/gr32/GR32.h"
 #include "formats/FileIO.h"
+#include "platform/gr32/GR32.h"
 
 // One picture record as it lies inside a project: the file header, the info header, the
 // colour table, then the pixel bytes biSizeImage names (or the rows' size when it is 0),
