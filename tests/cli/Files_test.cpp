@@ -122,8 +122,11 @@ TEST(CliFiles, PackAndUnpackRoundTrip) {
 TEST(CliFiles, ErrorsAreOneLineWithStatusOne) {
   TScratch dir;
   ExpectError(Cli(dir, {"convert", dir("missing.png"), dir("x.bmp")}), "Cannot read");
-  ExpectError(Cli(dir, {"convert", DataPath("bmp/rle8.bmp"), dir("x.png")}),
-              "RLE8 compression is not supported");
+  Bytes rle = ReadBytes(DataPath("bmp/rle8.bmp"));
+  rle.resize(rle.size() - 40);
+  WriteBytes(dir("cut.bmp"), rle);
+  ExpectError(Cli(dir, {"convert", dir("cut.bmp"), dir("x.png")}),
+              "truncated (RLE data ends before the end-of-bitmap code)");
   ExpectError(Cli(dir, {"convert", DataPath("jpeg/truncated.jpg"), dir("x.png")}), "truncated");
   ExpectError(Cli(dir, {"convert", DataPath("coffee.png"), dir("no/folder/x.png")}),
               "Cannot write");
