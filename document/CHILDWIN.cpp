@@ -138,7 +138,7 @@ void TMDIChild::SuggestSaveName() {
 void TMDIChild::ZoomStepped() {
   ImgView->SetScale(ZoomLevels[ZoomIndex]);
   UpdateCaption();
-  FitToImage();
+  FitToImage(false);
   SyncZoomCombo();
 }
 
@@ -162,19 +162,30 @@ void TMDIChild::SyncZoomCombo() {
 }
 
 void TMDIChild::FitToImage() {
+  FitToImage(true);
+}
+
+void TMDIChild::FitToImage(bool moveInside) {
   if (isMaximized()) return;
   const QSize client(int(std::lrint(Picture().Width() * double(ZoomLevels[ZoomIndex]))),
                      int(std::lrint(Picture().Height() * double(ZoomLevels[ZoomIndex]))));
   // The frame's share of the window stays; the client area takes the picture's size.
   const QSize frame = size() - (widget() ? widget()->size() : size());
   QSize full = client + frame;
+  QPoint pos = geometry().topLeft();
   if (host_) {
     const QSize room = host_->FreeArea();
-    const QPoint pos = geometry().topLeft();
+    if (moveInside) {
+      // A window the area placed near its edge (or one moved partly out) comes in whole
+      // rather than squeezed, with scroll bars where the picture is larger than the area.
+      full = full.boundedTo(room);
+      pos.setX(std::max(0, std::min(pos.x(), room.width() - full.width())));
+      pos.setY(std::max(0, std::min(pos.y(), room.height() - full.height())));
+    }
     if (pos.y() + full.height() > room.height()) full.setHeight(room.height() - pos.y());
     if (pos.x() + full.width() > room.width()) full.setWidth(room.width() - pos.x());
   }
-  resize(full.expandedTo(minimumSizeHint().boundedTo(QSize(120, 60))));
+  setGeometry(QRect(pos, full.expandedTo(minimumSizeHint().boundedTo(QSize(120, 60)))));
 }
 
 void TMDIChild::ClearMarks() {

@@ -70,6 +70,9 @@ class TMDIChild : public QMdiSubWindow {
   void ZoomIn();
   void ZoomOut();
   void SetZoom(float scale);
+  // The window's client area takes the picture's size at the current zoom, no larger than
+  // the host's free area, and the window moves (up and left) as far as it needs to lie
+  // wholly inside that area. A zoom step only shrinks it to what is left of the area.
   void FitToImage();
   void ClearMarks();
   void SetToolCursor();
@@ -115,6 +118,7 @@ class TMDIChild : public QMdiSubWindow {
   void FormActivate();
   void PaintStage(QPainter& p, const QRect& area);
   void ZoomStepped();
+  void FitToImage(bool moveInside);
   bool CompressUndo() const;
   TDocumentHost* host_ = nullptr;
 };

@@ -159,7 +159,8 @@ void ApplyHint(QAction* a, const QString& hint) {
 }
 
 // Panel 1 is 500 wide and panel 3 210; a longer hint grows panel 1 over the empty panel 2
-// rather than being cut off. On a narrow window panel 1 gives way first.
+// (which takes what they leave) rather than being cut off. On a narrow window panel 1 gives
+// way first.
 void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
   // Measured from the text: the label's own size hint lags behind a new text.
   const int hint = panels[0]->fontMetrics().horizontalAdvance(panels[0]->text()) + 8;
@@ -169,7 +170,6 @@ void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
                                       2 * panels[2]->frameWidth() + 2 * panels[2]->margin() + 8);
   const int first = std::max(0, std::min(std::max(500, hint), width - third));
   panels[0]->setFixedWidth(first);
-  panels[1]->setFixedWidth(std::max(0, width - first - third));
   panels[2]->setFixedWidth(third);
 }
 
@@ -325,6 +325,11 @@ void TMainForm::CreateActions() {
       x += w;
     }
   });
+  // Arranging moves windows from under the pointer: the panel then shows the active one.
+  for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
+    connect(a, &QAction::triggered, this, [this] {
+      if (TMDIChild* c = ActiveChild()) ShowImageInfo(-1, -1, c->Picture());
+    });
   connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
     for (TMDIChild* c : Children()) c->showMinimized();
   });
@@ -577,6 +582,11 @@ void TMainForm::CreateStatusBar() {
   sb->addWidget(StatusPanels[0], 0);
   sb->addWidget(StatusPanels[1], 1);
   sb->addPermanentWidget(StatusPanels[2], 0);
+  // Panels 1 and 3 keep the widths they are given and panel 2 takes the rest: the status
+  // bar's layout places a panel of an ignored size as if it had none, which pushed panel 3
+  // past the right edge once the window was maximised.
+  for (QLabel* l : {StatusPanels[0], StatusPanels[2]})
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   StatusPanels[0]->setFixedWidth(500);
   StatusPanels[2]->setFixedWidth(210);
 }
@@ -718,7 +728,14 @@ void TMainForm::edtBrushSizeChange() {
 }
 
 void TMainForm::ShowImageInfo(int x, int y, const TBitmap32& picture) {
-  const QString size = QStringLiteral("Image: %1 x %2").arg(picture.Width()).arg(picture.Height());
+  // The panel describes the active document: what another one reports (the pointer leaving
+  // it, or moving over it before a click activates it) gives way to the active one's size.
+  const TBitmap32* shown = &picture;
+  if (TMDIChild* active = ActiveChild(); active && &active->Picture() != &picture) {
+    shown = &active->Picture();
+    x = y = -1;
+  }
+  const QString size = QStringLiteral("Image: %1 x %2").arg(shown->Width()).arg(shown->Height());
   if (x == -1 || y == -1)
     StatusPanels[2]->setText(size);
   else
