@@ -3,6 +3,7 @@
 // building the colorizer and colorizing.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <map>
 
 #include "engine/uColorization.h"
@@ -23,8 +24,11 @@ void BM_FastColorize(benchmark::State& state) {
   const fasttest::TProject& p = Project(w, h);
   std::size_t marked = 0;
   for (std::size_t i = 0; i < p.Marks.PixelCount(); ++i) marked += p.Marks.Bits()[i] != 0;
+  // As the Process command runs it: with a cancel flag, never raised.
+  const std::atomic<bool> cancel{false};
   for (auto _ : state) {
     TColorization colorization(p.Source);
+    colorization.SetCancelFlag(&cancel);
     colorization.SetBlendFactor(4);
     colorization.SetRelevanceFactor(3);
     colorization.SetDenoise(denoise);

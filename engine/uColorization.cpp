@@ -359,7 +359,12 @@ void TColorization::Propagate() {
     const TChroma chroma = link.Chroma();
     if (fastrecord::TryAdd(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
   };
+  // A level holds every offer at one distance: a look at the flag between levels costs one
+  // load per level and answers Cancel within milliseconds.
+  const std::atomic<bool>* cancel = cancel_;
   while (queue.PopLevel(PrefetchAhead, serve)) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) [[unlikely]]
+      throw EColorizationCancelled();
   }
 }
 

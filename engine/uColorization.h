@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstddef>
@@ -20,6 +21,12 @@
 class EColorizationError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A run stopped by its cancel flag; it has no result.
+class EColorizationCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "The colorization was cancelled"; }
 };
 
 // Allocator for the large per-pixel arrays, cache-line aligned. With hugePages, blocks of
@@ -231,9 +238,13 @@ class TColorization {
   void SetRelevanceFactor(int value) { RelevanceFactor = value; }
   // Step costs from the median-filtered luminance (on) or the luminance itself (off).
   void SetDenoise(bool on);
+  // A flag another thread may raise to stop a run; it is read between distance levels, and
+  // a run that sees it throws EColorizationCancelled. Null: the run cannot be cancelled.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
   // A new picture of the source's size. Marks pixels outside the source are ignored;
-  // source pixels outside the marks count as unmarked.
+  // source pixels outside the marks count as unmarked. Throws EColorizationCancelled when
+  // the cancel flag stops the run.
   TBitmap32 ColorizeBitmap(const TBitmap32& marks);
   // The same on R, G, B planes.
   SmallInt3dArray ColorizePlanes(const SmallInt3dArray& marks);
@@ -294,6 +305,7 @@ class TColorization {
   double BlendFactor = 4.0;
 
   bool denoise_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
   std::size_t stripStride_ = 0;  // records per strip
   std::ptrdiff_t upStep_[4] = {}, downStep_[4] = {};
   // The relevance factor, read at the start of a run.

@@ -83,6 +83,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool WriteDocument(TMDIChild* child, const QString& path);
   // Paths to open one second after the window is shown.
   QStringList CommandLineFiles;
+  // How long a fast colorization runs before its progress dialog shows (tests shorten it).
+  int FastProgressDelayMs = 500;
 
   // -- Settings of the options dialog, read live from its controls (defaults without it) --
   static bool OptConfirmClose();

@@ -1,5 +1,7 @@
 // The Process command: colorizes the active document by the method chosen in the options
-// and opens the result in a new document window "Result" + number.
+// and opens the result in a new document window "Result" + number. Both methods run on the
+// worker thread behind the progress dialog, which the fast one shows only after half a
+// second.
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 #include "engine/FastColorize.h"
 #include "engine/Progress.h"
 #include "engine/cThread.h"
+#include "engine/uColorization.h"
 #include "platform/SettingsTable.h"
 #include "shell/MAIN.h"
 
@@ -66,9 +69,30 @@ void TMainForm::ProcessExecute() {
   const TBitmap32& marks = MarksOfPictureSize(doc->Marks(), source, padded);
 
   if (fast) {
-    const qint64 start = Ticks();
-    const TBitmap32 result = ColorizeFast(source, marks, FastParams());
-    SetStatusText(*this, RenderedText(Ticks() - start));
+    // The options are read (and a bad text refused) before anything starts.
+    const TFastParams params = FastParams();
+    // The fast run uses the job record for its cancel flag alone (no bar position: the bar
+    // shows that something runs). The worker reads the document's own pictures: input to
+    // every window is held back until the run ends, first by the wait and then by the
+    // modal dialog.
+    TColorize job;
+    TBitmap32 result;
+    qint64 elapsed = 0;
+    bool finished = false;
+    try {
+      finished = RunColorizeJob(
+          job, frmProgress,
+          [&](TColorize& j) {
+            const qint64 start = Ticks();
+            result = ColorizeFast(source, marks, params, &j.Cancelled);
+            elapsed = Ticks() - start;
+          },
+          FastProgressDelayMs);
+    } catch (const EColorizationCancelled&) {
+      return;
+    }
+    if (!finished) return;
+    SetStatusText(*this, RenderedText(elapsed));
     TMDIChild* child =
         NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
     child->LoadPicture(&result, nullptr);

@@ -2,9 +2,13 @@
 // agreement with the oracle, pixel for pixel, is FastDifferential_test's.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
+#include "engine/FastColorize.h"
 #include "engine/uColorization.h"
 #include "tests/engine/FastTestPictures.h"
 
@@ -269,4 +273,27 @@ TEST(FastSortBytes, SortsTheRangeAsSignedNumbers) {
   SortBytes(v, 1, 4);
   EXPECT_EQ(v, (ShortInt1dArray{9, -128, -3, 0, 127, 5}));
   EXPECT_THROW(SortBytes(v, 0, 6), std::out_of_range);
+}
+
+TEST_F(FastColorization, CancelFlagStopsARunAndLeavesTheColorizerWhole) {
+  const TBitmap32 photo = fasttest::Greyscale(fasttest::TestPhoto("chelsea.png"));
+  TBitmap32 a(photo.Width(), photo.Height());
+  fasttest::DrawStrokes(fasttest::TestPhoto("chelsea.png"), a, 10, 50, 1u);
+  std::atomic<bool> cancel{true};
+  TColorization c(photo);
+  c.SetCancelFlag(&cancel);
+  EXPECT_THROW(c.ColorizeBitmap(a), EColorizationCancelled);
+  EXPECT_THROW(c.ColorizePlanes(BitmapToPlanes(a)), EColorizationCancelled);
+  // Lowered again, the same colorizer gives what a fresh one gives.
+  cancel = false;
+  EXPECT_EQ(Differences(c.ColorizeBitmap(a), Fast(photo, a)), 0u);
+  EXPECT_EQ(Differences(ColorizeFast(photo, a, {}, &cancel), Fast(photo, a)), 0u);
+  // Raised by another thread while a run of some hundred milliseconds goes on.
+  const fasttest::TProject big = fasttest::PhotoProject(2000, 1500);
+  std::thread raiser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cancel = true;
+  });
+  EXPECT_THROW(ColorizeFast(big.Source, big.Marks, {}, &cancel), EColorizationCancelled);
+  raiser.join();
 }

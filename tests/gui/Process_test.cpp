@@ -166,6 +166,49 @@ class TProcessTest : public QObject {
     QCOMPARE(DocumentCounter, 3);
   }
 
+  void fastRunKeepsTheWindowAliveAndHoldsInputBack() {
+    Method(true);
+    TMDIChild* src = Marked(3000, 2000);
+    const TBitmap32 marks(src->Marks());
+    const int windows = Windows();
+    // A run of some hundred milliseconds: the timer fires inside it, before any dialog.
+    int windowsDuringRun = -1;
+    QWidget* modalDuringRun = nullptr;
+    QTimer::singleShot(20, this, [&] {
+      windowsDuringRun = Windows();
+      modalDuringRun = QApplication::activeModalWidget();
+      // A click on the picture while the run reads it paints nothing.
+      QTest::mouseClick(src->ImgView->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+      QTest::keyClick(f.main.get(), Qt::Key_E);  // nor does a tool key change the tool
+    });
+    f.main->ProcessExecute();
+    QCOMPARE(windowsDuringRun, windows);
+    QCOMPARE(modalDuringRun, nullptr);
+    QCOMPARE(Windows(), windows + 1);
+    QVERIFY(src->Marks().SamePixels(marks));
+    QVERIFY(f.main->Freehand->isChecked());
+    QVERIFY(QRegularExpression(QStringLiteral("^Rendered in \\d+ ms$")).match(Status()).hasMatch());
+  }
+
+  void cancelledFastRunOpensNothingAndTakesNoNumber() {
+    Method(true);
+    Marked(3000, 2000);
+    f.main->FastProgressDelayMs = 0;  // the dialog at once
+    f.main->StatusPanels[0]->setText(QStringLiteral("before"));
+    const int windows = Windows();
+    bool shown = false;
+    TModalAnswerer answer([&](QWidget* w) {
+      shown = w == progress.get();
+      if (shown) progress->btnCancel->click();
+    });
+    f.main->ProcessExecute();
+    QVERIFY(shown);
+    QCOMPARE(Windows(), windows);
+    QCOMPARE(DocumentCounter, 1);
+    QCOMPARE(Status(), QStringLiteral("before"));
+    QVERIFY(!progress->isVisible());
+  }
+
   void noDocumentDoesNothing() {
     f.main->ProcessExecute();
     QCOMPARE(Windows(), 0);
