@@ -31,6 +31,7 @@
 #include "document/CHILDWIN.h"
 #include "document/CHILDWIN_Tools.h"
 #include "platform/Cursors.h"
+#include "platform/SettingsTable.h"
 #include "platform/UpDown.h"
 
 TMainForm* MainForm = nullptr;
@@ -246,8 +247,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and
   // the longest hint in the status bar.
-  resize(QSize(604, 506).expandedTo(QSize(960, 660)));
+  resize(QSize(604, 506).expandedTo(
+      QSize(settings::WindowWidth.Default, settings::WindowHeight.Default)));
   resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
+  LoadSession();
   ActiveDocumentChanged();
 }
 
@@ -263,6 +266,7 @@ TMainForm::~TMainForm() {
   CurrentBrush.reset();
   SaveRecentFiles();
   SaveBarLayout();
+  SaveSession();
   if (MainForm == this) MainForm = nullptr;
 }
 

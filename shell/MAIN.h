@@ -105,6 +105,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void SaveBarLayout();
   void LoadRecentFiles();
   void SaveRecentFiles();
+  // The window's place and state, the brush and the colours of the last run (MAIN_Session).
+  void LoadSession();
+  void SaveSession();
 
   // Picture of an image-list index 0..28 (drawn by the program itself).
   static QIcon CommandIcon(int index);
