@@ -62,7 +62,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ProductName = Plain("ProductName", QStringLiteral("Tintavo - "), panel);
   Label2 = LinkLabel("Label2", QStringLiteral("Help/index.html"), panel);
   Label2->setToolTip(SiteUrl().toString());
-  Version = Plain("Version", QStringLiteral("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)), panel);
+  Version =
+      Plain("Version",
+            QStringLiteral("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)),
+            panel);
   Label3 =
       Plain("Label3", QStringLiteral("Справка на французском: участники проекта Tintavo"), panel);
   Label4 = Plain("Label4", QStringLiteral("Перевод на русский: участники проекта Tintavo"), panel);
@@ -72,6 +75,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Comments->setWordWrap(true);
   Label1 = LinkLabel("Label1", SupportAddress(), panel);
   for (QLabel* link : {Label1, Label2}) link->installEventFilter(this);
+  // Without an address the line would read "Поддержка:" and nothing: it goes.
+  for (QLabel* line : {Comments, Label1}) line->setVisible(!SupportAddress().isEmpty());
 
   auto* head = new QGridLayout;
   head->addWidget(ProgramIcon, 0, 0, 3, 1, Qt::AlignTop);

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QValidator>
 
+#include "dialogs/HelpPage.h"
 #include "platform/ConfigPaths.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsTable.h"
@@ -286,6 +287,8 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
   btnCancel = MakeDialogButton(this, QStringLiteral("Отмена"), "btnCancel");
   btnHelp = MakeDialogButton(this, QStringLiteral("Помощь"), "btnHelp");
+  connect(btnHelp, &QPushButton::clicked, this,
+          [this] { OpenHelpPage(this, QStringLiteral("index.html"), QStringLiteral("options")); });
 
   auto* top = new QHBoxLayout;
   top->addWidget(trlOptions);

@@ -1,11 +1,8 @@
 // Window arrangement, recent files, help and about.
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
 #include <QMenu>
-#include <QUrl>
 
+#include "dialogs/HelpPage.h"
 #include "dialogs/about.h"
 #include "document/CHILDWIN.h"
 #include "shell/MAIN.h"
@@ -15,9 +12,7 @@ void TMainForm::WindowFitToImageExecute() {
 }
 
 void TMainForm::ShowHelpPage(const QString& file) {
-  // A missing page or viewer fails without a message.
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("Help/" + file);
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  OpenHelpPage(this, file);
 }
 
 void TMainForm::TintavoHelpExecute() {

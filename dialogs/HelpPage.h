@@ -1,0 +1,19 @@
+// Opening a page of the help that lives beside the program.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// What opens a help page's address; the desktop's default viewer unless a test replaces it.
+// False when no viewer could be started.
+extern std::function<bool(const QUrl&)> HelpPageOpener;
+
+// The page "Help/<file>" in the program's folder, at the anchor section when one is given.
+QUrl HelpPageUrl(const QString& file, const QString& section = {});
+
+// Opens the page; a page that is missing, or one no viewer can be started for, is reported
+// in a message box over parent that gives the page's path, so that it can be opened by hand.
+void OpenHelpPage(QWidget* parent, const QString& file, const QString& section = {});
