@@ -442,6 +442,12 @@ void TMainForm::CreateToolBars() {
   tlbTools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
   tlbTools->addSeparator();
   tlbTools->addAction(Process);
+  // The command the marks are for: its caption stands beside its picture, so that it is
+  // found at once.
+  if (auto* b = qobject_cast<QToolButton*>(tlbTools->widgetForAction(Process))) {
+    b->setObjectName(QStringLiteral("btnProcess"));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
 
   ttbToolOptions = makeBar("ttbToolOptions", "Опции инструмента");
   ttbToolOptions->setIconSize(QSize(20, 20));

@@ -83,6 +83,10 @@ void ShowSwatch(QLabel* swatch, TColor32 c) {
   const QColor col(RedComponent(c), GreenComponent(c), BlueComponent(c));
   QPalette pal = swatch->palette();
   pal.setColor(QPalette::Window, col);
+  // The caption in black on light colours and in white on dark ones (by luma), so that it
+  // never vanishes into its swatch.
+  const int luma = (299 * col.red() + 587 * col.green() + 114 * col.blue()) / 1000;
+  pal.setColor(QPalette::WindowText, luma >= 128 ? Qt::black : Qt::white);
   swatch->setPalette(pal);
   swatch->setProperty("color32", QVariant::fromValue(uint(c)));
 }
@@ -131,14 +135,8 @@ QWidget* TMainForm::CreatePalettePanel() {
     s->setLineWidth(1);
     s->installEventFilter(this);
   }
-  {
-    QPalette pal = pnlBG->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pnlBG->setPalette(pal);
-    pal = pnlFG->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    pnlFG->setPalette(pal);
-  }
+  // The captions' colours follow the swatches' (ShowSwatch): white on the first black,
+  // black on the first white.
   pnlFG->raise();
 
   panel->Chart = imgPalette;
