@@ -253,11 +253,12 @@ void TMDIChild::UpdateUndoCommands() {
 
 void TMDIChild::ShowBrushOutline(int bx, int by) {
   if (!OutlineLayer || !host_ || !host_->Brush()) return;
-  const TBitmap32& dab = host_->Brush()->Dab;
-  if (!OutlineLayer->Bitmap.SamePixels(dab)) {
-    OutlineLayer->Bitmap.Assign(&dab);
-    OutlineLayer->Changed();
-  }
+  const TShapeBrush& brush = *host_->Brush();
+  const TBitmap32& dab = brush.Dab;
+  // The silhouette follows the size and the shape; of the colour only whether it is clear.
+  OutlineLayer->SetDab(dab, std::uint64_t(std::uint32_t(brush.Size)) << 2 |
+                                std::uint64_t(brush.Shape == ShapeSquare) << 1 |
+                                std::uint64_t(brush.Color != 0));
   const int left = bx - dab.Width() / 2, top = by - dab.Height() / 2;
   OutlineLayer->SetLocation({left, top, left + dab.Width(), top + dab.Height()});
   OutlineLayer->SetVisible(true);

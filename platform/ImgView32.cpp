@@ -181,7 +181,7 @@ void TImgView32::paintEvent(QPaintEvent* e) {
     }
   }
   for (auto& layer : Layers) {
-    if (!layer->Visible() || layer->Bitmap.Empty()) continue;
+    if (!layer->Visible() || !layer->HasContent()) continue;
     const QRectF target = BitmapToControl(layer->Location());
     if (!target.intersects(QRectF(e->rect()))) continue;
     layer->Paint(p, target);

@@ -34,6 +34,8 @@ class TBitmapLayer {
 
   // Draws the bitmap into target (view coordinates) through painter.
   virtual void Paint(class QPainter& painter, const QRectF& target);
+  // Whether Paint would draw anything: the bitmap is not empty.
+  virtual bool HasContent() const { return !Bitmap.Empty(); }
 
  protected:
   TImgView32* view_;
