@@ -9,6 +9,7 @@ TINTAVO_PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev clang-format-14
   fonts-dejavu-core xvfb xauth xdotool imagemagick time xclip openbox
+  dpkg-dev desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl librsvg2-bin
 )
 
 tintavo_install_deps() {
