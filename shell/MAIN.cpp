@@ -210,6 +210,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateToolBars();
   CreateToolWindows();
   CreateStatusBar();
+  CreatePaintingKeys();
+  setAcceptDrops(true);
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);

@@ -12,22 +12,26 @@ void TMainForm::FileImportExecute() {
   TMDIChild* doc = ActiveChild();
   if (!doc) return;
   const QString name = RunOpenDialog(this);
-  if (name.isEmpty()) return;
+  if (!name.isEmpty()) ImportMarksFrom(doc, name);
+}
+
+bool TMainForm::ImportMarksFrom(TMDIChild* doc, const QString& name) {
   const std::string path = name.toStdString();
   if (IsProjectFile(path)) {
     QMessageBox::information(this, QApplication::applicationName(),
                              QStringLiteral("*.TNV files cannot be imported"));
-    return;
+    return false;
   }
   try {
     // Leaves the layer as it was on any error. No undo state, no modified flag.
     ImportMarksFile(path, doc->Marks());
   } catch (const EImportError& ex) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
-    return;
+    return false;
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
-    return;
+    return false;
   }
   doc->MarksLayer->Changed();
+  return true;
 }
