@@ -20,20 +20,27 @@ QStringList LocalFiles(const QMimeData* data) {
   return files;
 }
 
+// Always a copy: Shift proposes a move, which would let a file manager delete the file.
+bool AcceptCopy(QDropEvent* e) {
+  if (!(e->possibleActions() & Qt::CopyAction) || LocalFiles(e->mimeData()).isEmpty()) return false;
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+  return true;
+}
+
 }  // namespace
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
-  if (!LocalFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
+  AcceptCopy(e);
 }
 
 void TMainForm::dragMoveEvent(QDragMoveEvent* e) {
-  if (!LocalFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
+  AcceptCopy(e);
 }
 
 void TMainForm::dropEvent(QDropEvent* e) {
+  if (!AcceptCopy(e)) return;
   const QStringList files = LocalFiles(e->mimeData());
-  if (files.isEmpty()) return;
-  e->acceptProposedAction();
   TMDIChild* target = nullptr;
   if (e->modifiers() & Qt::ShiftModifier)
     for (QWidget* w = childAt(e->position().toPoint()); w && !target; w = w->parentWidget())

@@ -39,6 +39,8 @@ void TMainForm::CreatePaintingKeys() {
 }
 
 void TMainForm::StepBrushSize(int direction) {
+  // Like the box itself, only while a document is open.
+  if (!edtBrushSize->isEnabled()) return;
   bool ok = false;
   const int shown = edtBrushSize->text().trimmed().toInt(&ok);
   // The box shows the new size at once; its change rebuilds the brush.
