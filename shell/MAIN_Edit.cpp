@@ -28,15 +28,8 @@ void TMainForm::OptionsExecute() {
   SetChartMode(OptPaletteHS());
 }
 
-// The clipboard, the colorization and the presets tree bring their own handlers.
+// The clipboard and the colorization bring their own handlers.
 void TMainForm::EditCopy1Execute() {}
 void TMainForm::EditPaste1Execute() {}
 void TMainForm::CopyStrokesExecute() {}
 void TMainForm::PasteStrokesExecute() {}
-void TMainForm::CollapseAllExecute() {}
-void TMainForm::ExpandAllExecute() {}
-void TMainForm::AddBackgroundExecute() {}
-void TMainForm::AddForegroundExecute() {}
-void TMainForm::NewCategoryExecute() {}
-void TMainForm::EditCategoryExecute() {}
-void TMainForm::DeleteSelectedExecute() {}
