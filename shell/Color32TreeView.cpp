@@ -63,6 +63,7 @@ TColor32TreeView::TColor32TreeView(QWidget* parent) : QTreeWidget(parent) {
   setUniformRowHeights(true);
   setItemDelegate(new TRowHeightDelegate(this));
   setMouseTracking(true);
+  viewport()->setMouseTracking(true);
   setAutoScroll(false);  // the owner scrolls while a drag nears an edge
   setDragEnabled(true);
   setAcceptDrops(true);

@@ -6,8 +6,8 @@
 
 #include "dialogs/uProjDlg.h"
 #include "document/CHILDWIN.h"
-#include "shell/FileDialogs.h"
 #include "formats/FileFormats.h"
+#include "shell/FileDialogs.h"
 #include "shell/MAIN.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QMessageBox>
 
 #include "document/CHILDWIN.h"
-#include "shell/FileDialogs.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "shell/FileDialogs.h"
 #include "shell/MAIN.h"
 
 void TMainForm::FileImportExecute() {
