@@ -9,6 +9,7 @@ TINTAVO_PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev clang-format-14
   fonts-dejavu-core xvfb xauth xdotool imagemagick time
+  poppler-utils
 )
 
 tintavo_install_deps() {
