@@ -617,7 +617,8 @@ void TMainForm::UpdateCommandStates() {
        {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
         Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
     a->setEnabled(on);
-  FilePrint->setEnabled(on && PrinterCount > 0);
+  // Without a printer the print goes to a PDF file.
+  FilePrint->setEnabled(on);
   // The panels themselves stay enabled; only the listed controls follow the document.
   for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
   for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);

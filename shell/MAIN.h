@@ -4,7 +4,7 @@
 // MAIN_File.cpp (open, save), MAIN_Edit.cpp (undo, clear, options), MAIN_Window.cpp (window
 // arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
 // (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
-// documents ask of their host), MAIN_Icons.cpp.
+// documents ask of their host), MAIN_Print.cpp (print), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
