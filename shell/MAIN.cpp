@@ -228,6 +228,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetForegroundColor(clBlack32);
   for (float z : ZoomLevels) cbZoom->addItem(QString::number(double(z) * 100, 'g', 5) + "%");
   connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { ActiveDocumentChanged(); });
+  ListenToClipboard();
   listening_ = true;
   Freehand->trigger();
   DocumentCounter = 1;
@@ -633,13 +634,16 @@ void TMainForm::UpdateCommandStates() {
     a->setEnabled(any);
   EditUndo->setEnabled(on && (child->UndoRedo->CanUndo() || keptEnabled_ == EditUndo));
   EditRedo->setEnabled(on && (child->UndoRedo->CanRedo() || keptEnabled_ == EditRedo));
-  // PasteStrokes is never switched on here, only off without a document.
-  if (!on) PasteStrokes->setEnabled(false);
+  // As the clipboard was last seen: it is looked at again when it changes, when a document
+  // opens or becomes active, and when the program regains the focus.
+  EditPaste1->setEnabled(clipboardHoldsImage_);
+  PasteStrokes->setEnabled(on && clipboardHoldsImage_);
 }
 
 void TMainForm::ActiveDocumentChanged() {
   if (!listening_) return;
   keptEnabled_ = nullptr;
+  CheckClipboard();
   UpdateCommandStates();
   if (TMDIChild* child = ActiveChild()) {
     ShowImageInfo(-1, -1, child->Picture());

@@ -29,7 +29,7 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
   bool project = false;
   try {
     const std::string p = path.toStdString();
-    project = LowerExtension(p) == ".tnv";
+    project = IsProjectFile(p);
     if (project)
       ReadProjectFile(p, picture, marks);
     else
@@ -57,14 +57,12 @@ void TMainForm::FileNew1Execute() {
 
 bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
   const std::string p = path.toStdString();
-  const std::string ext = LowerExtension(p);
   try {
-    if (ext == ".tnv")
+    // Another type is refused by the picture writer.
+    if (IsProjectFile(p))
       WriteProjectFile(p, child->Picture(), child->Marks());
-    else if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png")
-      WritePictureFile(p, child->Picture(), JpegQuality());
     else
-      throw EFileError("Cannot write " + p + ": unknown file type");
+      WritePictureFile(p, child->Picture(), JpegQuality());
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
     return false;
@@ -74,7 +72,7 @@ bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
 
 bool TMainForm::SaveDocument(TMDIChild* child) {
   if (!child) return false;
-  if (LowerExtension(child->FileName.toStdString()) == ".tnv") {
+  if (IsProjectFile(child->FileName.toStdString())) {
     if (!WriteDocument(child, child->FileName)) return false;
     child->SetModified(false);
     return true;

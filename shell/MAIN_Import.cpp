@@ -3,9 +3,9 @@
 #include <QMessageBox>
 
 #include "document/CHILDWIN.h"
-#include "shell/FileDialogs.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "shell/FileDialogs.h"
 #include "shell/MAIN.h"
 
 void TMainForm::FileImportExecute() {
@@ -14,7 +14,7 @@ void TMainForm::FileImportExecute() {
   const QString name = RunOpenDialog(this);
   if (name.isEmpty()) return;
   const std::string path = name.toStdString();
-  if (LowerExtension(path) == ".tnv") {
+  if (IsProjectFile(path)) {
     QMessageBox::information(this, QApplication::applicationName(),
                              QStringLiteral("*.TNV files cannot be imported"));
     return;
