@@ -212,6 +212,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);
+  // Precise: the files open a full second after the window appears, never early.
+  tmrOpen->setTimerType(Qt::PreciseTimer);
   tmrOpen->setSingleShot(false);
   connect(tmrOpen, &QTimer::timeout, this, &TMainForm::tmrOpenTimer);
 
