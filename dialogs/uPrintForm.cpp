@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QShowEvent>
 #include <QSlider>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -34,6 +36,10 @@ class TPreviewBox : public QWidget {
 QImage OpaqueImage(const TBitmap32& picture) {
   if (picture.Empty()) return QImage();
   QImage out(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  if (out.isNull())
+    throw std::runtime_error("Not enough memory to print a picture of " +
+                             std::to_string(picture.Width()) + " x " +
+                             std::to_string(picture.Height()));
   for (int y = 0; y < picture.Height(); ++y) {
     const TColor32* from = picture.ScanLine(y);
     auto* to = reinterpret_cast<TColor32*>(out.scanLine(y));
