@@ -3,29 +3,27 @@
 #include "cli/Colorize.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "platform/SettingsTable.h"
 
 int CmdColorize(const TArgs& args) {
   const TParsedArgs p = ParseArgs(
       args, {"--method", "--blend", "--relevance", "--block-size", "--quality"}, {"--denoise"});
   const std::string method = p.Value("--method") ? *p.Value("--method") : "slow";
   if (method != "fast" && method != "slow") throw EUsage("--method must be fast or slow");
-  TFastOptions fast;
-  fast.BlendFactor = IntOption(p, "--blend", 4, 0, 9);
-  fast.RelevanceFactor = IntOption(p, "--relevance", 3, 0, 9);
+  TFastParams fast;
+  fast.BlendFactor = IntOption(p, "--blend", settings::BF.Default, 0, 9);
+  fast.RelevanceFactor = IntOption(p, "--relevance", settings::RF.Default, 0, 9);
   fast.Denoise = p.Has("--denoise");
-  const int blockSize = IntOption(p, "--block-size", 85000, 1, 1 << 30);
-  const int quality = IntOption(p, "--quality", 90, 1, 100);
+  const int blockSize = IntOption(p, "--block-size", settings::BlockSize.Default, 1, 1 << 30);
+  const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
 
   const auto& pos = p.positional;
-  if (pos.size() < 2 || pos.size() > 3)
-    throw EUsage("colorize needs SOURCE [MARKS] OUTPUT");
+  if (pos.size() < 2 || pos.size() > 3) throw EUsage("colorize needs SOURCE [MARKS] OUTPUT");
   const std::string& out = pos.back();
-  const std::string outExt = LowerExtension(out);
-  if (outExt != ".bmp" && outExt != ".jpg" && outExt != ".jpeg" && outExt != ".png")
-    throw EUsage("OUTPUT must end in .bmp, .jpg, .jpeg or .png");
+  if (!IsPictureFile(out)) throw EUsage("OUTPUT must end in " + ExtensionList(false));
 
   TBitmap32 source, marks;
-  if (LowerExtension(pos[0]) == ".tnv") {
+  if (IsProjectFile(pos[0])) {
     if (pos.size() != 2) throw EUsage("a .tnv SOURCE brings its own marks: give SOURCE OUTPUT");
     ReadProjectFile(pos[0], source, marks);
   } else {

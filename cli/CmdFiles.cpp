@@ -2,16 +2,13 @@
 #include "cli/Cli.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "platform/SettingsTable.h"
 
 namespace {
 
-bool IsPictureExtension(const std::string& ext) {
-  return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
-}
-
 void RequirePictureName(const std::string& what, const std::string& path) {
-  if (!IsPictureExtension(LowerExtension(path)))
-    throw EUsage(what + " must end in .bmp, .jpg, .jpeg or .png: " + path);
+  if (!IsPictureFile(path))
+    throw EUsage(what + " must end in " + ExtensionList(false) + ": " + path);
 }
 
 }  // namespace
@@ -20,16 +17,16 @@ void RequirePictureName(const std::string& what, const std::string& path) {
 // empty marks layer, a project input keeps its marks).
 int CmdConvert(const TArgs& args) {
   const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
-  const int quality = IntOption(p, "--quality", 90, 1, 100);
+  const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
   if (p.positional.size() != 2) throw EUsage("convert needs INPUT and OUTPUT");
   const std::string& input = p.positional[0];
   const std::string& output = p.positional[1];
-  const bool projectOut = LowerExtension(output) == ".tnv";
-  if (!projectOut && !IsPictureExtension(LowerExtension(output)))
-    throw EUsage("OUTPUT must end in .bmp, .jpg, .jpeg, .png or .tnv: " + output);
+  const bool projectOut = IsProjectFile(output);
+  if (!projectOut && !IsPictureFile(output))
+    throw EUsage("OUTPUT must end in " + ExtensionList(true) + ": " + output);
 
   TBitmap32 picture, marks;
-  if (LowerExtension(input) == ".tnv") {
+  if (IsProjectFile(input)) {
     ReadProjectFile(input, picture, marks);
   } else {
     picture = ReadPictureFile(input);
@@ -47,7 +44,7 @@ int CmdPack(const TArgs& args) {
   const TParsedArgs p = ParseArgs(args, {}, {});
   if (p.positional.size() != 3) throw EUsage("pack needs PICTURE, MARKS and OUT.tnv");
   const std::string& output = p.positional[2];
-  if (LowerExtension(output) != ".tnv") throw EUsage("the project must end in .tnv: " + output);
+  if (!IsProjectFile(output)) throw EUsage("the project must end in .tnv: " + output);
   TBitmap32 picture = ReadPictureFile(p.positional[0]);
   TBitmap32 marks(picture.Width(), picture.Height(), NoMarkColor);
   ImportMarksFile(p.positional[1], marks);
@@ -58,7 +55,7 @@ int CmdPack(const TArgs& args) {
 // A .bmp keeps the marks' alpha; the other types drop it.
 int CmdUnpack(const TArgs& args) {
   const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
-  const int quality = IntOption(p, "--quality", 90, 1, 100);
+  const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
   if (p.positional.size() != 3) throw EUsage("unpack needs IN.tnv, PICTURE and MARKS");
   const std::string& pictureOut = p.positional[1];
   const std::string& marksOut = p.positional[2];

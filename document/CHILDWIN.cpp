@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -15,7 +14,6 @@
 #include "document/Brushes.h"
 #include "document/UndoRedo.h"
 #include "platform/Cursors.h"
-#include "shell/MAIN.h"
 
 int DocumentCounter = 1;
 
@@ -35,11 +33,11 @@ QString DocumentCaption(const QString& docName, bool modified, float scale) {
          QString::number(percent) + QStringLiteral("%)");
 }
 
-TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
+TMDIChild::TMDIChild(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(parent), host_(host) {
   setObjectName(QStringLiteral("MDIChild"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("MDIChild"));
-  setWindowIcon(TMainForm::CommandIcon(TMainForm::DocumentIconIndex));
+  if (host_) setWindowIcon(host_->DocumentIcon());
   ImgView = new TImgView32(this);
   ImgView->setObjectName(QStringLiteral("ImgView"));
   setWidget(ImgView);
@@ -64,17 +62,13 @@ TMDIChild::TMDIChild(QWidget* parent) : QMdiSubWindow(parent) {
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
 
-  UndoRedo = std::make_unique<TUndoRedo>(&TMainForm::PostToMainThread);
+  UndoRedo = std::make_unique<TUndoRedo>(host_ ? host_->MainThreadPost() : TPostToUiThread());
   UndoRedo->OnChange = [this](TUndoRedo&) { UpdateUndoCommands(); };
 }
 
 TMDIChild::~TMDIChild() {
   // The history goes first: a capture still on its way is discarded with it.
   UndoRedo.reset();
-}
-
-TMainForm* TMDIChild::Main() const {
-  return MainForm;
 }
 
 qint64 TMDIChild::TickCount() {
@@ -110,7 +104,7 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
   // Marks of another size keep their own size, anchored at the top-left corner.
   MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
   FitToImage();
-  if (Main()) Main()->ShowImageInfo(-1, -1, Picture());
+  if (host_) host_->ShowImageInfo(-1, -1, Picture());
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
   ImgView->Changed();
@@ -138,7 +132,7 @@ void TMDIChild::UpdateCaption() {
 }
 
 void TMDIChild::SuggestSaveName() {
-  if (Main()) Main()->SaveDialogFileName = SaveNameFor(FileName);
+  if (host_) host_->ProposeSaveName(SaveNameFor(FileName));
 }
 
 void TMDIChild::ZoomStepped() {
@@ -164,11 +158,7 @@ void TMDIChild::SetZoom(float scale) {
 }
 
 void TMDIChild::SyncZoomCombo() {
-  if (!Main() || !Main()->cbZoom) return;
-  // Only the active document speaks for the zoom box.
-  if (Main()->ActiveChild() && Main()->ActiveChild() != this) return;
-  QSignalBlocker block(Main()->cbZoom);
-  Main()->cbZoom->setCurrentIndex(ZoomIndex);
+  if (host_) host_->ZoomChanged(*this);
 }
 
 void TMDIChild::FitToImage() {
@@ -178,8 +168,8 @@ void TMDIChild::FitToImage() {
   // The frame's share of the window stays; the client area takes the picture's size.
   const QSize frame = size() - (widget() ? widget()->size() : size());
   QSize full = client + frame;
-  if (Main()) {
-    const QSize room = Main()->FreeArea();
+  if (host_) {
+    const QSize room = host_->FreeArea();
     const QPoint pos = geometry().topLeft();
     if (pos.y() + full.height() > room.height()) full.setHeight(room.height() - pos.y());
     if (pos.x() + full.width() > room.width()) full.setWidth(room.width() - pos.x());
@@ -194,15 +184,15 @@ void TMDIChild::ClearMarks() {
 }
 
 void TMDIChild::SetToolCursor() {
-  if (!Main()) return;
-  switch (Main()->CurrentTool) {
-    case TMainForm::ToolEyedrop:
+  if (!host_) return;
+  switch (host_->ActiveTool()) {
+    case TDocumentHost::ToolEyedrop:
       ImgView->viewport()->setCursor(ToolCursor(crEyedrop));
       break;
-    case TMainForm::ToolZoom:
+    case TDocumentHost::ToolZoom:
       ImgView->viewport()->setCursor(ToolCursor(crZoom));
       break;
-    case TMainForm::ToolHand:
+    case TDocumentHost::ToolHand:
       ImgView->viewport()->setCursor(ToolCursor(crHand));
       break;
     default:
@@ -213,19 +203,24 @@ void TMDIChild::SetToolCursor() {
 
 // -- Undo -------------------------------------------------------------------------------
 
+// Without a host the history keeps its defaults: the limit it was made with, compression on.
+bool TMDIChild::CompressUndo() const {
+  return host_ ? host_->UndoCompression() : true;
+}
+
 void TMDIChild::RecordUndo() {
-  UndoRedo->MaxSize = TMainForm::OptMaxUndoMem();
-  StartCapture(*UndoRedo, Marks(), TMainForm::OptUndoCompression());
+  if (host_) UndoRedo->MaxSize = host_->MaxUndoMem();
+  StartCapture(*UndoRedo, Marks(), CompressUndo());
   UpdateUndoCommands();
 }
 
 void TMDIChild::UndoMarks() {
-  if (UndoRedo->CanUndo()) RestoreMarks(UndoRedo->Undo(Marks(), TMainForm::OptUndoCompression()));
+  if (UndoRedo->CanUndo()) RestoreMarks(UndoRedo->Undo(Marks(), CompressUndo()));
   UpdateUndoCommands();
 }
 
 void TMDIChild::RedoMarks() {
-  if (UndoRedo->CanRedo()) RestoreMarks(UndoRedo->Redo(Marks(), TMainForm::OptUndoCompression()));
+  if (UndoRedo->CanRedo()) RestoreMarks(UndoRedo->Redo(Marks(), CompressUndo()));
   UpdateUndoCommands();
 }
 
@@ -238,9 +233,7 @@ void TMDIChild::RestoreMarks(std::unique_ptr<TBitmap32> state) {
 }
 
 void TMDIChild::UpdateUndoCommands() {
-  if (!Main()) return;
-  Main()->EditUndo->setEnabled(UndoRedo->CanUndo());
-  Main()->EditRedo->setEnabled(UndoRedo->CanRedo());
+  if (host_) host_->HistoryChanged(*this);
 }
 
 // -- Mouse ------------------------------------------------------------------------------
@@ -248,8 +241,8 @@ void TMDIChild::UpdateUndoCommands() {
 // The marking tools (ImgViewMouseDown, ImgViewMouseMove, ImgViewMouseUp): CHILDWIN_Tools.cpp.
 
 void TMDIChild::ShowBrushOutline(int bx, int by) {
-  if (!OutlineLayer || !Main() || !Main()->CurrentBrush) return;
-  const TBitmap32& dab = Main()->CurrentBrush->Dab;
+  if (!OutlineLayer || !host_ || !host_->Brush()) return;
+  const TBitmap32& dab = host_->Brush()->Dab;
   if (!OutlineLayer->Bitmap.SamePixels(dab)) {
     OutlineLayer->Bitmap.Assign(&dab);
     OutlineLayer->Changed();
@@ -282,16 +275,16 @@ void TMDIChild::ImgViewMouseWheel(QWheelEvent* e) {
 }
 
 void TMDIChild::ImgViewMouseEnter() {
-  if (Main() && Main()->CurrentTool == TMainForm::ToolEyedrop) {
-    Main()->ShowColorHint(true);
+  if (host_ && host_->ActiveTool() == TDocumentHost::ToolEyedrop) {
+    host_->ShowColorHint(true);
     ImgView->setFocus();
   }
 }
 
 void TMDIChild::ImgViewMouseLeave() {
-  if (!Main()) return;
-  Main()->ShowImageInfo(-1, -1, Picture());
-  if (Main()->CurrentTool == TMainForm::ToolEyedrop) Main()->ShowColorHint(false);
+  if (!host_) return;
+  host_->ShowImageInfo(-1, -1, Picture());
+  if (host_->ActiveTool() == TDocumentHost::ToolEyedrop) host_->ShowColorHint(false);
   if (OutlineLayer) OutlineLayer->SetVisible(false);
 }
 
@@ -306,10 +299,6 @@ void TMDIChild::FormActivate() {
   SuggestSaveName();
 }
 
-void TMDIChild::changeEvent(QEvent* e) {
-  QMdiSubWindow::changeEvent(e);
-}
-
 bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
@@ -320,11 +309,7 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
   } else if (e->type() == QEvent::KeyRelease) {
     keyReleaseEvent(static_cast<QKeyEvent*>(e));
   } else if (e->type() == QEvent::MouseButtonPress && o == ImgView->viewport()) {
-    // A click that activates the window keeps the frame's active look in step.
-    if (Main() && Main()->ActiveChild() != this) {
-      QMetaObject::invokeMethod(
-          Main(), [m = Main()] { m->ReactivateDocument(); }, Qt::QueuedConnection);
-    }
+    if (host_) host_->DocumentPressed(*this);
   }
   // The view and its viewport are ours to watch, not the frame's.
   if (o == ImgView || o == ImgView->viewport()) return false;
@@ -351,7 +336,7 @@ void TMDIChild::keyReleaseEvent(QKeyEvent* e) {
 
 void TMDIChild::closeEvent(QCloseEvent* e) {
   ImgViewMouseLeave();
-  if (Modified && TMainForm::OptConfirmClose()) {
+  if (Modified && (!host_ || host_->ConfirmClose())) {
     const auto answer = QMessageBox::warning(
         this, QApplication::applicationName(),
         QStringLiteral("Save changes to \"") + DocName + QStringLiteral("\" before closing?"),
@@ -362,7 +347,7 @@ void TMDIChild::closeEvent(QCloseEvent* e) {
     }
     // Only a save that really completed lets the window go; a cancelled Save As dialog
     // or a failed write keeps the document and its changes.
-    if (answer == QMessageBox::Yes && !(Main() && Main()->SaveDocument(this))) {
+    if (answer == QMessageBox::Yes && !(host_ && host_->SaveDocument(this))) {
       e->ignore();
       return;
     }

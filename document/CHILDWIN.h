@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "document/BrushLayer.h"
+#include "document/DocumentHost.h"
 #include "platform/ImgView32.h"
 #include "platform/gr32/GR32.h"
 
 class TUndoRedo;
-class TMainForm;
 
 // The 26 zoom steps shared by the document windows and the main window's zoom box.
 inline constexpr std::array<float, 26> ZoomLevels = {
@@ -35,8 +35,13 @@ QString DocumentCaption(const QString& docName, bool modified, float scale);
 class TMDIChild : public QMdiSubWindow {
   Q_OBJECT
  public:
-  explicit TMDIChild(QWidget* parent = nullptr);
+  // The host serves the window from the start (its icon, its history's posting function).
+  explicit TMDIChild(TDocumentHost* host, QWidget* parent = nullptr);
   ~TMDIChild() override;
+
+  TDocumentHost* Host() const { return host_; }
+  // Null when the host goes first: the window then asks nothing more of it.
+  void SetHost(TDocumentHost* host) { host_ = host; }
 
   TImgView32* ImgView = nullptr;
   TBitmapLayer* MarksLayer = nullptr;
@@ -69,12 +74,14 @@ class TMDIChild : public QMdiSubWindow {
   void ClearMarks();
   void SetToolCursor();
   void UpdateCaption();
+  // Both only tell the host: the name its save dialog proposes, the zoom step now shown.
   void SuggestSaveName();
   void SyncZoomCombo();
 
   void RecordUndo();
   void UndoMarks();
   void RedoMarks();
+  // Tells the host the history changed; the host sets Undo and Redo from it.
   void UpdateUndoCommands();
   // Puts an undone or redone state on the marks layer.
   void RestoreMarks(std::unique_ptr<TBitmap32> state);
@@ -103,11 +110,11 @@ class TMDIChild : public QMdiSubWindow {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   void FormActivate();
   void PaintStage(QPainter& p, const QRect& area);
   void ZoomStepped();
-  TMainForm* Main() const;
+  bool CompressUndo() const;
+  TDocumentHost* host_ = nullptr;
 };

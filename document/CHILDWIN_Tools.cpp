@@ -9,11 +9,9 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "dialogs/hint.h"
 #include "document/Brushes.h"
 #include "document/CHILDWIN.h"
 #include "document/uFloodFill.h"
-#include "shell/MAIN.h"
 
 void ReplaceColorEverywhere(TColor32 newColor, TColor32 oldColor, TBitmap32& bitmap) {
   TColor32* p = bitmap.Bits();
@@ -63,7 +61,7 @@ class TSpaceKeyWatcher : public QObject {
 TSpaceKeyWatcher* spaceWatcher = nullptr;
 
 bool IsPaintTool(int tool) {
-  return tool == TMainForm::ToolFreehand || tool == TMainForm::ToolErase;
+  return tool == TDocumentHost::ToolFreehand || tool == TDocumentHost::ToolErase;
 }
 
 // The picture rectangle a brush line between two points touches, padded by the dab.
@@ -90,32 +88,32 @@ bool SpaceKeyDown() {
 // and every later movement.
 static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                      const QPoint& pos) {
-  TMainForm* main = MainForm;
-  if (!main || !main->CurrentBrush) return;
+  TDocumentHost* host = doc.Host();
+  if (!host || !host->Brush()) return;
   if (!(buttons & Qt::LeftButton)) doc.LeftDown = false;
   if (!(buttons & Qt::RightButton)) doc.RightDown = false;
 
   const QPoint b = doc.ImgView->ControlToBitmap(pos);
-  main->ShowImageInfo(b.x(), b.y(), doc.Picture());
+  host->ShowImageInfo(b.x(), b.y(), doc.Picture());
 
-  const int tool = main->CurrentTool;
+  const int tool = host->ActiveTool();
   const bool space = SpaceKeyDown();
-  TShapeBrush& brush = *main->CurrentBrush;
+  TShapeBrush& brush = *host->Brush();
 
   if (!doc.LeftDown && !doc.RightDown && !space && IsPaintTool(tool))
     doc.ShowBrushOutline(b.x(), b.y());
   else
     doc.HideBrushOutline();
 
-  if (doc.LeftDown && (tool == TMainForm::ToolHand || space)) {
+  if (doc.LeftDown && (tool == TDocumentHost::ToolHand || space)) {
     // The picture follows the pointer.
     QScrollBar* h = doc.ImgView->horizontalScrollBar();
     QScrollBar* v = doc.ImgView->verticalScrollBar();
     h->setValue(h->value() + doc.LastControlPos.x() - pos.x());
     v->setValue(v->value() + doc.LastControlPos.y() - pos.y());
   } else if ((doc.LeftDown || doc.RightDown) && IsPaintTool(tool)) {
-    TColor32 color = doc.LeftDown ? main->ForegroundColor : main->BackgroundColor;
-    if (tool == TMainForm::ToolErase) {
+    TColor32 color = doc.LeftDown ? host->Foreground() : host->Background();
+    if (tool == TDocumentHost::ToolErase) {
       color = EraseMarker;
       brush.SetMode(ModeErase);
     } else {
@@ -125,11 +123,11 @@ static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModif
     doc.MarksLayer->Changed(StrokeRect(doc.LastBitmapPos, b, brush.Size));
     doc.LastBitmapPos = b;
     doc.SetModified(true);
-  } else if ((doc.LeftDown || doc.RightDown) && tool == TMainForm::ToolColorReplacer) {
+  } else if ((doc.LeftDown || doc.RightDown) && tool == TDocumentHost::ToolColorReplacer) {
     TBitmap32& marks = doc.Marks();
     const TColor32 p = marks.PixelS(b.x(), b.y());
     if (p != NoMarkColor) {
-      const TColor32 fill = doc.LeftDown ? main->ForegroundColor : main->BackgroundColor;
+      const TColor32 fill = doc.LeftDown ? host->Foreground() : host->Background();
       if (doc.UndoPending) {
         doc.RecordUndo();
         doc.UndoPending = false;
@@ -142,27 +140,25 @@ static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModif
       doc.MarksLayer->Changed();
     }
     doc.LastBitmapPos = b;
-  } else if (tool == TMainForm::ToolEyedrop) {
+  } else if (tool == TDocumentHost::ToolEyedrop) {
     const TColor32 c = ViewPixel(*doc.ImgView, pos);
-    if (doc.LeftDown) main->SetForegroundColor(c);
-    if (doc.RightDown) main->SetBackgroundColor(c);
-    if (ColorHint) {
-      const QPoint screen = doc.ImgView->viewport()->mapToGlobal(pos);
-      ColorHint->ShowColorAt(screen.x(), screen.y(), c);
-    }
+    if (doc.LeftDown) host->SetForegroundColor(c);
+    if (doc.RightDown) host->SetBackgroundColor(c);
+    host->ShowColorHintAt(doc.ImgView->viewport()->mapToGlobal(pos), c);
   }
   doc.LastControlPos = pos;
 }
 
 void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
-  if (!Main()) return;
+  if (!host_) return;
   TrackSpaceKey();
   if (e->button() == Qt::LeftButton) LeftDown = true;
   if (e->button() == Qt::RightButton) RightDown = true;
   const QPoint pos = e->position().toPoint();
   LastBitmapPos = ImgView->ControlToBitmap(pos);
-  const int tool = Main()->CurrentTool;
-  if (tool != TMainForm::ToolColorReplacer && tool != TMainForm::ToolHand && !SpaceKeyDown())
+  const int tool = host_->ActiveTool();
+  if (tool != TDocumentHost::ToolColorReplacer && tool != TDocumentHost::ToolHand &&
+      !SpaceKeyDown())
     RecordUndo();
   UndoPending = true;
   // Without a movement since the last event (a synthetic click) the press pans nothing.
@@ -171,14 +167,14 @@ void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
 }
 
 void TMDIChild::ImgViewMouseMove(QMouseEvent* e) {
-  if (!Main()) return;
+  if (!host_) return;
   ToolMove(*this, e->buttons(), e->modifiers(), e->position().toPoint());
 }
 
 void TMDIChild::ImgViewMouseUp(QMouseEvent* e) {
-  if (!Main()) return;
+  if (!host_) return;
   const QPoint b = ImgView->ControlToBitmap(e->position().toPoint());
-  if (Main()->CurrentTool == TMainForm::ToolZoom) {
+  if (host_->ActiveTool() == TDocumentHost::ToolZoom) {
     if (e->button() == Qt::LeftButton && LeftDown)
       ZoomIn();
     else if (e->button() == Qt::RightButton && RightDown)

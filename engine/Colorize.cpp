@@ -8,7 +8,6 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/RunOnThreads.h"
 #include "engine/SpSolver.h"
 #include "engine/TintavoApi.h"
 
@@ -119,18 +119,9 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
   const std::int64_t n = std::int64_t(tw) * th;
   const unsigned threads = unsigned(std::min<std::int64_t>(
       {std::int64_t(std::max(1u, std::thread::hardware_concurrency())), th, n / 262144 + 1}));
-  std::vector<std::thread> pool;
-  unsigned t = 1;
-  try {
-    for (; t < threads; ++t)
-      pool.emplace_back(rows, int(std::int64_t(th) * t / threads),
-                        int(std::int64_t(th) * (t + 1) / threads));
-  } catch (const std::system_error&) {
-    for (; t < threads; ++t)
-      rows(int(std::int64_t(th) * t / threads), int(std::int64_t(th) * (t + 1) / threads));
-  }
-  rows(0, int(std::int64_t(th) / threads));
-  for (auto& p : pool) p.join();
+  RunOnThreads(threads, [&](unsigned k, unsigned team) {
+    rows(int(std::int64_t(th) * k / team), int(std::int64_t(th) * (k + 1) / team));
+  });
 }
 
 // ---- the run ----
@@ -382,9 +373,8 @@ void TColorize::SolveBlocks() {
       unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory}));
   std::atomic<std::int64_t> next{0};
   std::atomic<bool> failed{false};
-  std::exception_ptr error;
   std::mutex lock;
-  auto worker = [&] {
+  auto worker = [&](unsigned, unsigned) {
     try {
       for (;;) {
         if (failed.load(std::memory_order_relaxed)) return;
@@ -402,19 +392,18 @@ void TColorize::SolveBlocks() {
         SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
       }
     } catch (...) {
-      std::lock_guard<std::mutex> guard(lock);
-      if (!error) error = std::current_exception();
+      // The other threads take no further block.
       failed.store(true, std::memory_order_relaxed);
+      throw;
     }
   };
-  std::vector<std::thread> pool;
+  // Fewer threads than wished share the blocks.
+  std::exception_ptr error;
   try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-  } catch (const std::system_error&) {
-    // Fewer threads than wished: the ones there share the blocks.
+    RunOnThreads(threads, worker);
+  } catch (...) {
+    error = std::current_exception();
   }
-  worker();
-  for (auto& t : pool) t.join();
 #if defined(__GLIBC__)
   // The block solves freed their memory in the arenas of their threads; hand it back before
   // the full-size stage allocates its planes.
@@ -541,11 +530,9 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
   for (int r = 0; r < H; ++r) done[r].store(-1, std::memory_order_relaxed);
   const std::int32_t stride = W + 1;
   std::atomic<int> limit{kSweeps};  // sweeps s >= limit do not run
-  std::atomic<unsigned> team{0};    // threads in the pipeline, known once all have started
 
-  auto worker = [&](unsigned k) {
-    unsigned T;
-    while ((T = team.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+  // T: the threads in the pipeline.
+  auto worker = [&](unsigned k, unsigned T) {
     for (int s = int(k); s < kSweeps; s += int(T)) {
       if (s >= limit.load(std::memory_order_acquire)) return;
       if (s > 0 && StopRequested()) {
@@ -576,14 +563,7 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
     }
   };
 
-  std::vector<std::thread> pool;
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker, t);
-  } catch (const std::system_error&) {
-  }
-  team.store(unsigned(pool.size()) + 1, std::memory_order_release);
-  worker(0);
-  for (auto& t : pool) t.join();
+  RunOnThreads(threads, worker);
   // Every sweep below the limit ran to its end, none at or above it wrote anything.
   return limit.load();
 }

@@ -15,7 +15,7 @@ void BlackToNoMark(TBitmap32& bmp) {
 
 void ImportMarksFile(const std::string& path, TBitmap32& marks) {
   const std::string ext = LowerExtension(path);
-  if (ext == ".tnv") throw EImportError("*.TNV files cannot be imported");
+  if (IsProjectFile(path)) throw EImportError("*.TNV files cannot be imported");
   TBitmap32 imported;
   if (ext == ".png") {
     TPngInfo info;

@@ -8,7 +8,8 @@ TINTAVO_PACKAGES=(
   libsuitesparse-dev libopenblas-dev
   libgtest-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev clang-format-14
-  fonts-dejavu-core xvfb xauth xdotool imagemagick time
+  fonts-dejavu-core xvfb xauth xdotool imagemagick time xclip openbox
+  poppler-utils
 )
 
 tintavo_install_deps() {

@@ -212,6 +212,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);
+  // Precise: the files open a full second after the window appears, never early.
+  tmrOpen->setTimerType(Qt::PreciseTimer);
   tmrOpen->setSingleShot(false);
   connect(tmrOpen, &QTimer::timeout, this, &TMainForm::tmrOpenTimer);
 
@@ -227,7 +229,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetBackgroundColor(clWhite32);
   SetForegroundColor(clBlack32);
   for (float z : ZoomLevels) cbZoom->addItem(QString::number(double(z) * 100, 'g', 5) + "%");
-  connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandStates(); });
+  connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { ActiveDocumentChanged(); });
+  ListenToClipboard();
   listening_ = true;
   Freehand->trigger();
   DocumentCounter = 1;
@@ -247,7 +250,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // the longest hint in the status bar.
   resize(QSize(604, 506).expandedTo(QSize(960, 660)));
   resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
-  UpdateCommandStates();
+  ActiveDocumentChanged();
 }
 
 TMainForm::~TMainForm() {
@@ -255,7 +258,10 @@ TMainForm::~TMainForm() {
   // The documents and the area go with the QWidget part of this window, after this body:
   // nothing of theirs may call back into the part that is gone by then.
   MDIArea->disconnect(this);
-  for (TMDIChild* w : MDIArea->findChildren<TMDIChild*>()) w->disconnect(this);
+  for (TMDIChild* w : MDIArea->findChildren<TMDIChild*>()) {
+    w->disconnect(this);
+    w->SetHost(nullptr);
+  }
   CurrentBrush.reset();
   SaveRecentFiles();
   SaveBarLayout();
@@ -588,18 +594,18 @@ QList<TMDIChild*> TMainForm::Children() const {
 }
 
 TMDIChild* TMainForm::NewDocumentWindow(const QString& name) {
-  auto* child = new TMDIChild;
+  auto* child = new TMDIChild(this);
   MDIArea->addSubWindow(child);
   connect(child, &QObject::destroyed, this, [this] {
     // The window is gone only after this returns; ask once the area has forgotten it.
     // Documents that go with the main window itself need no states any more.
-    if (listening_) QTimer::singleShot(0, this, [this] { UpdateCommandStates(); });
+    if (listening_) QTimer::singleShot(0, this, [this] { ActiveDocumentChanged(); });
   });
   child->show();
   MDIArea->setActiveSubWindow(child);
   child->SetFileName(name);
   ApplyToolSelection();
-  UpdateCommandStates();
+  ActiveDocumentChanged();
   return child;
 }
 
@@ -611,7 +617,8 @@ void TMainForm::UpdateCommandStates() {
        {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
         Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
     a->setEnabled(on);
-  FilePrint->setEnabled(on && PrinterCount > 0);
+  // Without a printer the print goes to a PDF file.
+  FilePrint->setEnabled(on);
   // The panels themselves stay enabled; only the listed controls follow the document.
   for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
   for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
@@ -624,14 +631,23 @@ void TMainForm::UpdateCommandStates() {
   for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1,
                      WindowArrangeAll1})
     a->setEnabled(any);
-  if (on) {
-    child->UpdateUndoCommands();
+  EditUndo->setEnabled(on && (child->UndoRedo->CanUndo() || keptEnabled_ == EditUndo));
+  EditRedo->setEnabled(on && (child->UndoRedo->CanRedo() || keptEnabled_ == EditRedo));
+  // As the clipboard was last seen: it is looked at again when it changes, when a document
+  // opens or becomes active, and when the program regains the focus.
+  EditPaste1->setEnabled(clipboardHoldsImage_);
+  PasteStrokes->setEnabled(on && clipboardHoldsImage_);
+}
+
+void TMainForm::ActiveDocumentChanged() {
+  if (!listening_) return;
+  keptEnabled_ = nullptr;
+  CheckClipboard();
+  UpdateCommandStates();
+  if (TMDIChild* child = ActiveChild()) {
     ShowImageInfo(-1, -1, child->Picture());
     child->SyncZoomCombo();
   } else {
-    EditUndo->setEnabled(false);
-    EditRedo->setEnabled(false);
-    PasteStrokes->setEnabled(false);
     StatusPanels[2]->setText(QStringLiteral("Image: None"));
   }
 }

@@ -3,8 +3,10 @@
 // The code is split by concern: MAIN.cpp (frame, command table, states, tools),
 // MAIN_File.cpp (open, save), MAIN_Edit.cpp (undo, clear, options), MAIN_Window.cpp (window
 // arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
-// (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Icons.cpp,
-// MAIN_Presets.cpp (the colour presets tree and colors.ini).
+// (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
+// documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
+// MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
+// MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 
+#include "document/DocumentHost.h"
 #include "platform/gr32/GR32.h"
 #include "shell/MRUList.h"
 
@@ -45,20 +48,12 @@ class TMainForm;
 // The one main window of the program (set while it exists).
 extern TMainForm* MainForm;
 
-class TMainForm : public QMainWindow {
+// Hosts every document window (the tools, TTool, are the host interface's).
+class TMainForm : public QMainWindow, public TDocumentHost {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
-
-  enum TTool : int {
-    ToolFreehand = 0,
-    ToolZoom = 1,
-    ToolHand = 2,
-    ToolErase = 3,
-    ToolEyedrop = 4,
-    ToolColorReplacer = 5
-  };
 
   // -- Shared state -----------------------------------------------------------------------
   int CurrentTool = ToolFreehand;
@@ -75,24 +70,18 @@ class TMainForm : public QMainWindow {
   TMDIChild* NewDocumentWindow(const QString& name);
   TMDIChild* ActiveChild() const;
   QList<TMDIChild*> Children() const;
+  // Sets every command's enabled state: the document commands from the active document,
+  // Undo and Redo from its history.
   void UpdateCommandStates();
   void ApplyToolSelection();
   // Shows the colour hint when the eyedropper is chosen over a picture, hides it otherwise.
   void SyncEyedropHint();
   void RecreateBrush();
-  void ShowImageInfo(int x, int y, const TBitmap32& picture);
   void ReactivateDocument();
-  // The part of the document area a document window may fill, from its top-left corner.
-  QSize FreeArea() const;
-  void SetForegroundColor(TColor32 c);
-  void SetBackgroundColor(TColor32 c);
-  void ShowColorHint(bool show);
   void SetChartMode(bool hs);
 
   // Opens a picture or project in a new document window; false when it could not.
   bool OpenDocumentFile(const QString& path);
-  // Saves a document the way Save does; true only when the file was really written.
-  bool SaveDocument(TMDIChild* child);
   // Saves a document under a new name; true only when written.
   bool SaveDocumentAs(TMDIChild* child);
   bool WriteDocument(TMDIChild* child, const QString& path);
@@ -123,6 +112,29 @@ class TMainForm : public QMainWindow {
   static QIcon CommandIcon(int index);
   // The picture of a document window's frame (not in the command list).
   static constexpr int DocumentIconIndex = 100;
+
+  // -- The documents' host (MAIN_Host.cpp, and where the main window has them already) -----
+  TTool ActiveTool() const override;
+  TShapeBrush* Brush() const override;
+  TColor32 Foreground() const override;
+  TColor32 Background() const override;
+  void SetForegroundColor(TColor32 c) override;
+  void SetBackgroundColor(TColor32 c) override;
+  void ShowImageInfo(int x, int y, const TBitmap32& picture) override;
+  void ShowColorHint(bool show) override;
+  void ShowColorHintAt(const QPoint& screen, TColor32 c) override;
+  QSize FreeArea() const override;
+  QIcon DocumentIcon() const override;
+  void ProposeSaveName(const QString& name) override;
+  bool SaveDocument(TMDIChild* child) override;
+  bool ConfirmClose() const override;
+  bool UndoCompression() const override;
+  qint64 MaxUndoMem() const override;
+  TPostToUiThread MainThreadPost() const override;
+  // Only the active document speaks for Undo, Redo and the zoom box.
+  void HistoryChanged(TMDIChild& doc) override;
+  void ZoomChanged(TMDIChild& doc) override;
+  void DocumentPressed(TMDIChild& doc) override;
 
   // -- Commands (named as in the command table) -------------------------------------------
   QAction *FileNew1, *FileOpen1, *FileClose1, *FileSave1, *FileSaveAs1, *FileExit1, *EditCut1,
@@ -187,6 +199,8 @@ class TMainForm : public QMainWindow {
   void EditPaste1Execute();
   void CopyStrokesExecute();
   void PasteStrokesExecute();
+  // Paste and Paste strokes follow whether the clipboard holds a picture.
+  void PBClipBoard1Change();
   void EditUndoExecute();
   void EditRedoExecute();
   void EditClearExecute();
@@ -237,6 +251,9 @@ class TMainForm : public QMainWindow {
   void CreateToolBars();
   void CreateToolWindows();
   void CreateStatusBar();
+  void ListenToClipboard();
+  // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
+  void CheckClipboard();
   QWidget* CreatePalettePanel();
   QWidget* CreatePresetsPanel();
   // Asks for a name in the name dialog, starting from name; false on Cancel.
@@ -247,6 +264,13 @@ class TMainForm : public QMainWindow {
   void RebuildRecentMenu();
   void PaletteMove(const QPoint& pos);
   void ShowHelpPage(const QString& file);
+  // Another document became active, or none is: the commands, the status bar's image
+  // information and the zoom box follow it.
+  void ActiveDocumentChanged();
+  // The command an Undo step (Redo) or a Redo step (Undo) left enabled whatever the history
+  // says, until the history or the active document next changes.
+  QAction* keptEnabled_ = nullptr;
+  bool clipboardHoldsImage_ = false;
   bool closing_ = false;
   bool listening_ = false;
   // Whether each bar and tool window showed when the close was accepted: closing takes the

@@ -5,14 +5,17 @@
 #include "document/CHILDWIN.h"
 #include "shell/MAIN.h"
 
+// An Undo step leaves Redo enabled, a Redo step Undo, whatever the history then says.
 void TMainForm::EditUndoExecute() {
   if (TMDIChild* c = ActiveChild()) c->UndoMarks();
-  EditRedo->setEnabled(true);
+  keptEnabled_ = EditRedo;
+  UpdateCommandStates();
 }
 
 void TMainForm::EditRedoExecute() {
   if (TMDIChild* c = ActiveChild()) c->RedoMarks();
-  EditUndo->setEnabled(true);
+  keptEnabled_ = EditUndo;
+  UpdateCommandStates();
 }
 
 void TMainForm::EditClearExecute() {
@@ -27,9 +30,3 @@ void TMainForm::OptionsExecute() {
   }
   SetChartMode(OptPaletteHS());
 }
-
-// The clipboard and the colorization bring their own handlers.
-void TMainForm::EditCopy1Execute() {}
-void TMainForm::EditPaste1Execute() {}
-void TMainForm::CopyStrokesExecute() {}
-void TMainForm::PasteStrokesExecute() {}

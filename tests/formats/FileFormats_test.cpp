@@ -228,10 +228,17 @@ TEST(PictureFiles, TruncatedOrForeignDataIsAnError) {
   EXPECT_THROW(ReadPictureFile(dir("none.bmp")), EFileError);
 }
 
-TEST(PictureFiles, AnotherExtensionWritesNothing) {
+TEST(PictureFiles, AnotherExtensionIsRefusedAndWritesNothing) {
   TScratch dir;
-  WritePictureFile(dir("x.gif"), Pattern(2, 2), 90);
-  WritePictureFile(dir("x"), Pattern(2, 2), 90);
+  // A project holds marks beside the picture: the picture writer refuses it too.
+  for (const char* name : {"x.gif", "x", "x.png.txt", "p.tnv"}) {
+    try {
+      WritePictureFile(dir(name), Pattern(2, 2), 90);
+      ADD_FAILURE() << name;
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot write " + dir(name) + ": unknown file type");
+    }
+  }
   EXPECT_TRUE(dir.Names().empty());
 }
 
