@@ -240,6 +240,8 @@ void TColor32TreeView::startDrag(Qt::DropActions) {
   drag->setPixmap(viewport()->grab(row));
   drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - row.topLeft());
   dragging_ = true;
+  // No pointer moves reach the tree while dragging: the colour hint goes now.
+  emit MouseLeave();
   // The drop handler does the move; Qt's own removal of the dragged rows must not run.
   drag->exec(Qt::MoveAction, Qt::MoveAction);
   if (!self) return;
