@@ -197,7 +197,7 @@ void TColor32TreeView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 bool TColor32TreeView::viewportEvent(QEvent* e) {
-  if (e->type() == QEvent::Leave) emit MouseLeave();
+  if (e->type() == QEvent::Leave) DoMouseLeave();
   return QTreeWidget::viewportEvent(e);
 }
 

@@ -63,6 +63,8 @@ class TColor32TreeView : public QTreeWidget {
  public:
   // Type-ahead search is off: letters belong to the tool shortcuts.
   void keyboardSearch(const QString&) override {}
+  // Raises MouseLeave; called when the pointer leaves the tree.
+  virtual void DoMouseLeave() { emit MouseLeave(); }
 
  private:
   // Draws one row as the presets show it (a colour swatch or a category bar).
