@@ -18,6 +18,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/SolverLibraries.h"
 #include "engine/SpSolver.h"
 #include "engine/TintavoApi.h"
 
@@ -139,6 +140,7 @@ void TColorize::Run() {
   Result.reset();
   CheckInputs();
   try {
+    LoadSolverLibraries();  // here, before any thread of the run starts
     RunLevels();
   } catch (const std::bad_alloc&) {
     Result.reset();
@@ -251,6 +253,7 @@ void TColorize::Solve() {
   Result.reset();
   CheckInputs();
   try {
+    LoadSolverLibraries();
     const std::size_t n = PixelCount(*Source);
     if (std::int64_t(n) <= std::int64_t(BlockSize)) {
       // A block size far above the default can ask for a factorisation larger than the
