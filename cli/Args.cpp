@@ -4,7 +4,8 @@
 #include "cli/Cli.h"
 
 bool TParsedArgs::Has(const std::string& name) const {
-  return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
+  return std::any_of(options.begin(), options.end(),
+                     [&](const auto& o) { return o.first == name; });
 }
 
 const std::string* TParsedArgs::Value(const std::string& name) const {

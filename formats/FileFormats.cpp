@@ -7,6 +7,8 @@
 #include "formats/ProjectFile.h"
 #include "platform/SafeFile.h"
 
+#include <string>
+
 std::string LowerExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -18,12 +20,24 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+namespace {
+
+void RequirePixels(const std::string& path, const TBitmap32& picture) {
+  if (picture.Width() <= 0 || picture.Height() <= 0)
+    throw EFileError("Cannot write " + path + ": the picture has no pixels (" +
+                     std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
+                     ")");
+}
+
+}  // namespace
+
 void ReadProjectFile(const std::string& path, TBitmap32& picture, TBitmap32& marks) {
   TFileInStream in(path);
   WithReadErrors(path, [&] { ReadProjectStream(in, picture, marks); });
 }
 
 void WriteProjectFile(const std::string& path, const TBitmap32& picture, const TBitmap32& marks) {
+  RequirePixels(path, picture);
   TSafeFileWriter out(path);
   WriteProjectStream(out, picture, marks);
   out.Commit();
@@ -53,10 +67,14 @@ TBitmap32 ReadPictureFile(const std::string& path) {
   });
 }
 
-void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
-  const std::string ext = LowerExtension(path);
-  if (ext != ".bmp" && ext != ".jpg" && ext != ".jpeg" && ext != ".png") return;
-  TSafeFileWriter out(path);
+bool IsPictureExtension(const std::string& ext) {
+  return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+}
+
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
+  const std::string ext = LowerExtension(out.Path());
+  if (!IsPictureExtension(ext)) out.Fail("files of type \"" + ext + "\" cannot be written");
+  RequirePixels(out.Path(), picture);
   try {
     if (ext == ".bmp")
       WriteBmpRecord(out, picture);
@@ -67,6 +85,13 @@ void WritePictureFile(const std::string& path, const TBitmap32& picture, int qua
   } catch (const EFormatError& e) {
     out.Fail(e.what());
   }
+}
+
+void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
+  if (!IsPictureExtension(LowerExtension(path))) return;
+  RequirePixels(path, picture);
+  TSafeFileWriter out(path);
+  WritePictureTo(out, picture, quality);
   out.Commit();
 }
 

@@ -21,7 +21,13 @@ TBitmap32 ReadPictureFile(const std::string& path);
 // By the lower-cased extension: .bmp (a 32-bit picture record), .jpg/.jpeg (24-bit at
 // quality 1..100), .png (truecolour, 8 bits, no alpha). Other extensions write nothing.
 // An existing file is replaced only once the new one is complete.
+// A picture without pixels (0 x 0) is refused before anything is written, by every writer.
 void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality);
+// The same into an open writer, named by the path it was made for, without committing it:
+// for replacing several files only once all of them are written.
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality);
+// True for .bmp, .jpg, .jpeg and .png (the lower-cased extension).
+bool IsPictureExtension(const std::string& ext);
 
 // What the PNG reader tells beside the pixels (the import of marks decides by it).
 struct TPngInfo {
