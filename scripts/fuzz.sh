@@ -3,7 +3,7 @@
 # Each input is held to a memory and time limit that a bomb (a small file making the reader
 # allocate or work far beyond its size) would exceed: the PNG and JPEG readers accept inputs
 # up to 4 KB, whose largest honest pictures (deflate at 1032:1, arithmetic coding at 64
-# blocks a byte) stay near 150 MB.
+# blocks a byte) stay near 150 MB, some 500 MB with the sanitizer's quarantine.
 set -uo pipefail
 build="$1"
 seconds="${2:-60}"
@@ -16,7 +16,7 @@ for exe in "$build"/fuzz/fuzz_*; do
   work="$(mktemp -d)"
   [ -d "$here/fuzz/corpus/$name" ] && cp -r "$here/fuzz/corpus/$name/." "$work/"
   case "$name" in
-    png_reader | jpeg_reader) limits=(-rss_limit_mb=512 -max_len=4096 -timeout=10) ;;
+    png_reader | jpeg_reader) limits=(-rss_limit_mb=1024 -max_len=4096 -timeout=10) ;;
     *) limits=(-rss_limit_mb=2048 -max_len=65536 -timeout=60) ;;
   esac
   echo "fuzzing $name for ${seconds}s"
