@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, and the Debian package made from it:
 #   bin/tintavo, bin/tintavo-cli
-#   lib/tintavo/              the slow method's two libraries (the programs' RPATH finds them)
+#   lib/tintavo/              the slow method's two libraries, which the engine loads from
+#                             there when the slow method first runs (platform/InstallLayout)
 #   share/tintavo/            help pages and the example project
 #   share/applications/, share/mime/packages/, share/icons/hicolor/, share/man/man1/
 include(GNUInstallDirs)
@@ -20,7 +21,6 @@ set(programs tintavo-cli)
 if(TARGET tintavo)
   list(APPEND programs tintavo)
 endif()
-set_target_properties(${programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${TINTAVO_LIBDIR_FROM_BIN}")
 install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tintavoapi spsolver LIBRARY DESTINATION ${TINTAVO_INSTALL_LIBDIR})
 
@@ -56,7 +56,7 @@ if(TARGET tintavo)
 endif()
 
 # The Debian package: `cpack -G DEB` in the build folder. Its dependencies come from the
-# libraries the programs and the solver link (dpkg-shlibdeps); the triggers of
+# libraries the programs and the two loaded libraries link (dpkg-shlibdeps); the triggers of
 # shared-mime-info, desktop-file-utils and the icon cache pick up the new files.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tintavo)
@@ -77,9 +77,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The two libraries are the package's own: dpkg-shlibdeps, which runs in the staging folder,
-# finds them there.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${TINTAVO_INSTALL_LIBDIR})
 # Under Wayland Qt needs its Wayland plugin, else it runs through XWayland; xdg-utils opens
 # the help pages.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")

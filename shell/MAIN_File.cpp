@@ -49,13 +49,11 @@ void TMainForm::FileOpen1Execute() {
   if (!name.isEmpty()) OpenDocumentFile(name);
 }
 
-// Printing is wired in with its module (import: MAIN_Import.cpp).
 void TMainForm::FileNew1Execute() {
   // The dialog's answer is not used.
   TNewProjectDlg dlg(this);
   dlg.exec();
 }
-void TMainForm::FilePrintExecute() {}
 
 bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
   const std::string p = path.toStdString();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The install as a user gets it: `cmake --install` into a temporary prefix, then the installed
 # programs run from there with no build folder on the path and no LD_LIBRARY_PATH (the slow
-# method's libraries come from lib/tintavo through the RPATH); the desktop entry validated;
+# method's libraries come from lib/tintavo beside bin/); the desktop entry validated;
 # the project file type and the entry's association looked up by xdg-mime in a temporary
 # XDG_DATA_HOME.
 # Usage: install_test.sh BUILD_DIR VERSION APP_ID GUI(0|1)
@@ -33,10 +33,15 @@ gzip -dc "$prefix/share/man/man1/tintavo-cli.1.gz" | grep -q "^\.TH TINTAVO-CLI 
 mv "$prefix" "$tmp/moved" && prefix="$tmp/moved"
 out="$(run_clean "$prefix/bin/tintavo-cli" --version)"
 [ "$out" = "tintavo-cli $version" ] || fail "tintavo-cli --version said: $out"
-run_clean "$prefix/bin/tintavo-cli" colorize --method slow \
+# The loader's trace tells which copy of each library the slow method opened.
+run_clean LD_DEBUG=files "$prefix/bin/tintavo-cli" colorize --method slow \
   "$prefix/share/tintavo/examples/example.tnv" "$tmp/result.png" >"$tmp/cli.log" 2>&1 ||
   { cat "$tmp/cli.log"; fail "installed tintavo-cli could not colorize with the slow method"; }
 [ -s "$tmp/result.png" ] || fail "no result written"
+for lib in libtintavoapi.so libspsolver.so; do
+  grep -q "file=$prefix/lib/tintavo/$lib .*dynamically loaded" "$tmp/cli.log" ||
+    fail "$lib not loaded from $prefix/lib/tintavo: $(grep "file=.*$lib" "$tmp/cli.log" | head -1)"
+done
 if readelf -d "$prefix/bin/tintavo-cli" | grep -E 'R(UN)?PATH' | grep -qv 'ORIGIN'; then
   fail "tintavo-cli carries an absolute library path"
 fi
