@@ -10,7 +10,8 @@
 
 namespace {
 
-// The parser of the program's options. A single dash starts a long option, so that Qt's own
+// The parser of the program's options (a new option goes here, so that all three functions
+// know it). A single dash starts a long option, so that Qt's own
 // "-reverse" or "-style" is never read as a bundle of short ones.
 struct TParser {
   QCommandLineParser parser;
