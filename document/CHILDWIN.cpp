@@ -208,28 +208,57 @@ bool TMDIChild::CompressUndo() const {
   return host_ ? host_->UndoCompression() : true;
 }
 
-void TMDIChild::RecordUndo() {
+void TMDIChild::ReadUndoLimit() {
   if (host_) UndoRedo->MaxSize = host_->MaxUndoMem();
+}
+
+void TMDIChild::RecordUndo() {
+  ReadUndoLimit();
   StartCapture(*UndoRedo, Marks(), CompressUndo());
   UpdateUndoCommands();
 }
 
+void TMDIChild::BeginStrokeUndo() {
+  ReadUndoLimit();
+  UndoRedo->BeginChange(Marks(), CompressUndo());
+  UpdateUndoCommands();
+}
+
+void TMDIChild::TouchMarks(const TRect& area) {
+  UndoRedo->Touch(area);
+}
+
+void TMDIChild::EndStroke() {
+  LeftDown = false;
+  RightDown = false;
+  UndoRedo->EndChange();
+}
+
+// A step waits for the captures on their way, so it always takes back the newest change; a
+// stroke still being drawn ends first and is the one taken back.
 void TMDIChild::UndoMarks() {
-  if (UndoRedo->CanUndo()) RestoreMarks(UndoRedo->Undo(Marks(), CompressUndo()));
+  EndStroke();
+  TRect changed;
+  if (UndoRedo->Undo(Marks(), CompressUndo(), &changed)) MarksRestored(changed);
   UpdateUndoCommands();
 }
 
 void TMDIChild::RedoMarks() {
-  if (UndoRedo->CanRedo()) RestoreMarks(UndoRedo->Redo(Marks(), CompressUndo()));
+  EndStroke();
+  TRect changed;
+  if (UndoRedo->Redo(Marks(), CompressUndo(), &changed)) MarksRestored(changed);
   UpdateUndoCommands();
 }
 
-void TMDIChild::RestoreMarks(std::unique_ptr<TBitmap32> state) {
-  if (!state) return;
-  Marks().Assign(state.get());
+void TMDIChild::MarksRestored(const TRect& changed) {
   Marks().DrawMode = TDrawMode::dmBlend;
-  MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
-  MarksLayer->Changed();
+  const TRect whole{0, 0, Marks().Width(), Marks().Height()};
+  if (changed == whole) {
+    MarksLayer->SetLocation(whole);
+    MarksLayer->Changed();
+  } else {
+    MarksLayer->Changed(changed);
+  }
 }
 
 void TMDIChild::UpdateUndoCommands() {

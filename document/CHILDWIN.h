@@ -78,13 +78,18 @@ class TMDIChild : public QMdiSubWindow {
   void SuggestSaveName();
   void SyncZoomCombo();
 
+  // Records the whole marks layer, for changes that may reach anywhere in it.
   void RecordUndo();
+  // A stroke's undo state: the layer is kept at the press, and at the release only the part
+  // its dabs touched (TouchMarks) is stored.
+  void BeginStrokeUndo();
+  void TouchMarks(const TRect& area);
+  // Ends the stroke of both buttons and its undo state.
+  void EndStroke();
   void UndoMarks();
   void RedoMarks();
   // Tells the host the history changed; the host sets Undo and Redo from it.
   void UpdateUndoCommands();
-  // Puts an undone or redone state on the marks layer.
-  void RestoreMarks(std::unique_ptr<TBitmap32> state);
 
   // The brush outline: a copy of the dab centred on the picture point, shown; or hidden.
   void ShowBrushOutline(int bx, int by);
@@ -116,5 +121,8 @@ class TMDIChild : public QMdiSubWindow {
   void PaintStage(QPainter& p, const QRect& area);
   void ZoomStepped();
   bool CompressUndo() const;
+  // Shows the marks after an undo or redo step changed the given part of them.
+  void MarksRestored(const TRect& changed);
+  void ReadUndoLimit();
   TDocumentHost* host_ = nullptr;
 };

@@ -71,6 +71,13 @@ TRect StrokeRect(const QPoint& a, const QPoint& b, int size) {
           std::max(a.x(), b.x()) + pad + 1, std::max(a.y(), b.y()) + pad + 1};
 }
 
+// The picture rectangle the dabs of a brush line between two points cover.
+TRect DabsRect(const QPoint& a, const QPoint& b, int size) {
+  const int half = size / 2;
+  return {std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half,
+          std::max(a.x(), b.x()) - half + size, std::max(a.y(), b.y()) - half + size};
+}
+
 }  // namespace
 
 void TrackSpaceKey() {
@@ -120,6 +127,7 @@ static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModif
       brush.SetMode(ModePaint);
     }
     brush.Line(doc.LastBitmapPos.x(), doc.LastBitmapPos.y(), b.x(), b.y(), doc.Marks(), color);
+    doc.TouchMarks(DabsRect(doc.LastBitmapPos, b, brush.Size));
     doc.MarksLayer->Changed(StrokeRect(doc.LastBitmapPos, b, brush.Size));
     doc.LastBitmapPos = b;
     doc.SetModified(true);
@@ -159,7 +167,7 @@ void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
   const int tool = host_->ActiveTool();
   if (tool != TDocumentHost::ToolColorReplacer && tool != TDocumentHost::ToolHand &&
       !SpaceKeyDown())
-    RecordUndo();
+    BeginStrokeUndo();
   UndoPending = true;
   // Without a movement since the last event (a synthetic click) the press pans nothing.
   if (LastControlPos.isNull()) LastControlPos = pos;
@@ -181,6 +189,5 @@ void TMDIChild::ImgViewMouseUp(QMouseEvent* e) {
       ZoomOut();
     ImgView->ScrollToCenter(b.x(), b.y());
   }
-  LeftDown = false;
-  RightDown = false;
+  EndStroke();
 }
