@@ -124,6 +124,52 @@ class TMarkingToolsTest : public QObject {
     QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 70, 50));
   }
 
+  void quickStrokesKeepOneUndoStepEachAndUndoTakesBackTheNewest() {
+    const TBitmap32 big = TestPicture(2000, 1500);
+    doc->LoadPicture(&big, nullptr);
+    QCoreApplication::processEvents();
+    // Five clicks in quick succession, none of whose captures has come back yet.
+    std::vector<TBitmap32> after;
+    for (int i = 0; i < 5; ++i) {
+      QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 20 + 15 * i, 20));
+      QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 20 + 15 * i, 20));
+      after.emplace_back(doc->Marks());
+    }
+    QCOMPARE(UndoCount(doc), 5);
+    // Each keeps the square its dab covered.
+    const TBitmap32Stream& newest = *doc->UndoRedo->UndoList().front();
+    QVERIFY(newest.Partial);
+    QCOMPARE(newest.Area, (TRect{80 - 2, 18, 80 + 3, 23}));
+
+    // An Undo pressed while the last stroke's capture is on its way takes back that stroke,
+    // and the capture coming in later leaves Redo as it was.
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 40, 60));
+    Move(vp, ViewPoint(doc, 90, 70), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 90, 70));
+    const TBitmap32 sixth(doc->Marks());
+    f.main->EditUndo->trigger();
+    QVERIFY(doc->Marks().SamePixels(after[4]));
+    QTest::qWait(100);
+    QCOMPARE(UndoCount(doc), 5);
+    QVERIFY(f.main->EditRedo->isEnabled());
+    f.main->EditRedo->trigger();
+    QVERIFY(doc->Marks().SamePixels(sixth));
+
+    // Undo in the middle of a drag ends the stroke and takes it back; the rest of the drag
+    // paints nothing.
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 100));
+    Move(vp, ViewPoint(doc, 60, 100), Qt::LeftButton);
+    f.main->EditUndo->trigger();
+    QVERIFY(doc->Marks().SamePixels(sixth));
+    Move(vp, ViewPoint(doc, 90, 100), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 90, 100));
+    QVERIFY(doc->Marks().SamePixels(sixth));
+
+    for (int i = 0; i < 6; ++i) f.main->EditUndo->trigger();
+    QVERIFY(doc->Marks().SamePixels(TBitmap32(2000, 1500)));
+    QVERIFY(!f.main->EditUndo->isEnabled());
+  }
+
   void spaceDuringAStrokePansAndThenJoinsTheLine() {
     // A picture larger than the view, so that there is room to scroll.
     const TBitmap32 big = TestPicture(2400, 1800);
