@@ -8,10 +8,12 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 
 #include "document/Brushes.h"
+#include "document/CHILDWIN_Tools.h"
 #include "document/UndoRedo.h"
 #include "platform/Cursors.h"
 
@@ -337,8 +339,24 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
     }
   } else if (e->type() == QEvent::KeyRelease) {
     keyReleaseEvent(static_cast<QKeyEvent*>(e));
+  } else if (e->type() == QEvent::FocusIn && o == ImgView &&
+             static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason &&
+             !(mdiArea() && mdiArea()->activeSubWindow() == this)) {
+    // The window system gives the focus on a press before the press itself is delivered:
+    // this focus is what activates the window, and the press that brought it only does that.
+    activationPress_ = true;
+    QTimer::singleShot(0, this, [this] { activationPress_ = false; });
   } else if (e->type() == QEvent::MouseButtonPress && o == ImgView->viewport()) {
     if (host_) host_->DocumentPressed(*this);
+    if (activationPress_) {
+      activationPress_ = false;
+      swallowRelease_ = true;
+      return true;
+    }
+  } else if (e->type() == QEvent::MouseButtonRelease && o == ImgView->viewport() &&
+             swallowRelease_) {
+    swallowRelease_ = false;
+    return true;
   }
   // The view and its viewport are ours to watch, not the frame's.
   if (o == ImgView || o == ImgView->viewport()) return false;
@@ -346,10 +364,9 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TMDIChild::keyPressEvent(QKeyEvent* e) {
+  // The Space key's hand is the key watcher's (SpaceKeyChanged), whichever widget has the
+  // focus; here the key only stops.
   if (e->key() == Qt::Key_Space) {
-    SpaceHeld = true;
-    ImgView->viewport()->setCursor(ToolCursor(crHand));
-    HideBrushOutline();
     e->accept();
     return;
   }
@@ -358,9 +375,18 @@ void TMDIChild::keyPressEvent(QKeyEvent* e) {
 
 void TMDIChild::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
-  if (e->key() == Qt::Key_Space) SpaceHeld = false;
   SetToolCursor();
+  if (SpaceKeyDown()) SpaceKeyChanged(true);
   QMdiSubWindow::keyReleaseEvent(e);
+}
+
+void TMDIChild::SpaceKeyChanged(bool down) {
+  if (down) {
+    ImgView->viewport()->setCursor(ToolCursor(crHand));
+    HideBrushOutline();
+  } else {
+    SetToolCursor();
+  }
 }
 
 void TMDIChild::closeEvent(QCloseEvent* e) {

@@ -56,8 +56,6 @@ class TMDIChild : public QMdiSubWindow {
   bool LeftDown = false, RightDown = false;
   QPoint LastBitmapPos;
   QPoint LastControlPos;
-  // Space is held down in this window (the temporary hand).
-  bool SpaceHeld = false;
 
   TBitmap32& Picture() { return ImgView->Bitmap; }
   TBitmap32& Marks() { return MarksLayer->Bitmap; }
@@ -95,6 +93,9 @@ class TMDIChild : public QMdiSubWindow {
   void ShowBrushOutline(int bx, int by);
   void HideBrushOutline();
 
+  // The Space key went down (the temporary hand) or up, whichever widget had the focus.
+  void SpaceKeyChanged(bool down);
+
   // The wheel rule with an explicit tick, so that bursts can be replayed exactly.
   void WheelAt(const QPoint& viewPos, int delta, qint64 tick);
   // Milliseconds of a monotonic clock.
@@ -125,4 +126,8 @@ class TMDIChild : public QMdiSubWindow {
   void MarksRestored(const TRect& changed);
   void ReadUndoLimit();
   TDocumentHost* host_ = nullptr;
+  // The press under way activated the window (it paints nothing), and its release is not
+  // the tools' either.
+  bool activationPress_ = false;
+  bool swallowRelease_ = false;
 };

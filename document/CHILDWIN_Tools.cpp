@@ -32,6 +32,8 @@ namespace {
 
 // Follows the Space key across the whole application: the press may reach any widget, and
 // a window that loses the focus never hears the release.
+// Every document window hears of a change, whichever widget has the focus, so that the
+// cursor shows the temporary hand wherever the key was pressed.
 class TSpaceKeyWatcher : public QObject {
  public:
   using QObject::QObject;
@@ -41,20 +43,28 @@ class TSpaceKeyWatcher : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     switch (e->type()) {
       case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) down = true;
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) Set(true);
         break;
       case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) down = false;
+        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) Set(false);
         break;
       }
       case QEvent::ApplicationDeactivate:
-        down = false;
+        Set(false);
         break;
       default:
         break;
     }
     return QObject::eventFilter(o, e);
+  }
+
+ private:
+  void Set(bool now) {
+    if (now == down) return;
+    down = now;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (TMDIChild* doc : top->findChildren<TMDIChild*>()) doc->SpaceKeyChanged(now);
   }
 };
 
