@@ -215,6 +215,7 @@ void TMDIChild::ReadUndoLimit() {
 }
 
 void TMDIChild::RecordUndo() {
+  MarksUnsaved = true;
   ReadUndoLimit();
   StartCapture(*UndoRedo, Marks(), CompressUndo());
   UpdateUndoCommands();
@@ -253,6 +254,7 @@ void TMDIChild::RedoMarks() {
 }
 
 void TMDIChild::MarksRestored(const TRect& changed) {
+  MarksUnsaved = true;
   Marks().DrawMode = TDrawMode::dmBlend;
   const TRect whole{0, 0, Marks().Width(), Marks().Height()};
   if (changed == whole) {
@@ -391,7 +393,8 @@ void TMDIChild::SpaceKeyChanged(bool down) {
 
 void TMDIChild::closeEvent(QCloseEvent* e) {
   ImgViewMouseLeave();
-  if (Modified && (!host_ || host_->ConfirmClose())) {
+  // A save that leaves the document modified (a picture file, without the marks) asks again.
+  while (Modified && (!host_ || host_->ConfirmClose())) {
     const auto answer = QMessageBox::warning(
         this, QApplication::applicationName(),
         QStringLiteral("Save changes to \"") + DocName + QStringLiteral("\" before closing?"),
@@ -402,7 +405,8 @@ void TMDIChild::closeEvent(QCloseEvent* e) {
     }
     // Only a save that really completed lets the window go; a cancelled Save As dialog
     // or a failed write keeps the document and its changes.
-    if (answer == QMessageBox::Yes && !(host_ && host_->SaveDocument(this))) {
+    if (answer != QMessageBox::Yes) break;
+    if (!(host_ && host_->SaveDocument(this))) {
       e->ignore();
       return;
     }

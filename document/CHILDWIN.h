@@ -51,6 +51,9 @@ class TMDIChild : public QMdiSubWindow {
   int ZoomIndex = ZoomIndexOne;
   qint64 LastWheelTick = 0;
   bool Modified = false;
+  // The marks changed since they were last read from or written to a project: a picture
+  // file, which holds the picture alone, leaves the document modified.
+  bool MarksUnsaved = false;
   bool UndoPending = false;
   std::unique_ptr<TUndoRedo> UndoRedo;
   bool LeftDown = false, RightDown = false;

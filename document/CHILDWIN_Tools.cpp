@@ -140,6 +140,7 @@ static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModif
     doc.TouchMarks(DabsRect(doc.LastBitmapPos, b, brush.Size));
     doc.MarksLayer->Changed(StrokeRect(doc.LastBitmapPos, b, brush.Size));
     doc.LastBitmapPos = b;
+    doc.MarksUnsaved = true;
     doc.SetModified(true);
   } else if ((doc.LeftDown || doc.RightDown) && tool == TDocumentHost::ToolColorReplacer) {
     TBitmap32& marks = doc.Marks();

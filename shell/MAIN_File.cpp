@@ -6,8 +6,8 @@
 
 #include "dialogs/uProjDlg.h"
 #include "document/CHILDWIN.h"
-#include "shell/FileDialogs.h"
 #include "formats/FileFormats.h"
+#include "shell/FileDialogs.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -78,6 +78,7 @@ bool TMainForm::SaveDocument(TMDIChild* child) {
   if (!child) return false;
   if (LowerExtension(child->FileName.toStdString()) == ".tnv") {
     if (!WriteDocument(child, child->FileName)) return false;
+    child->MarksUnsaved = false;
     child->SetModified(false);
     return true;
   }
@@ -92,7 +93,10 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   if (!WriteDocument(child, name)) return false;
   MRUList.Add(name);
   child->SetFileName(name);
-  child->SetModified(false);
+  // A picture file holds no marks: marks that no project holds yet keep the document
+  // modified, so that closing it still asks.
+  if (LowerExtension(name.toStdString()) == ".tnv") child->MarksUnsaved = false;
+  child->SetModified(child->MarksUnsaved);
   return true;
 }
 
