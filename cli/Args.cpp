@@ -2,9 +2,11 @@
 #include <charconv>
 
 #include "cli/Cli.h"
+#include "formats/FileFormats.h"
 
 bool TParsedArgs::Has(const std::string& name) const {
-  return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
+  return std::any_of(options.begin(), options.end(),
+                     [&](const auto& o) { return o.first == name; });
 }
 
 const std::string* TParsedArgs::Value(const std::string& name) const {
@@ -57,4 +59,16 @@ int IntOption(const TParsedArgs& p, const std::string& name, int defaultValue, i
     throw EUsage(name + " needs a whole number from " + std::to_string(lo) + " to " +
                  std::to_string(hi) + ", not \"" + *v + "\"");
   return n;
+}
+
+std::string ExtensionList(bool withProject) {
+  std::vector<std::string_view> list;
+  for (const TFileType& type : FileTypes())
+    if (withProject || !type.Project)
+      for (std::string_view ext : type.Extensions)
+        if (!ext.empty()) list.push_back(ext);
+  std::string text;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == list.size() ? " or " : ", ") + std::string(list[i]);
+  return text;
 }

@@ -30,5 +30,8 @@ struct TParsedArgs {
 };
 TParsedArgs ParseArgs(const TArgs& args, const std::vector<std::string>& valueOptions,
                       const std::vector<std::string>& flagOptions);
+// The extensions of the picture types, for messages: ".bmp, .jpg, .jpeg or .png" (with the
+// project's last when withProject).
+std::string ExtensionList(bool withProject);
 // A whole decimal number within [lo, hi], else EUsage naming the option.
 int IntOption(const TParsedArgs& p, const std::string& name, int defaultValue, int lo, int hi);

@@ -1,16 +1,12 @@
 // The two colorization methods as tintavo-cli runs them.
 #pragma once
 
+#include "engine/FastColorize.h"
 #include "platform/gr32/GR32.h"
 
-struct TFastOptions {
-  int BlendFactor = 4;
-  int RelevanceFactor = 3;
-  bool Denoise = false;
-};
-
 // Fast method; prints "Rendered in N ms" (building the colorizer and colorizing).
-TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastOptions& o);
-// Slow method with a progress bar on a terminal; Ctrl+C cancels it (returns false).
+TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastParams& o);
+// Slow method with a progress bar on a terminal; Ctrl+C cancels it (returns false), a second
+// Ctrl+C ends the tool at once.
 bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockSize,
                      TBitmap32& result);

@@ -2,20 +2,13 @@
 #include <cstdio>
 
 #include "cli/Colorize.h"
-#include "engine/uColorization.h"
+#include "engine/FastColorize.h"
 
-TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastOptions& o) {
+TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastParams& o) {
   // Timed as the editor's Process command times it: building the colorizer, setting its
   // parameters, colorizing and releasing it.
   const auto start = std::chrono::steady_clock::now();
-  TBitmap32 result;
-  {
-    TColorization colorization(source);
-    colorization.SetBlendFactor(o.BlendFactor);
-    colorization.SetRelevanceFactor(o.RelevanceFactor);
-    colorization.SetDenoise(o.Denoise);
-    result = colorization.ColorizeBitmap(marks);
-  }
+  TBitmap32 result = ColorizeFast(source, marks, o);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();

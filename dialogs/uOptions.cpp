@@ -21,6 +21,7 @@
 
 #include "platform/ConfigPaths.h"
 #include "platform/IniFile.h"
+#include "platform/SettingsTable.h"
 
 TfrmOptions* frmOptions = nullptr;
 
@@ -80,13 +81,41 @@ void UncheckBoth(QRadioButton* a, QRadioButton* b) {
   b->setAutoExclusive(true);
 }
 
+// Each setting's control: loading, OK, the exit check and the readers go by this table. A
+// pair of radio buttons stands for two values: a text setting checks the button whose
+// value it holds (neither for another text), a number the first button for its value and
+// the second for any other.
+struct TOptionControl {
+  const TSetting& Setting;
+  const char* Name;
+  const char* SecondName = nullptr;  // radio pairs only
+  std::string_view FirstValue = {};
+  std::string_view SecondValue = {};
+};
+
+const TOptionControl kControls[] = {
+    {settings::PaletteType, "rbHS", "rbRGB", "hs", "rgb"},
+    {settings::MaxUndoMem, "edtUndoMem"},
+    {settings::UseUndoCompression, "chkUndoCompr"},
+    {settings::ConfirmClose, "chkConfirmClose"},
+    {settings::MRUNo, "edtMRU"},
+    {settings::JPEGQuality, "tbJPEGQ"},
+    {settings::Method, "rbFast", "rbSlow", "0", "1"},
+    {settings::UseFilter, "chkDenoise"},
+    {settings::BF, "edtBlendFactor"},
+    {settings::RF, "edtRelevenceFactor"},
+    {settings::BlockSize, "edtBlockSize"},
+};
+
+const TOptionControl* ControlOf(const QString& name) {
+  for (const TOptionControl& c : kControls)
+    if (name == QLatin1String(c.Name)) return &c;
+  return nullptr;
+}
+
 QString EditDefault(const QString& name) {
-  if (name == "edtMRU") return "4";
-  if (name == "edtBlendFactor") return "4";
-  if (name == "edtRelevenceFactor") return "3";
-  if (name == "edtBlockSize") return "85000";
-  if (name == "edtUndoMem") return "64";
-  return QString();
+  const TOptionControl* c = ControlOf(name);
+  return c ? QString::number(c->Setting.Default) : QString();
 }
 
 }  // namespace
@@ -285,8 +314,9 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     FormCreate();
     reject();
   });
-  for (QLineEdit* e : {edtUndoMem, edtMRU, edtBlendFactor, edtRelevenceFactor, edtBlockSize})
-    e->installEventFilter(this);
+  // Every number edit of the table gets the exit check.
+  for (const TOptionControl& c : kControls)
+    if (auto* edit = findChild<QLineEdit*>(QLatin1String(c.Name))) edit->installEventFilter(this);
 
   // The design state that loading replaces.
   tbJPEGQ->setValue(85);
@@ -308,41 +338,49 @@ QString TfrmOptions::IniPath() const {
 
 void TfrmOptions::FormCreate() {
   const TIniFile ini(IniPath().toStdString());
-  const QString palette =
-      QString::fromStdString(ini.ReadString("General", "PaletteType", "hs")).toLower();
-  UncheckBoth(rbHS, rbRGB);
-  if (palette == "hs") rbHS->setChecked(true);
-  if (palette == "rgb") rbRGB->setChecked(true);
-  chkUndoCompr->setChecked(ini.ReadBool("General", "UseUndoCompression", true));
-  edtUndoMem->setText(QString::number(ini.ReadInteger("General", "MaxUndoMem", 64)));
-  chkConfirmClose->setChecked(ini.ReadBool("File", "ConfirmClose", true));
-  edtMRU->setText(QString::number(ini.ReadInteger("File", "MRUNo", 4)));
-  tbJPEGQ->setValue(std::clamp(ini.ReadInteger("File", "JPEGQuality", 90), 1, 100));
-  if (ini.ReadInteger("Colorization", "Method", 1) != 0)
-    rbSlow->setChecked(true);
-  else
-    rbFast->setChecked(true);
-  chkDenoise->setChecked(ini.ReadBool("Colorization", "UseFilter", false));
-  edtBlendFactor->setText(QString::number(ini.ReadInteger("Colorization", "BF", 4)));
-  edtRelevenceFactor->setText(QString::number(ini.ReadInteger("Colorization", "RF", 3)));
-  edtBlockSize->setText(QString::number(ini.ReadInteger("Colorization", "BlockSize", 85000)));
+  for (const TOptionControl& c : kControls) {
+    QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
+    if (c.SecondName) {
+      auto* first = static_cast<QRadioButton*>(control);
+      auto* second = findChild<QRadioButton*>(QLatin1String(c.SecondName));
+      if (c.Setting.IsText()) {
+        const std::string value =
+            QString::fromStdString(ReadSettingText(ini, c.Setting)).toLower().toStdString();
+        UncheckBoth(first, second);
+        if (value == c.FirstValue) first->setChecked(true);
+        if (value == c.SecondValue) second->setChecked(true);
+      } else {
+        const bool isFirst = std::to_string(ReadSetting(ini, c.Setting)) == c.FirstValue;
+        (isFirst ? first : second)->setChecked(true);
+      }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      edit->setText(QString::number(ReadSetting(ini, c.Setting)));
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      box->setChecked(ReadSetting(ini, c.Setting) != 0);
+    } else if (auto* slider = qobject_cast<QSlider*>(control)) {
+      slider->setValue(
+          std::clamp(ReadSetting(ini, c.Setting), slider->minimum(), slider->maximum()));
+    }
+  }
 }
 
 void TfrmOptions::btnOKClick() {
   TIniFile ini(IniPath().toStdString());
   // One load and one save: the file gets all eleven keys or, when the write fails, none.
   ini.Update([this](TIniText& t) {
-    t.SetValue("General", "PaletteType", rbHS->isChecked() ? "hs" : "rgb");
-    t.SetValue("General", "MaxUndoMem", std::to_string(EditInt(edtUndoMem, 64)));
-    t.SetValue("General", "UseUndoCompression", chkUndoCompr->isChecked() ? "1" : "0");
-    t.SetValue("File", "ConfirmClose", chkConfirmClose->isChecked() ? "1" : "0");
-    t.SetValue("File", "MRUNo", std::to_string(EditInt(edtMRU, 4)));
-    t.SetValue("File", "JPEGQuality", std::to_string(tbJPEGQ->value()));
-    t.SetValue("Colorization", "Method", rbFast->isChecked() ? "0" : "1");
-    t.SetValue("Colorization", "UseFilter", chkDenoise->isChecked() ? "1" : "0");
-    t.SetValue("Colorization", "BF", std::to_string(EditInt(edtBlendFactor, 4)));
-    t.SetValue("Colorization", "RF", std::to_string(EditInt(edtRelevenceFactor, 3)));
-    t.SetValue("Colorization", "BlockSize", std::to_string(EditInt(edtBlockSize, 85000)));
+    for (const TOptionControl& c : kControls) {
+      const QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
+      if (c.SecondName) {
+        const bool first = static_cast<const QRadioButton*>(control)->isChecked();
+        WriteSetting(t, c.Setting, first ? c.FirstValue : c.SecondValue);
+      } else if (auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        WriteSetting(t, c.Setting, EditInt(edit, c.Setting.Default));
+      } else if (auto* box = qobject_cast<const QCheckBox*>(control)) {
+        WriteSetting(t, c.Setting, box->isChecked() ? 1 : 0);
+      } else if (auto* slider = qobject_cast<const QSlider*>(control)) {
+        WriteSetting(t, c.Setting, slider->value());
+      }
+    }
   });
 }
 
@@ -406,13 +444,13 @@ bool TfrmOptions::UseUndoCompression() const {
   return chkUndoCompr->isChecked();
 }
 std::int64_t TfrmOptions::MaxUndoMemBytes() const {
-  return std::int64_t(EditInt(edtUndoMem, 64)) * 1048576;
+  return std::int64_t(EditInt(edtUndoMem, settings::MaxUndoMem.Default)) * 1048576;
 }
 bool TfrmOptions::ConfirmClose() const {
   return chkConfirmClose->isChecked();
 }
 int TfrmOptions::MRUCount() const {
-  return EditInt(edtMRU, 4);
+  return EditInt(edtMRU, settings::MRUNo.Default);
 }
 int TfrmOptions::JPEGQuality() const {
   return tbJPEGQ->value();

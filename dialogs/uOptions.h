@@ -39,7 +39,7 @@ class TfrmOptions : public QDialog {
   void btnOKClick();
   void ShowPage(int Tag);
   // The exit check of the five numeric edits: text that is not a whole number becomes the
-  // edit's default.
+  // edit's default (its setting's default).
   void edtBlendFactorExit(QLineEdit* Sender);
   void rbFastClick();
   void tbJPEGQChange();
@@ -50,9 +50,10 @@ class TfrmOptions : public QDialog {
   // Typed readers of the live controls.
   bool PaletteIsHS() const;
   bool UseUndoCompression() const;
-  std::int64_t MaxUndoMemBytes() const;  // edtUndoMem megabytes, 64 when not a whole number
+  std::int64_t MaxUndoMemBytes()
+      const;  // edtUndoMem megabytes, its default when not a whole number
   bool ConfirmClose() const;
-  int MRUCount() const;  // edtMRU, 4 when not a whole number
+  int MRUCount() const;  // edtMRU, its default when not a whole number
   int JPEGQuality() const;
   bool FastMethod() const;
   bool Denoise() const;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/SettingsTable.h"
 #include "platform/gr32/GR32.h"
 
 class EUndoStateError : public std::runtime_error {
@@ -58,11 +59,11 @@ std::unique_ptr<TBitmap32> DecodeState(const TBitmap32Stream& stream);
 // stay callable for as long as captures may run (e.g. a queued call to the application).
 using TPostToUiThread = std::function<void(std::function<void()>)>;
 
-constexpr std::int64_t DefaultUndoMaxSize = 67108864;  // 64 MiB
 // The memory limit for a MaxUndoMem setting in mebibytes, as a 64-bit byte count.
 constexpr std::int64_t UndoMemLimit(std::int64_t mebibytes) {
   return mebibytes * 1048576;
 }
+constexpr std::int64_t DefaultUndoMaxSize = UndoMemLimit(settings::MaxUndoMem.Default);
 
 struct TUndoJob;
 

@@ -2,24 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "engine/RunOnThreads.h"
+#include "engine/SolverLibraries.h"
 #include "engine/SpSolver.h"
 #include "engine/TintavoApi.h"
+#include "platform/Cores.h"
 
 namespace {
 
@@ -93,7 +97,7 @@ void TColorize::CheckInputs() const {
 
 unsigned TColorize::ThreadCount() const {
   if (Threads) return Threads;
-  return std::max(1u, std::thread::hardware_concurrency());
+  return UsableCores();
 }
 
 TBitmap32 HalfSize(const TBitmap32& picture, const std::string& resamplerName) {
@@ -118,19 +122,10 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
   // the first touch of their pages.
   const std::int64_t n = std::int64_t(tw) * th;
   const unsigned threads = unsigned(std::min<std::int64_t>(
-      {std::int64_t(std::max(1u, std::thread::hardware_concurrency())), th, n / 262144 + 1}));
-  std::vector<std::thread> pool;
-  unsigned t = 1;
-  try {
-    for (; t < threads; ++t)
-      pool.emplace_back(rows, int(std::int64_t(th) * t / threads),
-                        int(std::int64_t(th) * (t + 1) / threads));
-  } catch (const std::system_error&) {
-    for (; t < threads; ++t)
-      rows(int(std::int64_t(th) * t / threads), int(std::int64_t(th) * (t + 1) / threads));
-  }
-  rows(0, int(std::int64_t(th) / threads));
-  for (auto& p : pool) p.join();
+      {std::int64_t(UsableCores()), th, n / 262144 + 1}));
+  RunOnThreads(threads, [&](unsigned k, unsigned team) {
+    rows(int(std::int64_t(th) * k / team), int(std::int64_t(th) * (k + 1) / team));
+  });
 }
 
 // ---- the run ----
@@ -139,6 +134,7 @@ void TColorize::Run() {
   Result.reset();
   CheckInputs();
   try {
+    LoadSolverLibraries();  // here, before any thread of the run starts
     RunLevels();
   } catch (const std::bad_alloc&) {
     Result.reset();
@@ -243,6 +239,25 @@ double MemoryBudget() {
   return PhysicalMemory() / 2;
 }
 
+// Address space each solving thread takes besides its solve: the BLAS's work buffer (128 MB,
+// which OpenBLAS retries to map for ever when the space is not there), a malloc arena and a
+// stack.
+constexpr double kSolverThreadReserve = double(208 << 20);
+
+// Address space still free under the process's limit (unlimited: infinity).
+double AddressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return std::numeric_limits<double>::infinity();
+  double used = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    unsigned long pages = 0;
+    if (std::fscanf(f, "%lu", &pages) == 1) used = double(pages) * double(sysconf(_SC_PAGE_SIZE));
+    std::fclose(f);
+  }
+  return std::max(0.0, double(limit.rlim_cur) - used);
+}
+
 }  // namespace
 
 void TColorize::Solve() {
@@ -251,6 +266,7 @@ void TColorize::Solve() {
   Result.reset();
   CheckInputs();
   try {
+    LoadSolverLibraries();
     const std::size_t n = PixelCount(*Source);
     if (std::int64_t(n) <= std::int64_t(BlockSize)) {
       // A block size far above the default can ask for a factorisation larger than the
@@ -259,6 +275,10 @@ void TColorize::Solve() {
         throw EColorizeError("Not enough memory to solve " + std::to_string(n) +
                              " pixels in one piece: the block size " + std::to_string(BlockSize) +
                              " is too large for this picture");
+      // Under an address-space limit the solver's own buffers must fit too: a BLAS that
+      // cannot map its buffer never returns.
+      if (DirectSolveBytes(double(n)) + kSolverThreadReserve > AddressSpaceLeft())
+        throw std::bad_alloc();
       SolveDirect();
     } else {
       SolveBlocks();
@@ -378,13 +398,14 @@ void TColorize::SolveBlocks() {
   const std::int64_t total = std::int64_t(a) * a;
   const double perBlock = DirectSolveBytes(double(n) / total);
   const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
+  const std::int64_t bySpace = std::max<std::int64_t>(
+      1, std::int64_t(std::min(1e9, AddressSpaceLeft() / (perBlock + kSolverThreadReserve))));
   const unsigned threads =
-      unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory}));
+      unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory, bySpace}));
   std::atomic<std::int64_t> next{0};
   std::atomic<bool> failed{false};
-  std::exception_ptr error;
   std::mutex lock;
-  auto worker = [&] {
+  auto worker = [&](unsigned, unsigned) {
     try {
       for (;;) {
         if (failed.load(std::memory_order_relaxed)) return;
@@ -402,19 +423,18 @@ void TColorize::SolveBlocks() {
         SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
       }
     } catch (...) {
-      std::lock_guard<std::mutex> guard(lock);
-      if (!error) error = std::current_exception();
+      // The other threads take no further block.
       failed.store(true, std::memory_order_relaxed);
+      throw;
     }
   };
-  std::vector<std::thread> pool;
+  // Fewer threads than wished share the blocks.
+  std::exception_ptr error;
   try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-  } catch (const std::system_error&) {
-    // Fewer threads than wished: the ones there share the blocks.
+    RunOnThreads(threads, worker);
+  } catch (...) {
+    error = std::current_exception();
   }
-  worker();
-  for (auto& t : pool) t.join();
 #if defined(__GLIBC__)
   // The block solves freed their memory in the arenas of their threads; hand it back before
   // the full-size stage allocates its planes.
@@ -541,11 +561,9 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
   for (int r = 0; r < H; ++r) done[r].store(-1, std::memory_order_relaxed);
   const std::int32_t stride = W + 1;
   std::atomic<int> limit{kSweeps};  // sweeps s >= limit do not run
-  std::atomic<unsigned> team{0};    // threads in the pipeline, known once all have started
 
-  auto worker = [&](unsigned k) {
-    unsigned T;
-    while ((T = team.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+  // T: the threads in the pipeline.
+  auto worker = [&](unsigned k, unsigned T) {
     for (int s = int(k); s < kSweeps; s += int(T)) {
       if (s >= limit.load(std::memory_order_acquire)) return;
       if (s > 0 && StopRequested()) {
@@ -576,14 +594,7 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
     }
   };
 
-  std::vector<std::thread> pool;
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker, t);
-  } catch (const std::system_error&) {
-  }
-  team.store(unsigned(pool.size()) + 1, std::memory_order_release);
-  worker(0);
-  for (auto& t : pool) t.join();
+  RunOnThreads(threads, worker);
   // Every sweep below the limit ran to its end, none at or above it wrote anything.
   return limit.load();
 }

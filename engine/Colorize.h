@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SettingsTable.h"
 #include "platform/gr32/GR32.h"
 
 // A job that cannot run: no pictures, pictures of different sizes, a bad block size.
@@ -28,7 +29,7 @@ class TColorize {
   const TBitmap32* Marks = nullptr;
   // Made by the run; the job's creator takes it over.
   std::unique_ptr<TBitmap32> Result;
-  std::int32_t BlockSize = 85000;
+  std::int32_t BlockSize = settings::BlockSize.Default;
   // Written by the worker, read by the user-interface thread (and Cancelled the other way
   // round): single values, relaxed order, a stale read only delays the bar or the stop.
   std::atomic<std::int32_t> ProgressPos{0};

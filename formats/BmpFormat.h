@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/gr32/GR32.h"
 #include "formats/FileIO.h"
+#include "platform/gr32/GR32.h"
 
 // One picture record as it lies inside a project: the file header, the info header, the
 // colour table, then the pixel bytes biSizeImage names (or the rows' size when it is 0),

@@ -7,6 +7,8 @@
 #include "formats/ProjectFile.h"
 #include "platform/SafeFile.h"
 
+#include <string>
+
 std::string LowerExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -18,55 +20,111 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+namespace {
+
+TBitmap32 ReadPngFlattened(TInStream& in) {
+  TPngInfo info;
+  TBitmap32 picture = ReadPng(in, info);
+  FlattenOverBlack(picture);
+  return picture;
+}
+
+TBitmap32 ReadProjectPicture(TInStream& in) {
+  TBitmap32 picture, marks;
+  ReadProjectStream(in, picture, marks);
+  return picture;
+}
+
+void WriteBmp(TSafeFileWriter& out, const TBitmap32& picture, int) {
+  WriteBmpRecord(out, picture);
+}
+void WritePngFile(TSafeFileWriter& out, const TBitmap32& picture, int) {
+  WritePng(out.File(), picture);
+}
+void WriteJpegFile(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
+  WriteJpeg(out.File(), picture, quality);
+}
+
+const TFileType kFileTypes[] = {
+    {"Точечный рисунок Windows (*.bmp)", {".bmp", ""}, false, ReadBmpFile, WriteBmp},
+    {"JPEG (*.jpg, *.jpeg)", {".jpg", ".jpeg"}, false, ReadJpeg, WriteJpegFile},
+    {"Графические сетевые (*.png)", {".png", ""}, false, ReadPngFlattened, WritePngFile},
+    {"Tintavo Project (*.tnv)", {".tnv", ""}, true, ReadProjectPicture, nullptr},
+};
+
+void RequirePixels(const std::string& path, const TBitmap32& picture) {
+  if (picture.Width() <= 0 || picture.Height() <= 0)
+    throw EFileError("Cannot write " + path + ": the picture has no pixels (" +
+                     std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
+                     ")");
+}
+
+}  // namespace
+
+std::span<const TFileType> FileTypes() {
+  return kFileTypes;
+}
+
+const TFileType* FileTypeOf(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  if (ext.empty()) return nullptr;
+  for (const TFileType& type : kFileTypes)
+    for (std::string_view e : type.Extensions)
+      if (e == ext) return &type;
+  return nullptr;
+}
+
+bool IsProjectFile(const std::string& path) {
+  const TFileType* type = FileTypeOf(path);
+  return type && type->Project;
+}
+
+bool IsPictureFile(const std::string& path) {
+  const TFileType* type = FileTypeOf(path);
+  return type && type->Write;
+}
+
 void ReadProjectFile(const std::string& path, TBitmap32& picture, TBitmap32& marks) {
   TFileInStream in(path);
   WithReadErrors(path, [&] { ReadProjectStream(in, picture, marks); });
 }
 
 void WriteProjectFile(const std::string& path, const TBitmap32& picture, const TBitmap32& marks) {
+  RequirePixels(path, picture);
   TSafeFileWriter out(path);
   WriteProjectStream(out, picture, marks);
   out.Commit();
 }
 
 TBitmap32 ReadPictureFile(const std::string& path) {
-  const std::string ext = LowerExtension(path);
-  if (ext == ".tnv") {
-    TBitmap32 picture, marks;
-    ReadProjectFile(path, picture, marks);
-    return picture;
-  }
-  if (ext != ".bmp" && ext != ".jpg" && ext != ".jpeg" && ext != ".png")
+  const TFileType* type = FileTypeOf(path);
+  if (!type) {
+    const std::string ext = LowerExtension(path);
     throw EFileError(
         ReadErrorMessage(path, ext.empty() ? "the file name has no extension that says its type"
                                            : "files of type \"" + ext + "\" cannot be read"));
+  }
   TFileInStream in(path);
-  return WithReadErrors(path, [&] {
-    if (ext == ".bmp") return ReadBmpFile(in);
-    if (ext == ".png") {
-      TPngInfo info;
-      TBitmap32 picture = ReadPng(in, info);
-      FlattenOverBlack(picture);
-      return picture;
-    }
-    return ReadJpeg(in);
-  });
+  return WithReadErrors(path, [&] { return type->Read(in); });
 }
 
-void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
-  const std::string ext = LowerExtension(path);
-  if (ext != ".bmp" && ext != ".jpg" && ext != ".jpeg" && ext != ".png") return;
-  TSafeFileWriter out(path);
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
+  const TFileType* type = FileTypeOf(out.Path());
+  if (!type || !type->Write) out.Fail("unknown file type");
+  RequirePixels(out.Path(), picture);
   try {
-    if (ext == ".bmp")
-      WriteBmpRecord(out, picture);
-    else if (ext == ".png")
-      WritePng(out.File(), picture);
-    else
-      WriteJpeg(out.File(), picture, quality);
+    type->Write(out, picture, quality);
   } catch (const EFormatError& e) {
     out.Fail(e.what());
   }
+}
+
+void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
+  // Refused before anything is made: no file is left behind.
+  if (!IsPictureFile(path)) throw EFileError("Cannot write " + path + ": unknown file type");
+  RequirePixels(path, picture);
+  TSafeFileWriter out(path);
+  WritePictureTo(out, picture, quality);
   out.Commit();
 }
 

@@ -1,14 +1,42 @@
 // Picture and project files: .bmp, .jpg/.jpeg, .png and .tnv projects.
 #pragma once
 
+#include <array>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/SafeFile.h"
 #include "platform/gr32/GR32.h"
 
+class TInStream;
+
 // The lower-cased extension of a path's file name, dot included ("" when none).
 std::string LowerExtension(const std::string& path);
+
+// One type of file the program reads and writes, by its extensions.
+struct TFileType {
+  // Its entry in the open and save dialogs, as shown (UTF-8).
+  const char* Description;
+  // Lower-cased, dot included; the first is the one a new name gets ("" for none more).
+  std::array<std::string_view, 2> Extensions;
+  // A project keeps the marks beside the picture (ReadProjectFile, WriteProjectFile).
+  bool Project;
+  // The picture of a whole file (a project's picture); throws EFormatError.
+  TBitmap32 (*Read)(TInStream& in);
+  // Pictures only: writes the picture at a JPEG quality of 1..100 (used by JPEG alone).
+  void (*Write)(TSafeFileWriter& out, const TBitmap32& picture, int quality);
+};
+// In the order of the open and save dialogs: bmp, JPEG, png, project.
+std::span<const TFileType> FileTypes();
+// The dialogs' last entry, every type at once.
+inline constexpr const char* kAllPicturesDescription = "Файлы изображений";
+// The type of a path by its extension (letter case aside), or null.
+const TFileType* FileTypeOf(const std::string& path);
+bool IsProjectFile(const std::string& path);
+// A type WritePictureFile writes.
+bool IsPictureFile(const std::string& path);
 
 // A project: magic "TNVF", the words 1 and 2, the picture record, the marks record.
 // Reading changes picture and marks only when the whole project was read.
@@ -19,9 +47,14 @@ void WriteProjectFile(const std::string& path, const TBitmap32& picture, const T
 // over black, opaque), .tnv (the project's picture). Every other picture is opaque.
 TBitmap32 ReadPictureFile(const std::string& path);
 // By the lower-cased extension: .bmp (a 32-bit picture record), .jpg/.jpeg (24-bit at
-// quality 1..100), .png (truecolour, 8 bits, no alpha). Other extensions write nothing.
+// quality 1..100), .png (truecolour, 8 bits, no alpha). Any other extension (a project's
+// too) throws EFileError "Cannot write <path>: unknown file type" and writes nothing.
 // An existing file is replaced only once the new one is complete.
+// A picture without pixels (0 x 0) is refused before anything is written, by every writer.
 void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality);
+// The same into an open writer, named by the path it was made for, without committing it:
+// for replacing several files only once all of them are written.
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality);
 
 // What the PNG reader tells beside the pixels (the import of marks decides by it).
 struct TPngInfo {

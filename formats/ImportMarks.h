@@ -21,3 +21,6 @@ void ImportMarksFile(const std::string& path, TBitmap32& marks);
 TBitmap32 ReadImportedMarks(const std::string& path);
 // The same from a picture already read: no-mark conversion done by the caller.
 void DrawImportedMarks(const TBitmap32& imported, TBitmap32& marks);
+// Marks of width × height from a layer of another size (a project may bring one): cut, or
+// padded with no-mark pixels (0), anchored at the top-left corner as the layer is shown.
+TBitmap32 MarksOfSize(const TBitmap32& marks, int width, int height);

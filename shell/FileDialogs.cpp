@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "formats/FileFormats.h"
+
 namespace {
 
 // Entries last chosen, for the rest of the run: the open dialog starts on "all pictures",
@@ -17,17 +19,28 @@ int saveIndex = 4;
 // folder) unless the proposed name brings its own.
 QString lastFolder;
 
-const char* const kTypeExtensions[] = {".bmp", ".jpg", ".png", ".tnv"};
+// The types' entries (1..4); the fifth, "all pictures", follows them.
+const int kTypeCount = int(FileTypes().size());
 
-bool IsWritableExtension(const QString& ext) {
-  return ext == ".tnv" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png";
+// The extension a new name of the type at entry index (1..kTypeCount) gets.
+QString TypeExtension(int index) {
+  return QString::fromUtf8(FileTypes()[std::size_t(index - 1)].Extensions[0]);
 }
 
-// The lower-cased extension of the file-name part, dot included.
-QString LowerSuffix(const QString& name) {
-  const QString file = QFileInfo(name).fileName();
-  const int dot = file.lastIndexOf(QLatin1Char('.'));
-  return dot >= 0 ? file.mid(dot).toLower() : QString();
+// The dialog's patterns of a type: "*.jpg *.jpeg".
+QString Patterns(const TFileType& type) {
+  QStringList patterns;
+  for (std::string_view ext : type.Extensions)
+    if (!ext.empty()) patterns << QStringLiteral("*") + QString::fromUtf8(ext);
+  return patterns.join(QLatin1Char(' '));
+}
+
+// Every type's patterns in the order of their names.
+QString AllPatterns() {
+  QStringList patterns;
+  for (const TFileType& type : FileTypes()) patterns << Patterns(type).split(QLatin1Char(' '));
+  patterns.sort();
+  return patterns.join(QLatin1Char(' '));
 }
 
 void PrepareDialog(QFileDialog& dialog, int index) {
@@ -41,21 +54,21 @@ void PrepareDialog(QFileDialog& dialog, int index) {
 }  // namespace
 
 QStringList FileDialogDescriptions() {
-  return {QStringLiteral("Точечный рисунок Windows (*.bmp)"),
-          QStringLiteral("JPEG (*.jpg, *.jpeg)"), QStringLiteral("Графические сетевые (*.png)"),
-          QStringLiteral("Tintavo Project (*.tnv)"), QStringLiteral("Файлы изображений")};
+  QStringList descriptions;
+  for (const TFileType& type : FileTypes()) descriptions << QString::fromUtf8(type.Description);
+  return descriptions << QString::fromUtf8(kAllPicturesDescription);
 }
 
 QStringList FileDialogFilters() {
   // Qt reads the patterns from the last parentheses; the dialog hides them, so the entries
   // show their descriptions exactly.
-  static const char* const patterns[] = {"*.bmp", "*.jpg *.jpeg", "*.png", "*.tnv",
-                                         "*.bmp *.jpeg *.jpg *.png *.tnv"};
+  QStringList patterns;
+  for (const TFileType& type : FileTypes()) patterns << Patterns(type);
+  patterns << AllPatterns();
   QStringList filters;
   const QStringList descriptions = FileDialogDescriptions();
-  for (int i = 0; i < 5; ++i)
-    filters << descriptions[i] + QStringLiteral(" (") + QLatin1String(patterns[i]) +
-                   QStringLiteral(")");
+  for (int i = 0; i < descriptions.size(); ++i)
+    filters << descriptions[i] + QStringLiteral(" (") + patterns[i] + QStringLiteral(")");
   return filters;
 }
 
@@ -67,16 +80,16 @@ int FileFilterIndex(const QString& filter) {
 
 QString NameForFileType(const QString& name, int index) {
   QString file = QFileInfo(name).fileName();
-  if (index < 1 || index > 4) return file;
+  if (index < 1 || index > kTypeCount) return file;
   const int dot = file.lastIndexOf(QLatin1Char('.'));
   if (dot >= 0) file.truncate(dot);
-  return file + QLatin1String(kTypeExtensions[index - 1]);
+  return file + TypeExtension(index);
 }
 
 QString CompleteSaveName(const QString& name, int index) {
-  if (IsWritableExtension(LowerSuffix(name))) return name;
-  const char* ext = index >= 1 && index <= 4 ? kTypeExtensions[index - 1] : ".bmp";
-  return name + QLatin1String(ext);
+  // Every type of the table is written: pictures by WritePictureFile, projects whole.
+  if (FileTypeOf(QFileInfo(name).fileName().toStdString())) return name;
+  return name + TypeExtension(index >= 1 && index <= kTypeCount ? index : 1);
 }
 
 void SaveDialogTypeChange(QFileDialog& dialog, int index, const QString& current) {

@@ -212,6 +212,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);
+  // Precise: the files open a full second after the window appears, never early.
+  tmrOpen->setTimerType(Qt::PreciseTimer);
   tmrOpen->setSingleShot(false);
   connect(tmrOpen, &QTimer::timeout, this, &TMainForm::tmrOpenTimer);
 
@@ -229,6 +231,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetForegroundColor(clBlack32);
   for (float z : ZoomLevels) cbZoom->addItem(QString::number(double(z) * 100, 'g', 5) + "%");
   connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { ActiveDocumentChanged(); });
+  ListenToClipboard();
   listening_ = true;
   Freehand->trigger();
   DocumentCounter = 1;
@@ -618,7 +621,8 @@ void TMainForm::UpdateCommandStates() {
        {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
         Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
     a->setEnabled(on);
-  FilePrint->setEnabled(on && PrinterCount > 0);
+  // Without a printer the print goes to a PDF file.
+  FilePrint->setEnabled(on);
   // The panels themselves stay enabled; only the listed controls follow the document.
   for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
   for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
@@ -633,13 +637,16 @@ void TMainForm::UpdateCommandStates() {
     a->setEnabled(any);
   EditUndo->setEnabled(on && (child->UndoRedo->CanUndo() || keptEnabled_ == EditUndo));
   EditRedo->setEnabled(on && (child->UndoRedo->CanRedo() || keptEnabled_ == EditRedo));
-  // PasteStrokes is never switched on here, only off without a document.
-  if (!on) PasteStrokes->setEnabled(false);
+  // As the clipboard was last seen: it is looked at again when it changes, when a document
+  // opens or becomes active, and when the program regains the focus.
+  EditPaste1->setEnabled(clipboardHoldsImage_);
+  PasteStrokes->setEnabled(on && clipboardHoldsImage_);
 }
 
 void TMainForm::ActiveDocumentChanged() {
   if (!listening_) return;
   keptEnabled_ = nullptr;
+  CheckClipboard();
   UpdateCommandStates();
   if (TMDIChild* child = ActiveChild()) {
     ShowImageInfo(-1, -1, child->Picture());

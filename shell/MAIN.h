@@ -4,7 +4,8 @@
 // MAIN_File.cpp (open, save), MAIN_Edit.cpp (undo, clear, options), MAIN_Window.cpp (window
 // arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
 // (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
-// documents ask of their host), MAIN_Icons.cpp.
+// documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
+// MAIN_Print.cpp (print), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
@@ -175,6 +176,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void EditPaste1Execute();
   void CopyStrokesExecute();
   void PasteStrokesExecute();
+  // Paste and Paste strokes follow whether the clipboard holds a picture.
+  void PBClipBoard1Change();
   void EditUndoExecute();
   void EditRedoExecute();
   void EditClearExecute();
@@ -225,6 +228,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void CreateToolBars();
   void CreateToolWindows();
   void CreateStatusBar();
+  void ListenToClipboard();
+  // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
+  void CheckClipboard();
   QWidget* CreatePalettePanel();
   void RebuildRecentMenu();
   void PaletteMove(const QPoint& pos);
@@ -235,6 +241,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // The command an Undo step (Redo) or a Redo step (Undo) left enabled whatever the history
   // says, until the history or the active document next changes.
   QAction* keptEnabled_ = nullptr;
+  bool clipboardHoldsImage_ = false;
   bool closing_ = false;
   bool listening_ = false;
   // Whether each bar and tool window showed when the close was accepted: closing takes the

@@ -31,11 +31,8 @@ void TMainForm::OptionsExecute() {
   SetChartMode(OptPaletteHS());
 }
 
-// The clipboard, the colorization and the presets tree bring their own handlers.
-void TMainForm::EditCopy1Execute() {}
-void TMainForm::EditPaste1Execute() {}
-void TMainForm::CopyStrokesExecute() {}
-void TMainForm::PasteStrokesExecute() {}
+// The colorization and the presets tree bring their own handlers (clipboard:
+// MAIN_Clipboard.cpp).
 void TMainForm::CollapseAllExecute() {}
 void TMainForm::ExpandAllExecute() {}
 void TMainForm::AddBackgroundExecute() {}

@@ -29,7 +29,7 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
   bool project = false;
   try {
     const std::string p = path.toStdString();
-    project = LowerExtension(p) == ".tnv";
+    project = IsProjectFile(p);
     if (project)
       ReadProjectFile(p, picture, marks);
     else
@@ -49,24 +49,20 @@ void TMainForm::FileOpen1Execute() {
   if (!name.isEmpty()) OpenDocumentFile(name);
 }
 
-// Printing is wired in with its module (import: MAIN_Import.cpp).
 void TMainForm::FileNew1Execute() {
   // The dialog's answer is not used.
   TNewProjectDlg dlg(this);
   dlg.exec();
 }
-void TMainForm::FilePrintExecute() {}
 
 bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
   const std::string p = path.toStdString();
-  const std::string ext = LowerExtension(p);
   try {
-    if (ext == ".tnv")
+    // Another type is refused by the picture writer.
+    if (IsProjectFile(p))
       WriteProjectFile(p, child->Picture(), child->Marks());
-    else if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png")
-      WritePictureFile(p, child->Picture(), JpegQuality());
     else
-      throw EFileError("Cannot write " + p + ": unknown file type");
+      WritePictureFile(p, child->Picture(), JpegQuality());
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
     return false;
@@ -76,7 +72,7 @@ bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
 
 bool TMainForm::SaveDocument(TMDIChild* child) {
   if (!child) return false;
-  if (LowerExtension(child->FileName.toStdString()) == ".tnv") {
+  if (IsProjectFile(child->FileName.toStdString())) {
     if (!WriteDocument(child, child->FileName)) return false;
     child->MarksUnsaved = false;
     child->SetModified(false);

@@ -14,7 +14,7 @@ void TMainForm::FileImportExecute() {
   const QString name = RunOpenDialog(this);
   if (name.isEmpty()) return;
   const std::string path = name.toStdString();
-  if (LowerExtension(path) == ".tnv") {
+  if (IsProjectFile(path)) {
     QMessageBox::information(this, QApplication::applicationName(),
                              QStringLiteral("*.TNV files cannot be imported"));
     return;

@@ -10,9 +10,12 @@
 #include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
 #include "engine/Colorize.h"
+#include "engine/FastColorize.h"
 #include "engine/Progress.h"
 #include "engine/cThread.h"
+#include "platform/SettingsTable.h"
 #include "engine/uColorization.h"
+#include "formats/ImportMarks.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -27,12 +30,19 @@ qint64 Ticks() {
 const TBitmap32& MarksOfPictureSize(const TBitmap32& marks, const TBitmap32& picture,
                                     TBitmap32& padded) {
   if (marks.Width() == picture.Width() && marks.Height() == picture.Height()) return marks;
-  padded.SetSize(picture.Width(), picture.Height());
-  padded.Clear(NoMarkColor);
-  const int w = std::min(marks.Width(), picture.Width());
-  const int h = std::min(marks.Height(), picture.Height());
-  for (int y = 0; y < h; ++y) std::copy_n(marks.ScanLine(y), w, padded.ScanLine(y));
+  padded = MarksOfSize(marks, picture.Width(), picture.Height());
   return padded;
+}
+
+// The fast method's parameters from the options, their defaults without the dialog.
+TFastParams FastParams() {
+  TFastParams params;
+  if (frmOptions) {
+    params.BlendFactor = frmOptions->BlendFactor();
+    params.RelevanceFactor = frmOptions->RelevanceFactor();
+    params.Denoise = frmOptions->Denoise();
+  }
+  return params;
 }
 
 void SetStatusText(TMainForm& main, const QString& text) {
@@ -45,25 +55,17 @@ QString RenderedText(qint64 ms) {
 
 }  // namespace
 
-TBitmap32 ColorizeFast(const TBitmap32& Source, const TBitmap32& Marks) {
-  TColorization colorizer(Source);
-  colorizer.SetBlendFactor(frmOptions ? frmOptions->BlendFactor() : 4.0);
-  colorizer.SetRelevanceFactor(frmOptions ? frmOptions->RelevanceFactor() : 3);
-  colorizer.SetDenoise(frmOptions ? frmOptions->Denoise() : false);
-  return colorizer.ColorizeBitmap(Marks);
-}
-
 void TMainForm::ProcessExecute() {
   TMDIChild* doc = ActiveChild();
   if (!doc) return;
-  const bool fast = frmOptions ? frmOptions->FastMethod() : false;
+  const bool fast = frmOptions ? frmOptions->FastMethod() : settings::Method.Default == 0;
   TBitmap32 padded;
   const TBitmap32& source = doc->Picture();
   const TBitmap32& marks = MarksOfPictureSize(doc->Marks(), source, padded);
 
   if (fast) {
     const qint64 start = Ticks();
-    const TBitmap32 result = ColorizeFast(source, marks);
+    const TBitmap32 result = ColorizeFast(source, marks, FastParams());
     SetStatusText(*this, RenderedText(Ticks() - start));
     TMDIChild* child =
         NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
@@ -73,7 +75,7 @@ void TMainForm::ProcessExecute() {
   }
 
   TColorize job;
-  job.BlockSize = frmOptions ? frmOptions->BlockSize() : 85000;
+  if (frmOptions) job.BlockSize = frmOptions->BlockSize();
   // The job works on copies: nothing the user does meanwhile can reach them.
   const TBitmap32 sourceCopy(source);
   const TBitmap32 marksCopy(marks);
@@ -85,8 +87,8 @@ void TMainForm::ProcessExecute() {
     finished = RunColorizeJob(job, frmProgress);
   } catch (const std::bad_alloc&) {
     QMessageBox::critical(this, QApplication::applicationName(),
-                          QStringLiteral("Out of memory: the picture is too large to colorize "
-                                         "with the slow method"));
+                          QStringLiteral("Not enough memory to colorize this picture with the "
+                                         "slow method"));
     return;
   } catch (const std::exception& ex) {
     // A failed run has no result to show, not even an empty one.

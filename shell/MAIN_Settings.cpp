@@ -3,27 +3,30 @@
 #include <QApplication>
 
 #include "dialogs/uOptions.h"
+#include "document/UndoRedo.h"
 #include "platform/ConfigPaths.h"
 #include "platform/IniFile.h"
+#include "platform/SettingsTable.h"
 #include "shell/MAIN.h"
 
+// Without the options dialog, each reader gives its setting's default.
 bool TMainForm::OptConfirmClose() {
-  return frmOptions ? frmOptions->ConfirmClose() : true;
+  return frmOptions ? frmOptions->ConfirmClose() : settings::ConfirmClose.Default != 0;
 }
 bool TMainForm::OptUndoCompression() {
-  return frmOptions ? frmOptions->UseUndoCompression() : true;
+  return frmOptions ? frmOptions->UseUndoCompression() : settings::UseUndoCompression.Default != 0;
 }
 qint64 TMainForm::OptMaxUndoMem() {
-  return frmOptions ? frmOptions->MaxUndoMemBytes() : qint64(67108864);
+  return frmOptions ? frmOptions->MaxUndoMemBytes() : qint64(DefaultUndoMaxSize);
 }
 int TMainForm::OptMRUCount() {
   return frmOptions ? frmOptions->MRUCount() : TMRUList::DefaultLimit;
 }
 bool TMainForm::OptPaletteHS() {
-  return frmOptions ? frmOptions->PaletteIsHS() : true;
+  return frmOptions ? frmOptions->PaletteIsHS() : settings::PaletteType.DefaultText == "hs";
 }
 int TMainForm::OptJPEGQuality() {
-  return frmOptions ? frmOptions->JPEGQuality() : 90;
+  return frmOptions ? frmOptions->JPEGQuality() : settings::JPEGQuality.Default;
 }
 
 void TMainForm::PostToMainThread(std::function<void()> call) {

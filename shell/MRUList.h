@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/SettingsTable.h"
+
 class TMRUList {
  public:
   // Key access to the "RecentFiles" section: read (empty when missing), write, delete.
@@ -14,7 +16,7 @@ class TMRUList {
     std::function<void(const QString& key)> Delete;
   };
 
-  static constexpr int DefaultLimit = 4;
+  static constexpr int DefaultLimit = settings::MRUNo.Default;
   static constexpr const char* Section = "RecentFiles";
   static constexpr const char* KeyPrefix = "MRU";
 

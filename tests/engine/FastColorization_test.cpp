@@ -1,89 +1,14 @@
+// The fast colorizer on hand-worked cases and on properties that hold for any picture;
+// agreement with the oracle, pixel for pixel, is FastDifferential_test's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "engine/uColorization.h"
-#include "engine/uLinkPool.h"
 #include "tests/engine/FastTestPictures.h"
 
 namespace {
-
-// The method exactly as described, step by step, on the plain per-link classes (pool of
-// link objects, queue of link references, one record per pixel, weights by pow each time):
-// the oracle for the optimised colorizer.
-TBitmap32 ReferenceColorize(const TBitmap32& source, const TBitmap32& marks, double blendFactor,
-                            int relevance, bool denoise) {
-  const int w = source.Width(), h = source.Height();
-  const auto at = [w](int r, int c) { return std::size_t(r) * w + c; };
-  std::vector<std::int8_t> y(std::size_t(w) * h), cb(y.size()), cr(y.size());
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    const TColor32 p = source.Bits()[i];
-    const TYCbCr c = RgbToYCbCr(RedComponent(p), GreenComponent(p), BlueComponent(p));
-    y[i] = c.Y, cb[i] = c.Cb, cr[i] = c.Cr;
-  }
-  std::vector<std::int8_t> dist = y;
-  if (denoise) {
-    for (int r = 0; r < h; ++r)
-      for (int c = 0; c < w; ++c) {
-        ShortInt1dArray v{y[at(r, c)]};
-        if (r + 1 < h) v.push_back(y[at(r + 1, c)]);
-        if (r > 0) v.push_back(y[at(r - 1, c)]);
-        if (c + 1 < w) v.push_back(y[at(r, c + 1)]);
-        if (c > 0) v.push_back(y[at(r, c - 1)]);
-        SortBytes(v, 0, int(v.size()) - 1);
-        dist[at(r, c)] = v[v.size() / 2];
-      }
-  }
-  RelevanceFactor = relevance;
-  std::vector<TBlend> blends(y.size());
-  TLinkPool pool(1024);
-  TPriorityQueue queue;
-  auto tryPush = [&](int d, std::size_t from, int r, int c, TChroma chroma) {
-    const std::size_t to = at(r, c);
-    if (!blends[to].CanAccept(d, chroma)) return;
-    const TLinkRef l = pool.Acquire();
-    pool[l] = {std::int16_t(r), std::int16_t(c), chroma, d + std::abs(dist[from] - dist[to])};
-    queue.Push(pool[l].Distance, l);
-  };
-  auto pushNeighbours = [&](int d, int r, int c, TChroma chroma) {
-    const std::size_t i = at(r, c);
-    if (c > 0) tryPush(d, i, r, c - 1, chroma);
-    if (r > 0) tryPush(d, i, r - 1, c, chroma);
-    if (c + 1 < w) tryPush(d, i, r, c + 1, chroma);
-    if (r + 1 < h) tryPush(d, i, r + 1, c, chroma);
-  };
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      if (r >= marks.Height() || c >= marks.Width()) continue;
-      const TColor32 m = marks.Pixel(c, r) & 0xFFFFFF;
-      if (m == 0) continue;
-      TChroma chroma;
-      if (m == 0x010101) {
-        chroma = {cr[at(r, c)], cb[at(r, c)]};
-      } else if (m == 0xFFFFFF) {
-        chroma = {127, 127};
-      } else {
-        const TYCbCr k = RgbToYCbCr(RedComponent(m), GreenComponent(m), BlueComponent(m));
-        chroma = {k.Cr, k.Cb};
-      }
-      pushNeighbours(0, r, c, chroma);
-      EXPECT_TRUE(blends[at(r, c)].TryAdd(0, chroma));
-    }
-  for (TLinkRef l; (l = queue.Pop()) != NoLink;) {
-    const TLink link = pool[l];
-    if (blends[at(link.Row, link.Col)].TryAdd(link.Distance, link.Chroma))
-      pushNeighbours(link.Distance, link.Row, link.Col, link.Chroma);
-    pool.Release(l);
-  }
-  TBitmap32 result(w, h);
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    const TMixResult m = blends[i].Mix(cb[i], cr[i], blendFactor);
-    const TRgb o = YCbCrToRgb(y[i], m.Empty ? cb[i] : m.Chroma.Cb, m.Empty ? cr[i] : m.Chroma.Cr);
-    result.Bits()[i] = Color32(o.R, o.G, o.B);
-  }
-  return result;
-}
 
 TBitmap32 Fast(const TBitmap32& source, const TBitmap32& marks, double blendFactor = 4,
                int relevance = 3, bool denoise = false) {
@@ -215,66 +140,6 @@ TEST_F(FastColorization, SingleMarkColoursEverythingWithItsChroma) {
     for (int x = 0; x < photo.Width(); ++x)
       wrong += r.Pixel(x, yy) != Expected(c.GetYPlane()[yy][x], m.Cr, m.Cb);
   EXPECT_EQ(wrong, 0u);
-}
-
-TEST_F(FastColorization, MatchesTheStepByStepMethodOnPhotos) {
-  // Colour and grey sources, strokes of the photo's colours plus white ("keep the source
-  // chroma") and (1, 1, 1) ("spread the chroma under the mark") strokes.
-  const TBitmap32 colour = fasttest::TestPhoto("chelsea.png");
-  const TBitmap32 grey = fasttest::Greyscale(colour);
-  TBitmap32 marks(colour.Width(), colour.Height());
-  fasttest::DrawStrokes(colour, marks, 12, 40, 7u);
-  TBitmap32 special = marks;
-  fasttest::DrawStrokes(TBitmap32(colour.Width(), colour.Height(), 0xFFFFFFFF), special, 3, 30,
-                        99u);
-  fasttest::DrawStrokes(TBitmap32(colour.Width(), colour.Height(), 0xFF010101), special, 3, 30,
-                        98u);
-  struct TCase {
-    const TBitmap32* Source;
-    const TBitmap32* Marks;
-    double Blend;
-    int Relevance;
-    bool Denoise;
-  };
-  const TCase cases[] = {
-      {&grey, &marks, 4, 3, false},   {&grey, &marks, 4, 3, true}, {&colour, &special, 4, 3, false},
-      {&grey, &special, 0, 9, false}, {&grey, &marks, 9, 0, true}, {&colour, &marks, 1, 1, true},
-  };
-  for (const TCase& c : cases) {
-    const TBitmap32 expected =
-        ReferenceColorize(*c.Source, *c.Marks, c.Blend, c.Relevance, c.Denoise);
-    EXPECT_EQ(Differences(Fast(*c.Source, *c.Marks, c.Blend, c.Relevance, c.Denoise), expected), 0u)
-        << "blend " << c.Blend << ", relevance " << c.Relevance << ", denoise " << c.Denoise;
-  }
-}
-
-TEST_F(FastColorization, MatchesTheStepByStepMethodOnRandomSmallPictures) {
-  // Few grey levels give ties and flat runs; the palette holds the special marks too.
-  const TColor32 palette[] = {0,     0xFF000000, 0xFFFFFFFF, 0xFF010101, Red,
-                              Green, Blue,       Yellow,     0xFF808080, 0x7F20C040};
-  std::uint32_t seed = 2024;
-  auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  for (int round = 0; round < 300; ++round) {
-    const int w = 1 + int(next(11)), h = 1 + int(next(11));
-    TBitmap32 source(w, h), marks(w, h);
-    const int levels = 1 + int(next(4));
-    for (std::size_t i = 0; i < source.PixelCount(); ++i) {
-      const int g = int(next(levels)) * 60;
-      source.Bits()[i] = next(4) ? Color32(g, g, g) : Color32(g, 255 - g, int(next(256)));
-      if (next(5) == 0) marks.Bits()[i] = palette[next(10)];
-    }
-    const double blend = double(next(10));
-    const int relevance = int(next(10));
-    const bool denoise = next(2);
-    ASSERT_EQ(Differences(Fast(source, marks, blend, relevance, denoise),
-                          ReferenceColorize(source, marks, blend, relevance, denoise)),
-              0u)
-        << "round " << round << ": " << w << " x " << h << ", blend " << blend << ", relevance "
-        << relevance << ", denoise " << denoise;
-  }
 }
 
 TEST_F(FastColorization, RunsAgainWithFreshRecordsAndPlanesGiveTheSame) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FastReference.h"
+#include "FastTestPictures.h"
 #include "engine/uBlend.h"
 #include "engine/uColorization.h"
 #include "formats/FileFormats.h"
@@ -420,6 +421,63 @@ TEST(FastDifferential, PhotoCrops) {
   const TBitmap32 marks = MakeMarks(rng, grey.Width(), grey.Height(), 0.0002, 12);
   ASSERT_TRUE(SameAsReference(grey, marks, engine, {4.0, 3, false}));
   ASSERT_TRUE(SameAsReference(grey, marks, engine, {2.0, 1, true}));
+}
+
+// A whole photo, in colour and in grey, with strokes of its own colours, and with white
+// ("keep the source chroma") and (1, 1, 1) ("spread the chroma under the mark") strokes
+// over them.
+TEST(FastDifferential, WholePhotoWithSpecialStrokes) {
+  const TBitmap32 colour = fasttest::TestPhoto("chelsea.png");
+  const TBitmap32 grey = fasttest::Greyscale(colour);
+  TBitmap32 marks(colour.Width(), colour.Height());
+  fasttest::DrawStrokes(colour, marks, 12, 40, 7u);
+  TBitmap32 special = marks;
+  fasttest::DrawStrokes(TBitmap32(colour.Width(), colour.Height(), 0xFFFFFFFF), special, 3, 30,
+                        99u);
+  fasttest::DrawStrokes(TBitmap32(colour.Width(), colour.Height(), 0xFF010101), special, 3, 30,
+                        98u);
+  struct TCase {
+    const TBitmap32* Source;
+    const TBitmap32* Marks;
+    Setting S;
+  };
+  const TCase cases[] = {
+      {&grey, &marks, {4, 3, false}},     {&grey, &marks, {4, 3, true}},
+      {&colour, &special, {4, 3, false}}, {&grey, &special, {0, 9, false}},
+      {&grey, &marks, {9, 0, true}},      {&colour, &marks, {1, 1, true}},
+  };
+  TColorization fromGrey(grey), fromColour(colour);
+  for (const TCase& c : cases)
+    EXPECT_TRUE(
+        SameAsReference(*c.Source, *c.Marks, c.Source == &grey ? fromGrey : fromColour, c.S));
+}
+
+// Tiny pictures of a few grey levels with some coloured pixels, marked sparsely from a
+// palette that holds every special mark (none, opaque black, white, (1, 1, 1), half alpha).
+TEST(FastDifferential, FewLevelsWithEverySpecialMark) {
+  const TColor32 palette[] = {0,          0xFF000000, 0xFFFFFFFF, 0xFF010101, 0xFFFF0000,
+                              0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF808080, 0x7F20C040};
+  std::uint32_t seed = 2024;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + int(next(11)), h = 1 + int(next(11));
+    TBitmap32 source(w, h), marks(w, h);
+    const int levels = 1 + int(next(4));
+    for (std::size_t i = 0; i < source.PixelCount(); ++i) {
+      const int g = int(next(levels)) * 60;
+      source.Bits()[i] = next(4) ? Color32(g, g, g) : Color32(g, 255 - g, int(next(256)));
+      if (next(5) == 0) marks.Bits()[i] = palette[next(10)];
+    }
+    const double blend = double(next(10));
+    const int relevance = int(next(10));
+    const bool denoise = next(2);
+    TColorization engine(source);
+    ASSERT_TRUE(SameAsReference(source, marks, engine, {blend, relevance, denoise}))
+        << "round " << round;
+  }
 }
 
 }  // namespace

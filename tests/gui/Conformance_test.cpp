@@ -1,8 +1,8 @@
 // The editor's visible texts and default states, table by table: every command (caption, hint,
-// shortcut, group, icon, state), the menus and bars in order, the tool options, the status bar,
-// the tool windows, the dialogs' captions and controls, the document captions, the recent-files
-// captions and the file-dialog filters. Each window is also laid out and checked for texts that
-// do not fit their controls.
+// shortcut, group, icon, checked and shown state), the menus and bars in order, the tool options,
+// the status bar, the tool windows, the dialogs' captions and controls, the document captions, the
+// recent-files captions and the file-dialog filters. Each window is also laid out and checked for
+// texts that do not fit their controls. Which commands are enabled when is MainWindow_test's.
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -31,20 +30,21 @@
 #include <QtTest>
 #include <set>
 
+#include "GuiTestUtil.h"
+#include "dialogs/ChartPaintBox32.h"
 #include "dialogs/about.h"
 #include "dialogs/hint.h"
 #include "dialogs/uColorForm.h"
 #include "dialogs/uNameDialog.h"
 #include "dialogs/uOptions.h"
-#include "engine/Progress.h"
-#include "platform/Application.h"
-#include "shell/MAIN.h"
-#include "shell/Startup.h"
-#include "dialogs/ChartPaintBox32.h"
 #include "dialogs/uProjDlg.h"
 #include "document/CHILDWIN.h"
+#include "engine/Progress.h"
+#include "platform/Application.h"
 #include "platform/UpDown.h"
 #include "shell/FileDialogs.h"
+#include "shell/MAIN.h"
+#include "shell/Startup.h"
 
 namespace {
 
@@ -244,6 +244,7 @@ class TConformanceTest : public QObject {
         QCOMPARE(a->statusTip(), QString());
       }
       QCOMPARE(a->isVisible(), !r.hidden);
+      if (r.hidden) QVERIFY2(!a->isEnabled(), r.name);
       QCOMPARE(a->isCheckable(), r.group != 0);
       QCOMPARE(a->isChecked(), r.checked);
       QActionGroup* group = r.group == 1   ? Main()->ToolGroup
@@ -280,32 +281,6 @@ class TConformanceTest : public QObject {
     for (QAction* a : Main()->actions())
       if (!a->property("category").toString().isEmpty())
         QVERIFY2(listed.count(a->objectName()), qPrintable(a->objectName()));
-  }
-
-  void statesWithoutDocument() {
-    // After start-up with no document: only these commands can run (Paste follows the
-    // clipboard and is left out).
-    const QStringList enabled = {"FileNew1",     "FileOpen1",     "FileExit1",     "HelpAbout1",
-                                 "Options",      "TintavoHelp",   "TintavoHelpFr", "CollapseAll",
-                                 "ExpandAll",    "AddBackground", "AddForeground", "NewCategory",
-                                 "EditCategory", "DeleteSelected"};
-    for (QAction* a : Main()->actions()) {
-      // Paste follows the clipboard; a hidden action counts as disabled in Qt, and the hidden
-      // New command keeps its shortcut through one of the window's own.
-      if (a->property("category").toString().isEmpty() || a->objectName() == "EditPaste1" ||
-          !a->isVisible())
-        continue;
-      QCOMPARE(std::make_pair(a->objectName(), a->isEnabled()),
-               std::make_pair(a->objectName(), enabled.contains(a->objectName())));
-    }
-    for (QWidget* c :
-         std::initializer_list<QWidget*>{Main()->edtBrushSize, Main()->UpDown1, Main()->lblShape,
-                                         Main()->cbZoom, Main()->lblZoom, Main()->pnlEyedrop})
-      QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-    QCOMPARE(Main()->StatusPanels[2]->text(), QStringLiteral("Image: None"));
-    auto* newKey = Main()->findChild<QShortcut*>(QStringLiteral("FileNew1Shortcut"));
-    QVERIFY(newKey && newKey->isEnabled());
-    QCOMPARE(newKey->key(), QKeySequence(QStringLiteral("Ctrl+N")));
   }
 
   void menus() {
@@ -710,16 +685,6 @@ class TConformanceTest : public QObject {
     c->SetModified(true);
     QCOMPARE(c->windowTitle(), QStringLiteral("a.png* (10%)"));
     c->SetModified(false);
-    Main()->ShowImageInfo(3, 4, c->Picture());
-    QCOMPARE(Main()->StatusPanels[2]->text(), QStringLiteral("(x:3 y:4) - Image: 40 x 30"));
-    Main()->ShowImageInfo(-1, -1, c->Picture());
-    // With a document: the image size in panel 3, the document commands enabled.
-    QCOMPARE(Main()->StatusPanels[2]->text(), QStringLiteral("Image: 40 x 30"));
-    for (QAction* a :
-         {Main()->FileSave1, Main()->FileSaveAs1, Main()->FileClose1, Main()->FileImport,
-          Main()->EditCopy1, Main()->EditClear, Main()->CopyStrokes, Main()->Freehand,
-          Main()->Process, Main()->WindowFitToImage, Main()->WindowCascade1})
-      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     c->close();
     QTRY_VERIFY(Main()->Children().isEmpty());
   }
@@ -787,9 +752,10 @@ class TConformanceTest : public QObject {
       QStringList entries;
       QString current, title;
     };
+    // Read and rejected once it is up, however long it takes to appear.
     auto look = [](Seen& seen) {
-      QTimer::singleShot(200, [&seen] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      return std::make_unique<TModalAnswerer>([&seen](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
         if (!d) return;
         if (auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
           for (int i = 0; i < types->count(); ++i) seen.entries << types->itemText(i);
@@ -799,10 +765,14 @@ class TConformanceTest : public QObject {
       });
     };
     Seen open, save;
-    look(open);
-    QVERIFY(RunOpenDialog(Main()).isEmpty());
-    look(save);
-    QVERIFY(RunSaveDialog(Main(), dir_.filePath(QStringLiteral("photo"))).isEmpty());
+    {
+      const auto answer = look(open);
+      QVERIFY(RunOpenDialog(Main()).isEmpty());
+    }
+    {
+      const auto answer = look(save);
+      QVERIFY(RunSaveDialog(Main(), dir_.filePath(QStringLiteral("photo"))).isEmpty());
+    }
     QCOMPARE(open.entries, FileDialogDescriptions());
     QCOMPARE(save.entries, FileDialogDescriptions());
     QCOMPARE(open.current, U("Файлы изображений"));

@@ -1,13 +1,13 @@
-// The main window's command set: states with and without a document, tool keys and option
-// panels, the zoom box, undo through the commands, the brush from the size box, the closing
-// sequence and the bar layout in the settings file.
+// The main window's behaviour: command states with and without a document, tool keys and
+// option panels, the zoom box, undo through the commands, the brush from the size box, the
+// closing sequence and the bar layout in the settings file. What the commands, menus and
+// bars look like is Conformance_test's.
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMenu>
-#include <QMenuBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -16,6 +16,7 @@
 #include "document/Brushes.h"
 #include "document/UndoRedo.h"
 #include "platform/IniFile.h"
+#include "platform/UpDown.h"
 
 class TMainWindowTest : public QObject {
   Q_OBJECT
@@ -39,89 +40,55 @@ class TMainWindowTest : public QObject {
   void init() { f.Start(); }
   void cleanup() { f.Stop(); }
 
-  void commandTableIsComplete() {
-    // Every command exists under its name with caption, shortcut and an icon where the
-    // table gives an image index.
-    struct Row {
-      const char* name;
-      const char* caption;
-      const char* shortcut;
-      bool icon;
-    } rows[] = {{"FileNew1", "Новый", "Ctrl+N", true},
-                {"FileOpen1", "Открыть", "Ctrl+O", true},
-                {"FileClose1", "Закрыть", "Ctrl+F4", false},
-                {"FileSaveAs1", "Сохранить как...", "", true},
-                {"Freehand", "Кисть", "B", true},
-                {"Zoom", "Масштаб", "Z", true},
-                {"Process", "Окраска", "C", true},
-                {"Erase", "Ластик", "E", true},
-                {"Eyedrop", "Пипетка", "I", true},
-                {"ColorReplacer", "Замена цвета", "R", true},
-                {"Hand", "Рука", "H", true},
-                {"EditUndo", "Вернуть", "Ctrl+Z", true},
-                {"EditRedo", "Восстановить", "Ctrl+Shift+Z", true},
-                {"FileImport", "Импорт разметки", "Ctrl+I", false},
-                {"FilePrint", "Печать", "Ctrl+P", true},
-                {"TintavoHelpFr", "Помощь Tintavo (Французский язык)", "", true}};
-    for (const Row& r : rows) {
-      QAction* a = Act(r.name);
-      QVERIFY2(a, r.name);
-      QCOMPARE(a->text(), QString::fromUtf8(r.caption));
-      QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(r.shortcut)));
-      QCOMPARE(!a->icon().isNull(), r.icon);
-    }
-    // Hints: short part as tooltip, long part as status text; no bar serves as both.
-    QCOMPARE(Act("FileOpen1")->toolTip(), QStringLiteral("Открыть"));
-    QCOMPARE(Act("FileOpen1")->statusTip(), QStringLiteral("Открывает файл"));
-    QCOMPARE(Act("Zoom")->toolTip(), QStringLiteral("Масштабl"));
-    QCOMPARE(Act("WindowCascade1")->statusTip(), QStringLiteral("Каскадом"));
-    QVERIFY(!Act("FileNew1")->isVisible());
-    QVERIFY(!Act("EditCut1")->isVisible() && !Act("EditCut1")->isEnabled());
-    QVERIFY(Act("Freehand")->isChecked() && Act("toCircle")->isChecked());
-    QCOMPARE(f.main->windowTitle(), QStringLiteral("Tintavo BETA 0.7.1"));
-  }
-
-  void menusInOrder() {
-    QStringList top;
-    for (QAction* a : f.main->menuBar()->actions()) top << a->text().remove('&');
-    QCOMPARE(top, QStringList({"Файл", "Правка", "Вид", "Инструменты", "Окно", "Справка"}));
-    QMenu* file = f.main->menuBar()->actions()[0]->menu();
-    QStringList items;
-    for (QAction* a : file->actions()) items << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(items, QStringList({"Открыть", "Открыть снова", "Импорт разметки", "-", "Сохранить",
-                                 "Сохранить как...", "Закрыть", "-", "Печать", "-", "Выход"}));
-    QMenu* tools = f.main->menuBar()->actions()[3]->menu();
-    items.clear();
-    for (QAction* a : tools->actions()) items << (a->isSeparator() ? "-" : a->objectName());
-    QCOMPARE(items, QStringList({"Freehand", "Erase", "Eyedrop", "ColorReplacer", "Zoom", "Hand",
-                                 "-", "Process"}));
-  }
-
   void commandStatesFollowTheActiveDocument() {
+    // Without a document only these commands can run (Paste follows the clipboard and is
+    // left out; a hidden command counts as disabled in Qt, and the hidden New command keeps
+    // its shortcut through one of the window's own).
+    const QStringList idle = {"FileNew1",     "FileOpen1",     "FileExit1",     "HelpAbout1",
+                              "Options",      "TintavoHelp",   "TintavoHelpFr", "CollapseAll",
+                              "ExpandAll",    "AddBackground", "AddForeground", "NewCategory",
+                              "EditCategory", "DeleteSelected"};
+    auto checkIdle = [&] {
+      for (QAction* a : f.main->actions()) {
+        if (a->property("category").toString().isEmpty() || a->objectName() == "EditPaste1" ||
+            !a->isVisible())
+          continue;
+        QCOMPARE(std::make_pair(a->objectName(), a->isEnabled()),
+                 std::make_pair(a->objectName(), idle.contains(a->objectName())));
+      }
+      for (QWidget* w :
+           std::initializer_list<QWidget*>{f.main->edtBrushSize, f.main->UpDown1, f.main->lblShape,
+                                           f.main->cbZoom, f.main->lblZoom, f.main->pnlEyedrop})
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+      QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: None"));
+      auto* newKey = f.main->findChild<QShortcut*>(QStringLiteral("FileNew1Shortcut"));
+      QVERIFY(newKey && newKey->isEnabled());
+      QCOMPARE(newKey->key(), QKeySequence(QStringLiteral("Ctrl+N")));
+    };
+    checkIdle();
+    if (QTest::currentTestFailed()) return;
+
     const char* docCommands[] = {"FileSave1",     "FileSaveAs1", "FileClose1",      "FileImport",
                                  "EditCopy1",     "EditClear",   "CopyStrokes",     "Freehand",
                                  "Zoom",          "Hand",        "Erase",           "Eyedrop",
                                  "ColorReplacer", "Process",     "WindowFitToImage"};
-    for (const char* n : docCommands) QVERIFY2(!Act(n)->isEnabled(), n);
-    QVERIFY(!Act("EditUndo")->isEnabled() && !Act("EditRedo")->isEnabled());
-    QVERIFY(!Act("FilePrint")->isEnabled());
-    QVERIFY(!Act("WindowCascade1")->isEnabled());
-    QVERIFY(!f.main->cbZoom->isEnabled() && !f.main->edtBrushSize->isEnabled());
-    QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: None"));
-
     TMDIChild* c = f.Open("a.png", 64, 48);
     for (const char* n : docCommands) QVERIFY2(Act(n)->isEnabled(), n);
-    QCOMPARE(Act("FilePrint")->isEnabled(), f.main->PrinterCount > 0);
+    // Printing to a PDF file needs no printer.
+    QVERIFY(Act("FilePrint")->isEnabled());
     QVERIFY(Act("WindowCascade1")->isEnabled());
     QVERIFY(f.main->cbZoom->isEnabled() && f.main->edtBrushSize->isEnabled());
     QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: 64 x 48"));
     f.main->ShowImageInfo(3, 7, c->Picture());
     QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("(x:3 y:7) - Image: 64 x 48"));
+    f.main->ShowImageInfo(-1, -1, c->Picture());
+    QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: 64 x 48"));
 
+    // The last document closed: back to the state of a fresh start.
     c->close();
     QTRY_VERIFY(f.main->Children().isEmpty());
     QTRY_VERIFY(!Act("FileSave1")->isEnabled());
-    QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: None"));
+    checkIdle();
   }
 
   void toolKeysShowTheirPanels() {
@@ -179,15 +146,8 @@ class TMainWindowTest : public QObject {
     QCOMPARE(info->width(), 210);
   }
 
-  void zoomBoxListsTheSteps() {
+  void zoomBoxFollowsTheDocument() {
     QComboBox* cb = f.main->cbZoom;
-    QCOMPARE(cb->count(), 26);
-    QStringList items;
-    for (int i = 0; i < cb->count(); ++i) items << cb->itemText(i);
-    QCOMPARE(items, QStringList({"10%",   "12%",   "15%",   "20%",   "25%",  "30%",  "40%",
-                                 "50%",   "60%",   "80%",   "100%",  "120%", "150%", "200%",
-                                 "250%",  "300%",  "400%",  "500%",  "600%", "800%", "1000%",
-                                 "1200%", "1500%", "2000%", "2500%", "3000%"}));
     TMDIChild* c = f.Open("a.png");
     QCOMPARE(cb->currentIndex(), 10);
     f.main->cbZoomSelect(14);

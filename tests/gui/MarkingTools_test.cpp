@@ -31,10 +31,10 @@ void Move(QWidget* w, const QPoint& pos, Qt::MouseButtons buttons,
   QApplication::sendEvent(w, &e);
 }
 
+// -1 when a capture never lands.
 int UndoCount(TMDIChild* c) {
   // A capture runs on its own thread and lands through the event queue.
-  for (int i = 0; i < 500 && CaptureBusy(); ++i) QTest::qWait(10);
-  QCoreApplication::processEvents();
+  if (!QTest::qWaitFor([] { return !CaptureBusy(); }, 5000)) return -1;
   return int(c->UndoRedo->UndoList().size());
 }
 
@@ -273,6 +273,7 @@ class TMarkingToolsTest : public QObject {
 
     // With Space held a press records no undo state, and a right drag still paints.
     const int before = UndoCount(doc);
+    QVERIFY(before >= 0);
     QTest::keyPress(vp, Qt::Key_Space);
     QTest::mousePress(vp, Qt::RightButton, {}, QPoint(200, 200));
     const QPoint r = doc->ImgView->ControlToBitmap(QPoint(200, 200));

@@ -59,22 +59,30 @@ class ProgressTest : public QObject {
   void timerPollsTheRunningJob() {
     TfrmProgress d;
     TColorize job;
+    // The worker's two steps; the second waits until the bar has been read after the first.
+    std::atomic<int> step{0};
     std::atomic<bool> past{false};
     auto work = [&](TColorize& j) {
       j.ProgressMax = 10;
       j.ProgressPos = 4;
+      step = 1;
       WaitUntil(past);
       j.ProgressPos = 15;  // a full run can count past its maximum
+      step = 2;
       while (!j.Cancelled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    int first = -1, second = -1;
-    QTimer::singleShot(700, &d, [&] {
-      first = d.ProgressBar->value();
-      past = true;
-      QTimer::singleShot(700, &d, [&] {
+    // The bar is read after the dialog's own poll (connected first), at the first poll that
+    // surely came after a step: the poll at which the step is seen may have read before it.
+    int first = -1, second = -1, seen = 0;
+    QObject::connect(d.Timer, &QTimer::timeout, &d, [&] {
+      if (seen == 1 && first < 0) {
+        first = d.ProgressBar->value();
+        past = true;
+      } else if (seen == 2 && second < 0) {
         second = d.ProgressBar->value();
         d.btnCancel->click();
-      });
+      }
+      seen = step;
     });
     QVERIFY(!RunColorizeJob(job, &d, work));
     QCOMPARE(first, 4);

@@ -4,11 +4,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 
 #include "GuiTestUtil.h"
 #include "dialogs/uOptions.h"
-#include "platform/IniFile.h"
 #include "formats/FileFormats.h"
+#include "platform/IniFile.h"
 #include "shell/MRUList.h"
 
 class TRecentFilesTest : public QObject {
@@ -104,10 +105,18 @@ class TRecentFilesTest : public QObject {
     QElapsedTimer clock;
     clock.start();
     main.show();
-    QTest::qWait(800);
-    QVERIFY(main.Children().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(main.Children().size(), 2, 3000);
+    // Nothing opens until the open timer's first tick, a second after the window is shown.
+    QVERIFY(main.tmrOpen->isActive());
+    QCOMPARE(main.tmrOpen->interval(), 1000);
+    QSignalSpy fired(main.tmrOpen, &QTimer::timeout);
+    while (fired.isEmpty()) {
+      QVERIFY(main.Children().isEmpty());
+      QVERIFY(clock.elapsed() < 5000);
+      fired.wait(50);
+    }
     QVERIFY(clock.elapsed() >= 1000);
+    QCOMPARE(fired.count(), 1);
+    QCOMPARE(main.Children().size(), 2);
     QCOMPARE(main.ActiveChild()->DocName, QStringLiteral("two.bmp"));
     QCOMPARE(main.MRUList.Items(), QStringList({b, a}));
     QVERIFY(!main.tmrOpen->isActive());

@@ -1,0 +1,102 @@
+// The clipboard commands: the picture out (Copy) and in as a new document (Paste), the marks
+// out and onto the active document (Copy strokes, Paste strokes), and their availability.
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include "document/CHILDWIN.h"
+#include "platform/gr32/QtBitmap32.h"
+#include "shell/ClipboardAlpha.h"
+#include "shell/ClipboardIO.h"
+#include "shell/MAIN.h"
+
+namespace {
+
+void ShowError(QWidget* parent, const std::exception& ex) {
+  QMessageBox::critical(parent, QApplication::applicationName(), QString::fromUtf8(ex.what()));
+}
+
+}  // namespace
+
+void TMainForm::ListenToClipboard() {
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          &TMainForm::PBClipBoard1Change);
+  // Under Wayland only the focused program hears of clipboard changes: look again on return.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+    if (s == Qt::ApplicationActive) PBClipBoard1Change();
+  });
+}
+
+void TMainForm::CheckClipboard() {
+  clipboardHoldsImage_ = HoldsImage(ClipboardContent());
+}
+
+void TMainForm::PBClipBoard1Change() {
+  if (!listening_) return;
+  CheckClipboard();
+  UpdateCommandStates();
+}
+
+void TMainForm::EditCopy1Execute() {
+  TMDIChild* doc = ActiveChild();
+  if (!doc) return;
+  try {
+    PlaceOnClipboard(PictureMimeData(doc->Picture()));
+  } catch (const std::exception& ex) {
+    ShowError(this, ex);
+  }
+}
+
+void TMainForm::CopyStrokesExecute() {
+  TMDIChild* doc = ActiveChild();
+  if (!doc) return;
+  try {
+    PlaceOnClipboard(StrokesMimeData(doc->Marks()));
+  } catch (const std::exception& ex) {
+    ShowError(this, ex);
+  }
+}
+
+void TMainForm::EditPaste1Execute() {
+  // Decoded before anything else: a paste that fails opens no window and takes no number.
+  TBitmap32 picture;
+  try {
+    const QImage image = ReadClipboardImage(ClipboardContent());
+    if (image.isNull()) return;
+    picture = FlattenedPicture(ImageToBitmap32(image));
+  } catch (const std::exception& ex) {
+    ShowError(this, ex);
+    return;
+  }
+  TMDIChild* child =
+      NewDocumentWindow(QStringLiteral("Image") + QString::number(NextDocumentNumber()));
+  child->LoadPicture(&picture, nullptr);
+  child->SetModified(true);
+}
+
+void TMainForm::PasteStrokesExecute() {
+  TMDIChild* doc = ActiveChild();
+  if (!doc) return;
+  const QMimeData* content = ClipboardContent();
+  // Drawn on a copy, so that a refused record leaves the layer and its history alone.
+  TBitmap32 marks(doc->Marks());
+  try {
+    const QImage image = ReadClipboardImage(content);
+    if (image.isNull()) return;
+    const std::optional<QByteArray> record = ReadAlphaRecord(content);
+    std::optional<std::span<const std::uint8_t>> alpha;
+    if (record)
+      alpha.emplace(reinterpret_cast<const std::uint8_t*>(record->constData()),
+                    std::size_t(record->size()));
+    PasteStrokesOnto(ImageToBitmap32(image), alpha, marks);
+  } catch (const std::exception& ex) {
+    ShowError(this, ex);
+    return;
+  }
+  // One undo step, and the document asks before these strokes are lost.
+  doc->RecordUndo();
+  doc->Marks().Assign(&marks);
+  doc->MarksLayer->Changed();
+  doc->SetModified(true);
+}

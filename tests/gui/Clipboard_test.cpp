@@ -1,0 +1,270 @@
+// The clipboard commands over Qt's in-process clipboard: the picture and the marks out, the
+// picture in as a new numbered document, strokes onto documents of the same and twice the
+// size, damaged or foreign clipboard content, the command states, and undo of pasted strokes.
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+#include <QRadioButton>
+
+#include "GuiTestUtil.h"
+#include "dialogs/uOptions.h"
+#include "document/UndoRedo.h"
+#include "engine/Progress.h"
+#include "platform/gr32/QtBitmap32.h"
+#include "shell/ClipboardAlpha.h"
+#include "shell/ClipboardIO.h"
+
+namespace {
+
+constexpr TColor32 kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+
+QClipboard* Clipboard() {
+  return QGuiApplication::clipboard();
+}
+
+QByteArray Record(const std::vector<std::uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// Another program's content: a picture as PNG bytes, with an alpha record when given.
+void PlaceForeign(const QImage& image, const QByteArray* record = nullptr) {
+  auto* content = new QMimeData;
+  content->setData(QStringLiteral("image/png"), PngBytes(image));
+  if (record) content->setData(QLatin1String(AlphaRecordFormat), *record);
+  Clipboard()->setMimeData(content);
+}
+
+}  // namespace
+
+class TClipboardTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+
+  // A document whose marks hold a red dot, a blue dot and no marks elsewhere.
+  TMDIChild* Marked(const QString& name, int w, int h) {
+    TMDIChild* c = f.Open(name, w, h);
+    c->Marks().SetPixel(0, 0, kRed);
+    c->Marks().SetPixel(w - 1, h - 1, kBlue);
+    c->Marks().SetPixel(1, 0, clBlack32);
+    return c;
+  }
+  int Windows() const { return int(f.main->Children().size()); }
+
+  // Runs a command and returns the text of the message box it showed ("" when none).
+  QString MessageOf(QAction* command) {
+    QString text;
+    TModalAnswerer answer([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok, &text); });
+    command->trigger();
+    return text;
+  }
+
+ private slots:
+  void init() {
+    Clipboard()->clear();
+    f.Start();
+  }
+  void cleanup() {
+    f.Stop();
+    Clipboard()->clear();
+  }
+
+  void copyPlacesTheOpaquePicture() {
+    TMDIChild* c = f.Open(QStringLiteral("a.bmp"), 5, 4);
+    // A 32-bit picture may carry alpha; the copy is colour only.
+    c->Picture().SetPixel(2, 1, 0x40112233u);
+    f.main->EditCopy1->trigger();
+    const QImage image = qvariant_cast<QImage>(Clipboard()->mimeData()->imageData());
+    QVERIFY(!image.hasAlphaChannel());
+    QCOMPARE(image.size(), QSize(5, 4));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x)
+        QCOMPARE(TColor32(image.pixel(x, y)), c->Picture().Pixel(x, y) | 0xFF000000u);
+    // The marks are not copied.
+    QVERIFY(ReadAlphaRecord(Clipboard()->mimeData()) == std::nullopt);
+  }
+
+  void copyStrokesPlacesColoursAndTheAlphaRecord() {
+    TMDIChild* c = f.Open(QStringLiteral("a.png"), 3, 2);
+    c->Marks().SetPixel(0, 0, kRed);
+    c->Marks().SetPixel(1, 1, kBlue);
+    f.main->CopyStrokes->trigger();
+    const QMimeData* content = Clipboard()->mimeData();
+    const QByteArray expected("\x06\x00\x00\x00\xFF\x00\x00\x00\xFF\x00", 10);
+    QCOMPARE(content->data(QLatin1String(AlphaRecordFormat)), expected);
+    QCOMPARE(content->data(QLatin1String(AlphaRecordMimeType)), expected);
+    const QImage image = qvariant_cast<QImage>(content->imageData());
+    QCOMPARE(TColor32(image.pixel(0, 0)), kRed);
+    QCOMPARE(TColor32(image.pixel(1, 0)), clBlack32);
+    QCOMPARE(TColor32(image.pixel(1, 1)), kBlue);
+  }
+
+  void strokesGoBackUnchangedAndDoubleIntoTwiceTheSize() {
+    TMDIChild* a = Marked(QStringLiteral("a.png"), 6, 4);
+    const TBitmap32 before(a->Marks());
+    f.main->CopyStrokes->trigger();
+    f.main->PasteStrokes->trigger();
+    QVERIFY(a->Marks().SamePixels(before));
+
+    TMDIChild* b = f.Open(QStringLiteral("b.png"), 12, 8);
+    b->Marks().SetPixel(5, 5, kGreen);  // under a pixel the copy leaves without a mark
+    QVERIFY(f.main->PasteStrokes->isEnabled());
+    f.main->PasteStrokes->trigger();
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const TColor32 src = before.Pixel(x / 2, y / 2);
+        const TColor32 old = x == 5 && y == 5 ? kGreen : NoMarkColor;
+        QCOMPARE(b->Marks().Pixel(x, y), src == NoMarkColor ? old : src);
+      }
+    QVERIFY(b->Modified);
+  }
+
+  void foreignPictureWithoutRecordMarksEverything() {
+    TMDIChild* c = f.Open(QStringLiteral("a.png"), 4, 2);
+    QImage foreign(2, 1, QImage::Format_ARGB32);
+    foreign.setPixel(0, 0, 0xFF102030u);
+    foreign.setPixel(1, 0, 0x00FFFFFFu);  // transparent: black once made opaque
+    PlaceForeign(foreign);
+    f.main->PasteStrokes->trigger();
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) QCOMPARE(c->Marks().Pixel(x, y), x < 2 ? 0xFF102030u : clBlack32);
+  }
+
+  void damagedRecordsAreRefusedAndLeaveTheMarks() {
+    TMDIChild* c = Marked(QStringLiteral("a.png"), 4, 3);
+    const TBitmap32 before(c->Marks());
+    const QImage picture(2, 2, QImage::Format_RGB32);
+    std::vector<std::uint8_t> good = MakeAlphaRecord(TBitmap32(2, 2, kRed));
+    std::vector<std::uint8_t> mismatch = MakeAlphaRecord(TBitmap32(3, 2, kRed));
+    const QByteArray records[] = {Record(mismatch), Record(good).chopped(1)};
+    const char* messages[] = {"for 6 pixels, its picture has 4", "cut short: 3 of 4 bytes"};
+    for (int i = 0; i < 2; ++i) {
+      PlaceForeign(picture, &records[i]);
+      QVERIFY(MessageOf(f.main->PasteStrokes).contains(QLatin1String(messages[i])));
+      QVERIFY(c->Marks().SamePixels(before));
+      QVERIFY(!c->Modified);
+      QVERIFY(!f.main->EditUndo->isEnabled());
+    }
+  }
+
+  void pasteAfterCopyStrokesOpensAnImageDocument() {
+    Marked(QStringLiteral("a.png"), 6, 4);
+    f.main->CopyStrokes->trigger();
+    f.main->EditPaste1->trigger();
+    TMDIChild* image = f.main->ActiveChild();
+    QCOMPARE(image->FileName, QStringLiteral("Image1"));
+    QCOMPARE(image->windowTitle(), QStringLiteral("Image1* (100%)"));
+    QVERIFY(image->Modified);
+    QCOMPARE(image->Picture().Pixel(0, 0), kRed);
+    QCOMPARE(image->Picture().Pixel(5, 3), kBlue);
+    QCOMPARE(image->Picture().Pixel(3, 2), clBlack32);
+    QCOMPARE(image->Picture().Pixel(1, 0), clBlack32);
+    QVERIFY(image->Marks().SamePixels(TBitmap32(6, 4, NoMarkColor)));
+  }
+
+  void pasteWorksWithoutADocumentAndFlattensAlpha() {
+    QImage foreign(2, 1, QImage::Format_ARGB32);
+    foreign.setPixel(0, 0, 0x80FF0000u);
+    foreign.setPixel(1, 0, 0xFF00FF00u);
+    PlaceForeign(foreign);
+    QVERIFY(f.main->EditPaste1->isEnabled());
+    QVERIFY(!f.main->PasteStrokes->isEnabled());
+    f.main->EditPaste1->trigger();
+    QCOMPARE(Windows(), 1);
+    QCOMPARE(f.main->ActiveChild()->Picture().Pixel(0, 0), 0xFF800000u);
+    QCOMPARE(f.main->ActiveChild()->Picture().Pixel(1, 0), 0xFF00FF00u);
+  }
+
+  void failedPastesOpenNothingAndTakeNoNumber() {
+    // Not a picture at all: nothing happens, silently.
+    auto* junk = new QMimeData;
+    junk->setData(QStringLiteral("image/png"), QByteArray("not a png"));
+    Clipboard()->setMimeData(junk);
+    QCOMPARE(MessageOf(f.main->EditPaste1), QString());
+    // Over the size limit: the files' message, told before decoding.
+    PlaceForeign(QImage(40000, 1, QImage::Format_RGB32));
+    QCOMPARE(MessageOf(f.main->EditPaste1),
+             QStringLiteral("Picture too large: 40000 x 1 pixels (at most 32767 pixels wide and "
+                            "high)"));
+    QCOMPARE(Windows(), 0);
+    QCOMPARE(DocumentCounter, 1);
+    // Paste strokes refuses the same picture and keeps the marks.
+    TMDIChild* c = Marked(QStringLiteral("a.png"), 4, 3);
+    const TBitmap32 before(c->Marks());
+    QVERIFY(MessageOf(f.main->PasteStrokes).startsWith(QLatin1String("Picture too large")));
+    QVERIFY(c->Marks().SamePixels(before));
+  }
+
+  void resultsAndPastesShareTheCounter() {
+    TfrmOptions options(nullptr, f.dir->filePath("Tintavo.ini"));
+    TfrmProgress progress;
+    options.rbFast->setChecked(true);
+    Marked(QStringLiteral("photo.png"), 20, 10);
+    f.main->Process->trigger();
+    QCOMPARE(f.main->ActiveChild()->FileName, QStringLiteral("Result1"));
+    f.main->Process->trigger();
+    QCOMPARE(f.main->ActiveChild()->FileName, QStringLiteral("Result2"));
+    f.main->EditCopy1->trigger();
+    f.main->EditPaste1->trigger();
+    QCOMPARE(f.main->ActiveChild()->FileName, QStringLiteral("Image3"));
+  }
+
+  void statesFollowTheClipboardAndTheDocument() {
+    QVERIFY(!f.main->EditPaste1->isEnabled());
+    QVERIFY(!f.main->PasteStrokes->isEnabled());
+    QVERIFY(!f.main->EditCopy1->isEnabled());
+    QVERIFY(!f.main->CopyStrokes->isEnabled());
+    PlaceForeign(QImage(2, 2, QImage::Format_RGB32));
+    QVERIFY(f.main->EditPaste1->isEnabled());
+    QVERIFY(!f.main->PasteStrokes->isEnabled());
+    // A document opened while the clipboard holds a picture may take its strokes at once.
+    TMDIChild* a = f.Open(QStringLiteral("a.png"), 4, 4);
+    QVERIFY(f.main->PasteStrokes->isEnabled());
+    QVERIFY(f.main->EditCopy1->isEnabled());
+    QVERIFY(f.main->CopyStrokes->isEnabled());
+    Clipboard()->setText(QStringLiteral("text"));
+    QVERIFY(!f.main->EditPaste1->isEnabled());
+    QVERIFY(!f.main->PasteStrokes->isEnabled());
+    f.main->CopyStrokes->trigger();
+    QVERIFY(f.main->EditPaste1->isEnabled());
+    QVERIFY(f.main->PasteStrokes->isEnabled());
+    a->close();
+    QTRY_VERIFY(f.main->Children().isEmpty());
+    QTRY_VERIFY(!f.main->PasteStrokes->isEnabled());
+    QVERIFY(f.main->EditPaste1->isEnabled());
+  }
+
+  void pasteIsEnabledAtStartUpWhenTheClipboardHoldsAPicture() {
+    f.Stop();
+    PlaceForeign(QImage(2, 2, QImage::Format_RGB32));
+    f.Start();
+    QVERIFY(f.main->EditPaste1->isEnabled());
+    QVERIFY(!f.main->PasteStrokes->isEnabled());
+  }
+
+  void undoAfterPasteStrokesRestoresTheMarks() {
+    Marked(QStringLiteral("a.png"), 6, 4);
+    f.main->CopyStrokes->trigger();
+    TMDIChild* b = f.Open(QStringLiteral("b.png"), 6, 4);
+    b->Marks().SetPixel(3, 3, kGreen);
+    b->SetModified(false);
+    const TBitmap32 before(b->Marks());
+    f.main->PasteStrokes->trigger();
+    QCOMPARE(b->Marks().Pixel(0, 0), kRed);
+    QVERIFY(b->Modified);
+    QTRY_VERIFY(!CaptureBusy());
+    QTRY_VERIFY(f.main->EditUndo->isEnabled());
+    f.main->EditUndo->trigger();
+    QVERIFY(b->Marks().SamePixels(before));
+  }
+};
+
+QTEST_MAIN(TClipboardTest)
+#include "Clipboard_test.moc"
