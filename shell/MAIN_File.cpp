@@ -91,7 +91,7 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   child->SetFileName(name);
   // A picture file holds no marks: marks that no project holds yet keep the document
   // modified, so that closing it still asks.
-  if (LowerExtension(name.toStdString()) == ".tnv") child->MarksUnsaved = false;
+  if (IsProjectFile(name.toStdString())) child->MarksUnsaved = false;
   child->SetModified(child->MarksUnsaved);
   return true;
 }
