@@ -225,6 +225,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   LoadRecentFiles();
   SetChartMode(IniRead("General", "PaletteType", "hs").toLower() == QLatin1String("hs"));
   RegisterToolCursors();
+  TrackSpaceKey();
   imgPalette->setCursor(ToolCursor(crEyedrop));
   pnlFG->setCursor(ToolCursor(crEyedrop));
   pnlBG->setCursor(ToolCursor(crEyedrop));

@@ -22,9 +22,10 @@ bool TMainForm::ImportMarksFrom(TMDIChild* doc, const QString& name) {
                              QStringLiteral("*.TNV files cannot be imported"));
     return false;
   }
+  TBitmap32 imported;
   try {
-    // Leaves the layer as it was on any error. No undo state, no modified flag.
-    ImportMarksFile(path, doc->Marks());
+    // Read in full first: a file that cannot be read leaves the layer as it was.
+    imported = ReadImportedMarks(path);
   } catch (const EImportError& ex) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
     return false;
@@ -32,6 +33,10 @@ bool TMainForm::ImportMarksFrom(TMDIChild* doc, const QString& name) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
     return false;
   }
+  // A change of the marks like any other: one undo step, and the document is modified.
+  doc->RecordUndo();
+  DrawImportedMarks(imported, doc->Marks());
   doc->MarksLayer->Changed();
+  doc->SetModified(true);
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "FileDialogAnswer.h"
 #include "document/Brushes.h"
+#include "document/UndoRedo.h"
 #include "formats/FileFormats.h"
 #include "shell/CommandLine.h"
 #include "shell/PaintSteps.h"
@@ -142,7 +143,9 @@ class TDropAndKeysTest : public QObject {
     QTRY_COMPARE(c->Marks().Pixel(5, 6), 0xFF00FF00u);
     QCOMPARE(Windows(), 1);
     QVERIFY(c->Picture().SamePixels(picture));
-    QVERIFY(!c->Modified);
+    // As Import marks: one undo step, and the document is modified.
+    QVERIFY(c->Modified);
+    QTRY_VERIFY(c->UndoRedo->CanUndo());
 
     // A project cannot be imported: the Import command's message.
     WriteProjectFile(Path("p.tnv").toStdString(), c->Picture(), c->Marks());
