@@ -1,9 +1,24 @@
 // colorize: reads the source and marks, runs a method, writes the result.
+#include <new>
+#include <stdexcept>
+#include <string>
+
 #include "cli/Cli.h"
 #include "cli/Colorize.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
 #include "platform/SettingsTable.h"
+
+namespace {
+
+// "Not enough memory <what> a picture of W x H pixels<tail>".
+std::string MemoryMessage(const std::string& what, const TBitmap32& picture,
+                          const std::string& tail = "") {
+  return "Not enough memory " + what + " a picture of " + std::to_string(picture.Width()) + " x " +
+         std::to_string(picture.Height()) + " pixels" + tail;
+}
+
+}  // namespace
 
 int CmdColorize(const TArgs& args) {
   const TParsedArgs p = ParseArgs(
@@ -22,20 +37,39 @@ int CmdColorize(const TArgs& args) {
   const std::string& out = pos.back();
   if (!IsPictureFile(out)) throw EUsage("OUTPUT must end in " + ExtensionList(false));
 
+  const bool project = LowerExtension(pos[0]) == ".tnv";
+  if (project && pos.size() != 2)
+    throw EUsage("a .tnv SOURCE brings its own marks: give SOURCE OUTPUT");
+  if (!project && pos.size() != 3) throw EUsage("a picture SOURCE needs a MARKS picture");
+  // A folder that is not there or may not be written is found before the work, not after.
+  { TSafeFileWriter probe(out); }
+
   TBitmap32 source, marks;
-  if (IsProjectFile(pos[0])) {
-    if (pos.size() != 2) throw EUsage("a .tnv SOURCE brings its own marks: give SOURCE OUTPUT");
+  if (project) {
     ReadProjectFile(pos[0], source, marks);
   } else {
-    if (pos.size() != 3) throw EUsage("a picture SOURCE needs a MARKS picture");
     source = ReadPictureFile(pos[0]);
-    marks.SetSize(source.Width(), source.Height());
-    ImportMarksFile(pos[1], marks);
+  }
+  if (source.Width() <= 0 || source.Height() <= 0)
+    throw std::runtime_error("Cannot colorize " + pos[0] + ": the picture has no pixels");
+  try {
+    if (!project) {
+      marks.SetSize(source.Width(), source.Height());
+      ImportMarksFile(pos[1], marks);
+    } else if (marks.Width() != source.Width() || marks.Height() != source.Height()) {
+      marks = MarksOfSize(marks, source.Width(), source.Height());  // as the editor does
+    }
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(MemoryMessage("for the marks of", source));
   }
 
   TBitmap32 result;
   if (method == "fast") {
-    result = ColorizeFastCli(source, marks, fast);
+    try {
+      result = ColorizeFastCli(source, marks, fast);
+    } catch (const std::bad_alloc&) {
+      throw std::runtime_error(MemoryMessage("to colorize", source, " with the fast method"));
+    }
   } else if (!ColorizeSlowCli(source, marks, blockSize, result)) {
     return 130;  // cancelled: nothing written
   }

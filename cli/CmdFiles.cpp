@@ -1,4 +1,8 @@
 // convert, pack and unpack.
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "cli/Cli.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
@@ -11,10 +15,24 @@ void RequirePictureName(const std::string& what, const std::string& path) {
     throw EUsage(what + " must end in " + ExtensionList(false) + ": " + path);
 }
 
+// Whether two names reach one file: the same device and inode for files that exist (links,
+// "./" and "../" spellings), the same canonical path for files still to be made.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  const bool hasA = stat(a.c_str(), &sa) == 0, hasB = stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA != hasB) return false;
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+  const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+  return !ea && !eb && ca == cb;
+}
+
 }  // namespace
 
 // A .tnv input gives its picture; a .tnv output is a project (a picture input gets an
-// empty marks layer, a project input keeps its marks).
+// empty marks layer, a project input keeps its marks). A picture output holds no marks.
 int CmdConvert(const TArgs& args) {
   const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
   const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
@@ -25,6 +43,10 @@ int CmdConvert(const TArgs& args) {
   if (!projectOut && !IsPictureFile(output))
     throw EUsage("OUTPUT must end in " + ExtensionList(true) + ": " + output);
 
+  if (!projectOut) {
+    WritePictureFile(output, ReadPictureFile(input), quality);
+    return 0;
+  }
   TBitmap32 picture, marks;
   if (IsProjectFile(input)) {
     ReadProjectFile(input, picture, marks);
@@ -32,10 +54,7 @@ int CmdConvert(const TArgs& args) {
     picture = ReadPictureFile(input);
     marks.SetSize(picture.Width(), picture.Height());
   }
-  if (projectOut)
-    WriteProjectFile(output, picture, marks);
-  else
-    WritePictureFile(output, picture, quality);
+  WriteProjectFile(output, picture, marks);
   return 0;
 }
 
@@ -52,7 +71,8 @@ int CmdPack(const TArgs& args) {
   return 0;
 }
 
-// A .bmp keeps the marks' alpha; the other types drop it.
+// A .bmp keeps the marks' alpha; the other types drop it. Both files are written in full
+// before either replaces what was there, so a failed write leaves both as they were.
 int CmdUnpack(const TArgs& args) {
   const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
   const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
@@ -61,10 +81,16 @@ int CmdUnpack(const TArgs& args) {
   const std::string& marksOut = p.positional[2];
   RequirePictureName("PICTURE", pictureOut);
   RequirePictureName("MARKS", marksOut);
-  if (pictureOut == marksOut) throw EUsage("PICTURE and MARKS must be different files");
+  if (pictureOut == marksOut || SameFile(pictureOut, marksOut))
+    throw EUsage("PICTURE and MARKS must be different files");
   TBitmap32 picture, marks;
   ReadProjectFile(p.positional[0], picture, marks);
-  WritePictureFile(pictureOut, picture, quality);
-  WritePictureFile(marksOut, marks, quality);
+  TSafeFileWriter pictureFile(pictureOut), marksFile(marksOut);
+  WritePictureTo(pictureFile, picture, quality);
+  WritePictureTo(marksFile, marks, quality);
+  pictureFile.Finish();
+  marksFile.Finish();
+  pictureFile.Commit();
+  marksFile.Commit();
   return 0;
 }

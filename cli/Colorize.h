@@ -6,6 +6,7 @@
 
 // Fast method; prints "Rendered in N ms" (building the colorizer and colorizing).
 TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastParams& o);
-// Slow method with a progress bar on a terminal; Ctrl+C cancels it (returns false).
+// Slow method with a progress bar on a terminal; Ctrl+C cancels it (returns false), a second
+// Ctrl+C ends the tool at once.
 bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockSize,
                      TBitmap32& result);

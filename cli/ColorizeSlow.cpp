@@ -1,6 +1,5 @@
 // The slow method on the command line: the job runs on a thread of its own while this one
-// draws the progress bar (on a terminal only) and turns Ctrl+C into a cancel.
-#include <signal.h>
+// draws the progress bar (on a terminal only); Ctrl+C cancels, a second one ends the tool.
 #include <unistd.h>
 
 #include <atomic>
@@ -12,16 +11,10 @@
 #include <thread>
 
 #include "cli/Colorize.h"
+#include "cli/Signals.h"
 #include "engine/Colorize.h"
 
 namespace {
-
-// The running job's cancel flag, for the signal handler (a lock-free atomic, safe there).
-std::atomic<std::atomic<bool>*> gCancelFlag{nullptr};
-
-extern "C" void OnInterrupt(int) {
-  if (std::atomic<bool>* flag = gCancelFlag.load()) flag->store(true);
-}
 
 void DrawBar(int pos, int max) {
   constexpr int kWidth = 40;
@@ -44,12 +37,7 @@ bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockS
   job.Marks = &marks;
   job.BlockSize = blockSize;
 
-  struct sigaction action {
-  }, previous{};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  gCancelFlag.store(&job.Cancelled);
-  sigaction(SIGINT, &action, &previous);
+  SetCancelFlag(&job.Cancelled);
 
   const auto start = std::chrono::steady_clock::now();
   std::mutex m;
@@ -78,8 +66,7 @@ bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockS
     }
   }
   worker.join();
-  sigaction(SIGINT, &previous, nullptr);
-  gCancelFlag.store(nullptr);
+  SetCancelFlag(nullptr);
   if (terminal) {
     if (!error && !job.Cancelled) DrawBar(1, 1);
     std::fputc('\n', stderr);

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "Version.h"
 #include "cli/Cli.h"
+#include "cli/Signals.h"
 #include "platform/SettingsTable.h"
 
 namespace {
@@ -56,6 +59,7 @@ std::string Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallSignalHandlers();
   TArgs args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(Usage().c_str(), stderr);
@@ -84,6 +88,12 @@ int main(int argc, char** argv) {
   } catch (const EUsage& e) {
     std::fprintf(stderr, "tintavo-cli: %s\n(see tintavo-cli --help)\n", e.what());
     return 2;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tintavo-cli: Not enough memory to %s these files\n", command.c_str());
+    return 1;
+  } catch (const std::length_error&) {
+    std::fprintf(stderr, "tintavo-cli: Not enough memory to %s these files\n", command.c_str());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tintavo-cli: %s\n", e.what());
     return 1;

@@ -13,7 +13,7 @@ std::function<bool(const QUrl&)> HelpPageOpener = [](const QUrl& url) {
 };
 
 QUrl HelpPageUrl(const QString& file, const QString& section) {
-  QUrl url = QUrl::fromLocalFile(QDir(ProgramFolder()).filePath(QStringLiteral("Help/") + file));
+  QUrl url = QUrl::fromLocalFile(QDir(DataFolder()).filePath(QStringLiteral("Help/") + file));
   if (!section.isEmpty()) url.setFragment(section);
   return url;
 }

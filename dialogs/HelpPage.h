@@ -1,4 +1,4 @@
-// Opening a page of the help that lives beside the program.
+// Opening a page of the help that lives with the program's data.
 #pragma once
 
 #include <QString>
@@ -11,7 +11,8 @@ class QWidget;
 // False when no viewer could be started.
 extern std::function<bool(const QUrl&)> HelpPageOpener;
 
-// The page "Help/<file>" in the program's folder, at the anchor section when one is given.
+// The page "Help/<file>" in the program's data folder, at the anchor section when one is
+// given.
 QUrl HelpPageUrl(const QString& file, const QString& section = {});
 
 // Opens the page; a page that is missing, or one no viewer can be started for, is reported

@@ -19,6 +19,11 @@ class TBrushLayer : public TBitmapLayer {
   // screen shows, not the dab's size.
   void Paint(QPainter& painter, const QRectF& target) override;
   bool HasContent() const override { return !silhouette_.isEmpty(); }
+  // Whether dab pixel (x, y) lies in the silhouette shown.
+  bool Covers(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ &&
+           silhouette_.contains(QPointF(x + 0.5, y + 0.5));
+  }
 
  private:
   QPainterPath silhouette_;

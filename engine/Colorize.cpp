@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -12,14 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "engine/RunOnThreads.h"
+#include "engine/SolverLibraries.h"
 #include "engine/SpSolver.h"
 #include "engine/TintavoApi.h"
+#include "platform/Cores.h"
 
 namespace {
 
@@ -93,7 +97,7 @@ void TColorize::CheckInputs() const {
 
 unsigned TColorize::ThreadCount() const {
   if (Threads) return Threads;
-  return std::max(1u, std::thread::hardware_concurrency());
+  return UsableCores();
 }
 
 TBitmap32 HalfSize(const TBitmap32& picture, const std::string& resamplerName) {
@@ -117,8 +121,8 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
   // Large planes are fresh memory: writing them on several threads also spreads the cost of
   // the first touch of their pages.
   const std::int64_t n = std::int64_t(tw) * th;
-  const unsigned threads = unsigned(std::min<std::int64_t>(
-      {std::int64_t(std::max(1u, std::thread::hardware_concurrency())), th, n / 262144 + 1}));
+  const unsigned threads =
+      unsigned(std::min<std::int64_t>({std::int64_t(UsableCores()), th, n / 262144 + 1}));
   RunOnThreads(threads, [&](unsigned k, unsigned team) {
     rows(int(std::int64_t(th) * k / team), int(std::int64_t(th) * (k + 1) / team));
   });
@@ -130,6 +134,7 @@ void TColorize::Run() {
   Result.reset();
   CheckInputs();
   try {
+    LoadSolverLibraries();  // here, before any thread of the run starts
     RunLevels();
   } catch (const std::bad_alloc&) {
     Result.reset();
@@ -234,6 +239,25 @@ double MemoryBudget() {
   return PhysicalMemory() / 2;
 }
 
+// Address space each solving thread takes besides its solve: the BLAS's work buffer (128 MB,
+// which OpenBLAS retries to map for ever when the space is not there), a malloc arena and a
+// stack.
+constexpr double kSolverThreadReserve = double(208 << 20);
+
+// Address space still free under the process's limit (unlimited: infinity).
+double AddressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return std::numeric_limits<double>::infinity();
+  double used = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    unsigned long pages = 0;
+    if (std::fscanf(f, "%lu", &pages) == 1) used = double(pages) * double(sysconf(_SC_PAGE_SIZE));
+    std::fclose(f);
+  }
+  return std::max(0.0, double(limit.rlim_cur) - used);
+}
+
 }  // namespace
 
 void TColorize::Solve() {
@@ -242,6 +266,7 @@ void TColorize::Solve() {
   Result.reset();
   CheckInputs();
   try {
+    LoadSolverLibraries();
     const std::size_t n = PixelCount(*Source);
     if (std::int64_t(n) <= std::int64_t(BlockSize)) {
       // A block size far above the default can ask for a factorisation larger than the
@@ -250,6 +275,10 @@ void TColorize::Solve() {
         throw EColorizeError("Not enough memory to solve " + std::to_string(n) +
                              " pixels in one piece: the block size " + std::to_string(BlockSize) +
                              " is too large for this picture");
+      // Under an address-space limit the solver's own buffers must fit too: a BLAS that
+      // cannot map its buffer never returns.
+      if (DirectSolveBytes(double(n)) + kSolverThreadReserve > AddressSpaceLeft())
+        throw std::bad_alloc();
       SolveDirect();
     } else {
       SolveBlocks();
@@ -369,8 +398,10 @@ void TColorize::SolveBlocks() {
   const std::int64_t total = std::int64_t(a) * a;
   const double perBlock = DirectSolveBytes(double(n) / total);
   const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
+  const std::int64_t bySpace = std::max<std::int64_t>(
+      1, std::int64_t(std::min(1e9, AddressSpaceLeft() / (perBlock + kSolverThreadReserve))));
   const unsigned threads =
-      unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory}));
+      unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory, bySpace}));
   std::atomic<std::int64_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex lock;

@@ -1,4 +1,4 @@
-// Binding of the sparse solver library (extlib/spsolver).
+// Binding of the sparse solver library (extlib/spsolver), called through its loaded table.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "spsolver/spsolver.h"
+#include "engine/SolverLibraries.h"
 
 // umfSolveTriplet, with its failures as exceptions: running out of memory is std::bad_alloc,
 // so that the run ends with an error the caller can report instead of a picture built from
@@ -15,7 +15,8 @@
 inline void SolveTriplet(std::int32_t n, std::int32_t count, const std::int32_t* rows,
                          const std::int32_t* cols, const double* vals, const double* b, double* x,
                          std::int32_t mode) {
-  const std::int32_t status = umfSolveTriplet(n, n, count, rows, cols, vals, b, x, mode);
+  const std::int32_t status =
+      SpSolverTable().umfSolveTriplet(n, n, count, rows, cols, vals, b, x, mode);
   if (status == -1) throw std::bad_alloc();
   if (status < 0)
     throw std::runtime_error("The sparse solver failed (status " + std::to_string(status) + ")");

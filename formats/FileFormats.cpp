@@ -7,6 +7,8 @@
 #include "formats/ProjectFile.h"
 #include "platform/SafeFile.h"
 
+#include <string>
+
 std::string LowerExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -50,6 +52,13 @@ const TFileType kFileTypes[] = {
     {"Tintavo Project (*.tnv)", {".tnv", ""}, true, ReadProjectPicture, nullptr},
 };
 
+void RequirePixels(const std::string& path, const TBitmap32& picture) {
+  if (picture.Width() <= 0 || picture.Height() <= 0)
+    throw EFileError("Cannot write " + path + ": the picture has no pixels (" +
+                     std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
+                     ")");
+}
+
 }  // namespace
 
 std::span<const TFileType> FileTypes() {
@@ -81,6 +90,7 @@ void ReadProjectFile(const std::string& path, TBitmap32& picture, TBitmap32& mar
 }
 
 void WriteProjectFile(const std::string& path, const TBitmap32& picture, const TBitmap32& marks) {
+  RequirePixels(path, picture);
   TSafeFileWriter out(path);
   WriteProjectStream(out, picture, marks);
   out.Commit();
@@ -98,15 +108,23 @@ TBitmap32 ReadPictureFile(const std::string& path) {
   return WithReadErrors(path, [&] { return type->Read(in); });
 }
 
-void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
-  // Refused before anything is made: no file is left behind.
-  if (!IsPictureFile(path)) throw EFileError("Cannot write " + path + ": unknown file type");
-  TSafeFileWriter out(path);
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
+  const TFileType* type = FileTypeOf(out.Path());
+  if (!type || !type->Write) out.Fail("unknown file type");
+  RequirePixels(out.Path(), picture);
   try {
-    FileTypeOf(path)->Write(out, picture, quality);
+    type->Write(out, picture, quality);
   } catch (const EFormatError& e) {
     out.Fail(e.what());
   }
+}
+
+void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
+  // Refused before anything is made: no file is left behind.
+  if (!IsPictureFile(path)) throw EFileError("Cannot write " + path + ": unknown file type");
+  RequirePixels(path, picture);
+  TSafeFileWriter out(path);
+  WritePictureTo(out, picture, quality);
   out.Commit();
 }
 

@@ -50,7 +50,11 @@ TBitmap32 ReadPictureFile(const std::string& path);
 // quality 1..100), .png (truecolour, 8 bits, no alpha). Any other extension (a project's
 // too) throws EFileError "Cannot write <path>: unknown file type" and writes nothing.
 // An existing file is replaced only once the new one is complete.
+// A picture without pixels (0 x 0) is refused before anything is written, by every writer.
 void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality);
+// The same into an open writer, named by the path it was made for, without committing it:
+// for replacing several files only once all of them are written.
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality);
 
 // What the PNG reader tells beside the pixels (the import of marks decides by it).
 struct TPngInfo {

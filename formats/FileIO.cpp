@@ -1,6 +1,8 @@
 #include "formats/FileIO.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,15 +24,24 @@ void TMemoryInStream::Skip(std::uint64_t n) {
 }
 
 TFileInStream::TFileInStream(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) throw EFileError("Cannot read " + path + ": " + std::strerror(errno));
+  // Opening a FIFO for reading blocks until a writer comes, so the file is opened without
+  // blocking and its type checked before anything is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw EFileError("Cannot read " + path + ": " + std::strerror(errno));
   struct stat st {};
-  if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
     throw EFileError("Cannot read " + path + ": not a regular file");
   }
-  size_ = std::uint64_t(st.st_size);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file_ = fdopen(fd, "rb");
+  if (!file_) {
+    const int e = errno;
+    close(fd);
+    throw EFileError("Cannot read " + path + ": " + std::strerror(e));
+  }
+  size_ = fullSize_ = std::uint64_t(st.st_size);
   std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
 }
 
@@ -53,6 +64,13 @@ void TFileInStream::Skip(std::uint64_t n) {
   if (fseeko(file_, off_t(pos_ + n), SEEK_SET) != 0)
     throw EFormatError(std::string("cannot seek in the file: ") + std::strerror(errno));
   pos_ += n;
+}
+
+void TFileInStream::Rewind() {
+  if (fseeko(file_, 0, SEEK_SET) != 0)
+    throw EFormatError(std::string("cannot seek in the file: ") + std::strerror(errno));
+  pos_ = 0;
+  size_ = fullSize_;
 }
 
 void TMemoryOutStream::Write(const void* data, std::size_t n) {

@@ -31,6 +31,8 @@ class TInStream {
   virtual std::uint64_t Remaining() const noexcept = 0;
   // Moves forward by n bytes; the caller keeps n <= Remaining().
   virtual void Skip(std::uint64_t n) = 0;
+  // Back to the first byte, for readers that look over a file before decoding it.
+  virtual void Rewind() = 0;
 
   // Exactly n bytes, else EFormatError saying that `what` is cut short.
   void ReadExact(void* buffer, std::size_t n, const char* what);
@@ -43,6 +45,7 @@ class TMemoryInStream : public TInStream {
   std::size_t ReadSome(void* buffer, std::size_t n) noexcept override;
   std::uint64_t Remaining() const noexcept override { return size_ - pos_; }
   void Skip(std::uint64_t n) override;
+  void Rewind() override { pos_ = 0; }
 
  private:
   const std::uint8_t* data_;
@@ -51,7 +54,8 @@ class TMemoryInStream : public TInStream {
 };
 
 // A regular file opened for reading; closed by the destructor. Throws EFileError naming
-// the path when the file cannot be opened or is not a regular file.
+// the path when the file cannot be opened or is not a regular file (checked before any
+// read, so a FIFO or a device never blocks the caller).
 class TFileInStream : public TInStream {
  public:
   explicit TFileInStream(const std::string& path);
@@ -62,9 +66,11 @@ class TFileInStream : public TInStream {
   std::size_t ReadSome(void* buffer, std::size_t n) noexcept override;
   std::uint64_t Remaining() const noexcept override { return size_ - pos_; }
   void Skip(std::uint64_t n) override;
+  void Rewind() override;
 
  private:
   std::FILE* file_ = nullptr;
+  std::uint64_t fullSize_ = 0;
   std::uint64_t size_ = 0;
   std::uint64_t pos_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "formats/FileFormats.h"
 
+#include <algorithm>
+
 namespace {
 
 // Opaque black is the absence of a mark in imported pictures without transparency.
@@ -14,6 +16,10 @@ void BlackToNoMark(TBitmap32& bmp) {
 }  // namespace
 
 void ImportMarksFile(const std::string& path, TBitmap32& marks) {
+  DrawImportedMarks(ReadImportedMarks(path), marks);
+}
+
+TBitmap32 ReadImportedMarks(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (IsProjectFile(path)) throw EImportError("*.TNV files cannot be imported");
   TBitmap32 imported;
@@ -36,11 +42,18 @@ void ImportMarksFile(const std::string& path, TBitmap32& marks) {
     imported = ReadPictureFile(path);
     BlackToNoMark(imported);
   }
-  DrawImportedMarks(imported, marks);
+  return imported;
 }
 
 void DrawImportedMarks(const TBitmap32& imported, TBitmap32& marks) {
   if (imported.Empty() || marks.Empty()) return;
   StretchDraw(imported, imported.BoundsRect(), marks, marks.BoundsRect(), TResampler::Nearest,
               TDrawMode::dmBlend);
+}
+
+TBitmap32 MarksOfSize(const TBitmap32& marks, int width, int height) {
+  TBitmap32 fitted(width, height, NoMarkColor);
+  const int w = std::min(marks.Width(), width), h = std::min(marks.Height(), height);
+  for (int y = 0; y < h; ++y) std::copy_n(marks.ScanLine(y), w, fitted.ScanLine(y));
+  return fitted;
 }

@@ -1,5 +1,7 @@
 #include "formats/JpegFormat.h"
 
+#include "formats/JpegLayout.h"
+
 // clang-format off
 #include <cstddef>
 #include <cstdio>
@@ -32,6 +34,7 @@ struct TJpegError {
   char message[JMSG_LENGTH_MAX];
   bool truncated;
   bool tooManyScans;
+  bool tooMuchScanWork;
   int savedErrno;
 };
 
@@ -69,6 +72,7 @@ void InitError(TJpegError* e) {
   e->message[0] = 0;
   e->truncated = false;
   e->tooManyScans = false;
+  e->tooMuchScanWork = false;
   e->savedErrno = 0;
 }
 
@@ -105,12 +109,40 @@ void SkipInput(j_decompress_ptr c, long n) {
   s->pub.bytes_in_buffer -= std::size_t(n);
 }
 
-void ProgressMonitor(j_common_ptr c) {
-  if (!c->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > MaxScans) {
-    auto* e = reinterpret_cast<TJpegError*>(c->err);
+// The scans decoded so far and the blocks they cost, checked as libjpeg goes (the layout
+// read beforehand already refused what it could see).
+struct TJpegProgress {
+  jpeg_progress_mgr pub;
+  int scan;
+  std::uint64_t blocks;
+  std::uint64_t frameBlocks;
+  std::uint64_t maxBlocks;
+};
+
+// Called for every row that libjpeg decodes, in the input passes of multi-scan files and in
+// the output pass of single-scan ones.
+//
+// A marker met by the arithmetic decoder before the last row is no error here: its encoder
+// drops the zero bytes that end a scan, so a scan whose last rows are flat (a black band at
+// the bottom, the fine detail of a smooth area) ends early in valid files too.
+void ProgressMonitor(j_common_ptr cc) {
+  if (!cc->is_decompressor) return;
+  auto* c = reinterpret_cast<j_decompress_ptr>(cc);
+  auto* e = reinterpret_cast<TJpegError*>(c->err);
+  auto* p = reinterpret_cast<TJpegProgress*>(c->progress);
+  if (c->input_scan_number > MaxScans) {
     e->tooManyScans = true;
     std::longjmp(e->jump, 1);
+  }
+  if (c->input_scan_number != p->scan) {
+    p->scan = c->input_scan_number;
+    for (int i = 0; i < c->comps_in_scan; ++i)
+      p->blocks += std::uint64_t(c->cur_comp_info[i]->width_in_blocks) *
+                   c->cur_comp_info[i]->height_in_blocks;
+    if (p->blocks > p->maxBlocks) {
+      e->tooMuchScanWork = true;
+      std::longjmp(e->jump, 1);
+    }
   }
 }
 
@@ -118,7 +150,7 @@ struct TJpegRead {
   jpeg_decompress_struct cinfo;
   TJpegError err;
   TJpegSource src;
-  jpeg_progress_mgr progress;
+  TJpegProgress progress;
   bool created;
 };
 
@@ -138,8 +170,8 @@ bool JpegReadHeader(TJpegRead* r) {
   r->src.pub.bytes_in_buffer = 2;
   r->src.pub.next_input_byte = r->src.buffer;
   r->cinfo.src = &r->src.pub;
-  r->progress.progress_monitor = ProgressMonitor;
-  r->cinfo.progress = &r->progress;
+  r->progress.pub.progress_monitor = ProgressMonitor;
+  r->cinfo.progress = &r->progress.pub;
   jpeg_read_header(&r->cinfo, TRUE);
   return true;
 }
@@ -193,6 +225,8 @@ struct TJpegReadDeleter {
   if (r.err.truncated) throw EFormatError("the file is truncated (the JPEG data is cut short)");
   if (r.err.tooManyScans)
     throw EFormatError("the JPEG file has more than " + std::to_string(MaxScans) + " scans");
+  if (r.err.tooMuchScanWork)
+    throw EFormatError(ScanWorkMessage(r.progress.scan, r.progress.blocks, r.progress.frameBlocks));
   throw EFormatError(std::string("the JPEG data is damaged (") + r.err.message + ")");
 }
 
@@ -238,25 +272,41 @@ struct TJpegWriteDeleter {
 TBitmap32 ReadJpeg(TInStream& in) {
   std::unique_ptr<TJpegRead, TJpegReadDeleter> r(new TJpegRead{});
   r->src.in = &in;
+  r->progress.maxBlocks = UINT64_MAX;  // until the frame is known
   // The start-of-image marker, checked here for a clear message, is handed on to libjpeg.
   JOCTET soi[2];
   if (in.ReadSome(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8)
     throw EFormatError("not a JPEG file (it does not start with a JPEG marker)");
+  // The scans are counted from the markers first: libjpeg meets them one by one, after it
+  // has allocated the picture's coefficients.
+  in.Rewind();
+  const TJpegLayout layout = ReadJpegLayout(in);
+  in.Rewind();
+  in.Skip(2);
   if (!JpegReadHeader(r.get())) ReadFailure(*r);
   const jpeg_decompress_struct& c = r->cinfo;
   CheckBitmapSize(c.image_width, c.image_height);
-  // Huffman coding spends at least one bit on every block of a scanned component, so a
-  // file too short for that is refused before the picture (and libjpeg's coefficient
-  // buffers) are allocated.
-  if (!c.arith_code && c.num_components > 0) {
-    std::uint64_t fewest = UINT64_MAX;
-    for (int i = 0; i < c.num_components; ++i)
-      fewest = std::min(
-          fewest, std::uint64_t(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks);
-    if (in.Remaining() + r->src.pub.bytes_in_buffer < fewest / 8)
-      throw EFormatError("the file is truncated (too short for a " + std::to_string(c.image_width) +
-                         " x " + std::to_string(c.image_height) + " picture)");
+  // Huffman coding spends at least one bit on every block of a scanned component, and real
+  // arithmetic-coded photos far more than a byte for every 64 (its decoder makes up zeros
+  // for missing data), so a file too short for that is refused before the picture (and
+  // libjpeg's coefficient buffers) are allocated.
+  std::uint64_t fewest = UINT64_MAX, frameBlocks = 0;
+  for (int i = 0; i < c.num_components; ++i) {
+    const std::uint64_t blocks =
+        std::uint64_t(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
+    fewest = std::min(fewest, blocks);
+    frameBlocks += blocks;
   }
+  if (c.num_components > 0 &&
+      in.Remaining() + r->src.pub.bytes_in_buffer < fewest / (c.arith_code ? 64 : 8))
+    throw EFormatError("the file is truncated (too short for a " + std::to_string(c.image_width) +
+                       " x " + std::to_string(c.image_height) + " picture)");
+  if (layout.Scans > MaxScans)
+    throw EFormatError("the JPEG file has more than " + std::to_string(MaxScans) + " scans");
+  r->progress.frameBlocks = frameBlocks;
+  r->progress.maxBlocks = MaxScanBlocks(frameBlocks);
+  if (layout.ScanBlocks > r->progress.maxBlocks)
+    throw EFormatError(ScanWorkMessage(layout.Scans, layout.ScanBlocks, frameBlocks));
   switch (c.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -268,7 +318,10 @@ TBitmap32 ReadJpeg(TInStream& in) {
       throw EFormatError("the JPEG file has an unsupported colour space (" +
                          std::to_string(int(c.num_components)) + " components)");
   }
-  TBitmap32 bmp(int(c.image_width), int(c.image_height));
+  // Left unset: the decoder writes every row, and a file that fails half-way costs only
+  // the memory of the rows it reached.
+  TBitmap32 bmp;
+  bmp.SetSizeUnset(int(c.image_width), int(c.image_height));
   std::vector<TColor32*> rows(c.image_height);
   for (JDIMENSION y = 0; y < c.image_height; ++y) rows[y] = bmp.ScanLine(int(y));
   std::vector<JSAMPLE> cmykRow(IsCmyk(c.jpeg_color_space) ? std::size_t(c.image_width) * 4 : 0);

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/gr32/GR32.h"
 #include "formats/FileIO.h"
+#include "platform/gr32/GR32.h"
 
 // An opaque picture. Grey, YCbCr, RGB, CMYK and YCCK files are read; a truncated or
 // corrupt file is an error (libjpeg would only warn and pad the picture with grey).

@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,7 +24,13 @@ struct TPngState {
   std::FILE* out = nullptr;
   int writeErrno = 0;
   bool truncated = false;
+  bool chunkTooLong = false;
   char message[200] = {};
+  // Where the reads stand in the chunk structure: the header bytes gathered so far, or the
+  // bytes of data and checksum still to come in the current chunk.
+  png_byte chunkHeader[8] = {};
+  unsigned headerBytes = 0;
+  std::uint64_t chunkLeft = 0;
 };
 
 void PngError(png_structp png, png_const_charp msg) {
@@ -33,12 +42,45 @@ void PngError(png_structp png, png_const_charp msg) {
 // Warnings (bad ancillary chunks, odd profiles) leave the pixels intact.
 void PngWarning(png_structp, png_const_charp) {}
 
+// Follows the chunks through the bytes just read. A chunk that claims more bytes than the
+// file has left is refused at its header: libpng would otherwise allocate and zero-fill the
+// claimed length of some ancillary chunks, reporting them only as benign errors.
+void FollowChunks(png_structp png, TPngState* s, const png_byte* data, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    if (s->chunkLeft > 0) {
+      const std::size_t k = std::size_t(std::min<std::uint64_t>(s->chunkLeft, n - i));
+      i += k;
+      s->chunkLeft -= k;
+      continue;
+    }
+    s->chunkHeader[s->headerBytes++] = data[i++];
+    if (s->headerBytes < 8) continue;
+    s->headerBytes = 0;
+    const png_byte* h = s->chunkHeader;
+    const std::uint32_t length =
+        std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
+    s->chunkLeft = std::uint64_t(length) + 4;  // the data and its checksum
+    if (s->chunkLeft > (n - i) + s->in->Remaining()) {
+      char type[5] = {};
+      for (int k = 0; k < 4; ++k) type[k] = std::isalpha(h[4 + k]) ? char(h[4 + k]) : '?';
+      s->chunkTooLong = true;
+      std::snprintf(s->message, sizeof s->message,
+                    "the file is truncated (its \"%s\" chunk claims %u bytes, more than the "
+                    "file has left)",
+                    type, unsigned(length));
+      png_longjmp(png, 1);
+    }
+  }
+}
+
 void PngReadData(png_structp png, png_bytep data, std::size_t n) {
   auto* s = static_cast<TPngState*>(png_get_io_ptr(png));
   if (s->in->ReadSome(data, n) != n) {
     s->truncated = true;
     png_error(png, "the file is truncated");
   }
+  FollowChunks(png, s, data, n);
 }
 
 void PngWriteData(png_structp png, png_bytep data, std::size_t n) {
@@ -157,6 +199,7 @@ class TPngWriteHandle {
 };
 
 [[noreturn]] void ReadFailure(const TPngState& s) {
+  if (s.chunkTooLong) throw EFormatError(s.message);
   if (s.truncated) throw EFormatError("the file is truncated (the PNG data is cut short)");
   throw EFormatError(std::string("the PNG data is damaged (") + s.message + ")");
 }
@@ -218,7 +261,10 @@ TBitmap32 ReadPng(TInStream& in, TPngInfo& info) {
     }
   }
 
-  TBitmap32 bmp(int(h.width), int(h.height));
+  // Left unset: libpng writes every pixel (of every pass, when interlaced), and a file that
+  // fails half-way costs only the memory of the rows it reached.
+  TBitmap32 bmp;
+  bmp.SetSizeUnset(int(h.width), int(h.height));
   std::vector<png_bytep> rows(h.height);
   for (png_uint_32 y = 0; y < h.height; ++y)
     rows[y] = reinterpret_cast<png_bytep>(bmp.ScanLine(int(y)));

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "platform/gr32/GR32.h"
 #include "formats/FileFormats.h"
 #include "formats/FileIO.h"
+#include "platform/gr32/GR32.h"
 
 // The PNG's pixels at 8 bits per channel with their own alpha: the alpha channel, the
 // palette's transparency, alpha 0 where a pixel equals the tRNS colour of a grey or

@@ -23,8 +23,9 @@ void ReadProjectStream(TInStream& in, TBitmap32& picture, TBitmap32& marks) {
   in.ReadExact(header, sizeof header, "project header");
   TBitmap32 p = ReadRecord(in, "picture");
   TBitmap32 m = ReadRecord(in, "marks");
-  picture.Assign(&p);
-  marks.Assign(&m);
+  // Moved, not copied: a large project would otherwise be held twice at the end.
+  picture = std::move(p);
+  marks = std::move(m);
 }
 
 void WriteProjectStream(TOutStream& out, const TBitmap32& picture, const TBitmap32& marks) {

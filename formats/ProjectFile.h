@@ -1,8 +1,8 @@
 // The project file: "TNVF", the words 1 and 2, the picture record, the marks record.
 #pragma once
 
-#include "platform/gr32/GR32.h"
 #include "formats/FileIO.h"
+#include "platform/gr32/GR32.h"
 
 // Reads the 12-byte header (not checked) and the two picture records. picture and marks
 // change only when both records were read. Throws EFormatError or EBitmapError.

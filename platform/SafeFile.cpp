@@ -43,7 +43,42 @@ std::string TempName(const std::string& target) {
          std::to_string(counter++) + "-" + std::to_string(rng() % 100000);
 }
 
+// The temporary files being written, in a fixed table that a signal handler can walk: a slot
+// is free (0), being filled or emptied (1), or holds a path (2). A writer beyond the table's
+// size still works; only its clean-up on a signal is lost.
+struct TTempSlot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+constexpr int kTempSlots = 64;
+TTempSlot gTempSlots[kTempSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int RegisterTemp(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    int expected = 0;
+    if (gTempSlots[i].state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
+      std::memcpy(gTempSlots[i].path, path.c_str(), path.size() + 1);
+      gTempSlots[i].state.store(2, std::memory_order_release);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void UnregisterTemp(int& slot) {
+  if (slot < 0) return;
+  gTempSlots[slot].state.store(0, std::memory_order_release);
+  slot = -1;
+}
+
 }  // namespace
+
+void RemoveTemporaryFiles() noexcept {
+  for (auto& slot : gTempSlots)
+    if (slot.state.load(std::memory_order_acquire) == 2) unlink(slot.path);
+}
 
 TSafeFileWriter::TSafeFileWriter(const std::string& path) : path_(path) {
   target_ = ResolveTarget(path);
@@ -66,6 +101,7 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : path_(path) {
     temp_.clear();
     Fail("cannot create a temporary file beside it");
   }
+  slot_ = RegisterTemp(temp_);
   // A replaced file keeps its permissions and, where allowed, its owner.
   if (exists) {
     (void)fchmod(fd, st.st_mode & 07777);
@@ -95,6 +131,7 @@ void TSafeFileWriter::Discard() noexcept {
     unlink(temp_.c_str());
     temp_.clear();
   }
+  UnregisterTemp(slot_);  // after the unlink: a signal in between unlinks it once more
 }
 
 void TSafeFileWriter::Fail(const std::string& reason) {
@@ -107,7 +144,7 @@ void TSafeFileWriter::Write(const void* data, std::size_t n) {
   if (n && std::fwrite(data, 1, n, file_) != n) Fail(ErrnoText(errno));
 }
 
-void TSafeFileWriter::Commit() {
+void TSafeFileWriter::Finish() {
   if (!file_) Fail("the file is not open");
   if (std::ferror(file_)) Fail("a write failed");
   if (std::fflush(file_) != 0) Fail(ErrnoText(errno));
@@ -115,6 +152,12 @@ void TSafeFileWriter::Commit() {
   std::FILE* f = file_;
   file_ = nullptr;
   if (std::fclose(f) != 0) Fail(ErrnoText(errno));
+}
+
+void TSafeFileWriter::Commit() {
+  if (file_) Finish();
+  if (temp_.empty()) Fail("the file is not open");
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail(ErrnoText(errno));
   temp_.clear();
+  UnregisterTemp(slot_);
 }

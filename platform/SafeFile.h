@@ -34,7 +34,10 @@ class TSafeFileWriter : public TOutStream {
   // The open temporary file, for codecs that write through stdio themselves; Commit
   // checks its error state.
   std::FILE* File() { return file_; }
-  // Flushes, syncs and closes the temporary file and renames it over the target.
+  // Flushes, syncs and closes the temporary file: what can fail about the bytes has failed
+  // once this returns, and only the rename is left.
+  void Finish();
+  // Finishes (when not done yet) and renames the temporary file over the target.
   void Commit();
   // Throws EFileError "Cannot write <path>: <reason>".
   [[noreturn]] void Fail(const std::string& reason);
@@ -48,4 +51,9 @@ class TSafeFileWriter : public TOutStream {
   std::string target_;  // the file to replace (a symbolic link is followed)
   std::string temp_;
   std::FILE* file_ = nullptr;
+  int slot_ = -1;  // in the registry of temporary files, or -1
 };
+
+// Removes the temporary file of every writer still under way (unlink only): for a signal
+// handler that ends the process, which would otherwise leave them behind. Async-signal-safe.
+void RemoveTemporaryFiles() noexcept;

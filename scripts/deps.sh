@@ -4,11 +4,13 @@
 TINTAVO_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs zlib1g-dev
   libsuitesparse-dev libopenblas-dev
   libgtest-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev clang-format-14
   fonts-dejavu-core xvfb xauth xdotool imagemagick time xclip openbox
+  poppler-utils
+  dpkg-dev desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl librsvg2-bin
 )
 
 tintavo_install_deps() {

@@ -33,6 +33,7 @@
 #include "platform/Cursors.h"
 #include "platform/SettingsTable.h"
 #include "platform/UpDown.h"
+#include "shell/CommandLine.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -190,7 +191,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Tintavo BETA " TINTAVO_VERSION));
-  setWindowIcon(CommandIcon(5));
+  // The window shows the application's icon, the one of the desktop entry.
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
   setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
@@ -210,9 +211,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateToolBars();
   CreateToolWindows();
   CreateStatusBar();
+  CreatePaintingKeys();
+  setAcceptDrops(true);
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);
+  // Precise: the files open a full second after the window appears, never early.
+  tmrOpen->setTimerType(Qt::PreciseTimer);
   tmrOpen->setSingleShot(false);
   connect(tmrOpen, &QTimer::timeout, this, &TMainForm::tmrOpenTimer);
 
@@ -221,6 +226,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   LoadRecentFiles();
   SetChartMode(IniRead("General", "PaletteType", "hs").toLower() == QLatin1String("hs"));
   RegisterToolCursors();
+  TrackSpaceKey();
   imgPalette->setCursor(ToolCursor(crEyedrop));
   pnlFG->setCursor(ToolCursor(crEyedrop));
   pnlBG->setCursor(ToolCursor(crEyedrop));
@@ -233,16 +239,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   listening_ = true;
   Freehand->trigger();
   DocumentCounter = 1;
-  // The colour presets are loaded by the presets tree when it is built.
+  LoadColorPresets();
   try {
     PrinterCount = int(QPrinterInfo::availablePrinterNames().size());
   } catch (...) {
     PrinterCount = 0;
   }
 
-  const QStringList args = QCoreApplication::arguments().mid(1);
-  for (const QString& a : args)
-    if (!a.startsWith(QLatin1Char('-'))) CommandLineFiles << a;
+  CommandLineFiles = FilesOnCommandLine(QCoreApplication::arguments());
 
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and
@@ -544,14 +548,11 @@ void TMainForm::CreateToolWindows() {
   ttbColorPresets = new QDockWidget(QStringLiteral("Предв. установки цвета"), this);
   ttbColorPresets->setObjectName(QStringLiteral("ttbColorPresets"));
   ttbColorPresets->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  auto* presets = new QWidget(ttbColorPresets);
-  presets->setObjectName(QStringLiteral("pnlColorPresets"));
+  QWidget* presets = CreatePresetsPanel();
   // At least 152 wide, and wide enough for the whole caption beside the title bar's buttons.
   const int captionWidth =
       ttbColorPresets->fontMetrics().horizontalAdvance(ttbColorPresets->windowTitle());
   presets->setMinimumSize(std::max(152, captionWidth + 56), 180);
-  presets->setLayout(new QHBoxLayout);
-  presets->layout()->setContentsMargins(0, 0, 0, 0);
   ttbColorPresets->setWidget(presets);
   addDockWidget(Qt::RightDockWidgetArea, ttbColorPresets);
   splitDockWidget(ttbColors, ttbColorPresets, Qt::Vertical);
@@ -638,7 +639,8 @@ void TMainForm::UpdateCommandStates() {
        {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
         Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
     a->setEnabled(on);
-  FilePrint->setEnabled(on && PrinterCount > 0);
+  // Without a printer the print goes to a PDF file.
+  FilePrint->setEnabled(on);
   // The panels themselves stay enabled; only the listed controls follow the document.
   for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
   for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
@@ -819,7 +821,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
       shownAtClose_[bar] = bar->isVisibleTo(this);
     e->accept();
   }
-  // Writing the colour presets belongs to the presets tree; its errors are ignored here.
+  // Whether the close goes ahead or not; write errors are ignored.
   emit aboutToWritePresets();
 }
 

@@ -5,12 +5,14 @@
 // arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
 // (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
 // documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
-// MAIN_Icons.cpp.
+// MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
+// MAIN_Drop.cpp (dropped files), MAIN_Painting.cpp (the painting keys), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
 #include <QHash>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,8 @@ class QToolButton;
 class QFrame;
 class TMDIChild;
 class TChartPaintBox32;
+class TColor32TreeView;
+class QTreeWidgetItem;
 class TShapeBrush;
 
 class TMainForm;
@@ -85,6 +89,22 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QStringList CommandLineFiles;
   // How long a fast colorization runs before its progress dialog shows (tests shorten it).
   int FastProgressDelayMs = 500;
+  // Imports a marks picture into doc (Import marks, and pictures dropped with Shift); false
+  // when it did not, after telling why.
+  bool ImportMarksFrom(TMDIChild* doc, const QString& path);
+  // Dropped files, in order: each opened in its own window, or imported as the marks of
+  // marksOf when given (MAIN_Drop.cpp).
+  void OpenDroppedFiles(const QStringList& files, TMDIChild* marksOf);
+
+  // -- The painting keys (MAIN_Painting.cpp) ---------------------------------------------
+  // [ and ]: the brush size one step down or up, shown in the size box at once.
+  void StepBrushSize(int direction);
+  // Ctrl+= and Ctrl+-: the active document's zoom through the zoom levels.
+  void ZoomActiveBy(int steps);
+  // Ctrl+1: 100 %.
+  void ZoomActiveToActualSize();
+  // Ctrl+0: the largest zoom level at which the whole picture fits the document area.
+  void FitActiveToArea();
 
   // -- Settings of the options dialog, read live from its controls (defaults without it) --
   static bool OptConfirmClose();
@@ -168,6 +188,25 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel *pnlFG = nullptr, *pnlBG = nullptr;
   QTimer* tmrOpen = nullptr;
 
+  // -- Colour presets (MAIN_Presets.cpp) --------------------------------------------------
+  TColor32TreeView* tvColor = nullptr;
+  QMenu* pmCTV = nullptr;
+  QTimer* tmrAutoScroll = nullptr;
+  // Reads colors.ini into the tree (a first start installs the shipped set); errors are
+  // shown in a message box and the tree keeps what was read.
+  void LoadColorPresets();
+  // Writes the tree to colors.ini; errors are ignored.
+  void SaveColorPresets();
+  // Stores a colour under the selected node's category, or the last node's.
+  void AddColorPreset(TColor32 color);
+  void tvColorMouseDown(Qt::MouseButton button, QPoint pos);
+  void tvColorMouseMove(QPoint pos);
+  void tvColorMouseUp(Qt::MouseButton button, QPoint pos);
+  void tvColorMouseLeave();
+  void tvColorDragOver(QPoint pos);
+  void tvColorDragDrop(QPoint pos);
+  void tmrAutoScrollTimer();
+
  public slots:
   void FileNew1Execute();
   void FileOpen1Execute();
@@ -226,9 +265,13 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void resizeEvent(QResizeEvent* e) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void CreateActions();
+  void CreatePaintingKeys();
   void CreateMenus();
   void CreateToolBars();
   void CreateToolWindows();
@@ -237,6 +280,12 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
   void CheckClipboard();
   QWidget* CreatePalettePanel();
+  QWidget* CreatePresetsPanel();
+  // Asks for a name in the name dialog, starting from name; false on Cancel.
+  bool AskName(QString& name);
+  void RenameColorPreset(QTreeWidgetItem* item);
+  QPoint tvMouseDown_;  // the last press in the presets tree
+  bool autoScrollUp_ = false;
   void RebuildRecentMenu();
   void PaletteMove(const QPoint& pos);
   void ShowHelpPage(const QString& file);

@@ -49,13 +49,11 @@ void TMainForm::FileOpen1Execute() {
   if (!name.isEmpty()) OpenDocumentFile(name);
 }
 
-// Printing is wired in with its module (import: MAIN_Import.cpp).
 void TMainForm::FileNew1Execute() {
   // The dialog's answer is not used.
   TNewProjectDlg dlg(this);
   dlg.exec();
 }
-void TMainForm::FilePrintExecute() {}
 
 bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
   const std::string p = path.toStdString();
@@ -76,6 +74,7 @@ bool TMainForm::SaveDocument(TMDIChild* child) {
   if (!child) return false;
   if (IsProjectFile(child->FileName.toStdString())) {
     if (!WriteDocument(child, child->FileName)) return false;
+    child->MarksUnsaved = false;
     child->SetModified(false);
     return true;
   }
@@ -90,7 +89,10 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   if (!WriteDocument(child, name)) return false;
   MRUList.Add(name);
   child->SetFileName(name);
-  child->SetModified(false);
+  // A picture file holds no marks: marks that no project holds yet keep the document
+  // modified, so that closing it still asks.
+  if (IsProjectFile(name.toStdString())) child->MarksUnsaved = false;
+  child->SetModified(child->MarksUnsaved);
   return true;
 }
 

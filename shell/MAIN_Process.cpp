@@ -16,6 +16,7 @@
 #include "engine/Progress.h"
 #include "engine/cThread.h"
 #include "engine/uColorization.h"
+#include "formats/ImportMarks.h"
 #include "platform/SettingsTable.h"
 #include "shell/MAIN.h"
 
@@ -31,11 +32,7 @@ qint64 Ticks() {
 const TBitmap32& MarksOfPictureSize(const TBitmap32& marks, const TBitmap32& picture,
                                     TBitmap32& padded) {
   if (marks.Width() == picture.Width() && marks.Height() == picture.Height()) return marks;
-  padded.SetSize(picture.Width(), picture.Height());
-  padded.Clear(NoMarkColor);
-  const int w = std::min(marks.Width(), picture.Width());
-  const int h = std::min(marks.Height(), picture.Height());
-  for (int y = 0; y < h; ++y) std::copy_n(marks.ScanLine(y), w, padded.ScanLine(y));
+  padded = MarksOfSize(marks, picture.Width(), picture.Height());
   return padded;
 }
 
@@ -113,8 +110,8 @@ void TMainForm::ProcessExecute() {
     finished = RunColorizeJob(job, frmProgress);
   } catch (const std::bad_alloc&) {
     QMessageBox::critical(this, QApplication::applicationName(),
-                          QStringLiteral("Out of memory: the picture is too large to colorize "
-                                         "with the slow method"));
+                          QStringLiteral("Not enough memory to colorize this picture with the "
+                                         "slow method"));
     return;
   } catch (const std::exception& ex) {
     // A failed run has no result to show, not even an empty one.

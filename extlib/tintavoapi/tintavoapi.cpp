@@ -3,6 +3,8 @@
 // neighbours', weighted by luminance similarity; marked pixels keep their mark's chroma.
 #include "tintavoapi/tintavoapi.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -65,12 +67,21 @@ uint32_t Channel(double v) {
   return uint32_t(std::nearbyint(s));
 }
 
+// The CPUs of the affinity mask, so that a run bound to one core does not crowd it.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return unsigned(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Runs body(y0, y1) over bands of rows on several threads for large pictures; each pixel's
 // result depends only on the input, so the split does not change it.
 template <class F>
 void ForRows(int32_t width, int32_t height, F body) {
   const std::size_t n = std::size_t(width) * std::size_t(height);
-  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  unsigned threads = UsableCores();
   threads = unsigned(std::min<std::size_t>({threads, std::size_t(height), n / 65536 + 1}));
   if (threads <= 1) {
     body(0, height);

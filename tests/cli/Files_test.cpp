@@ -1,65 +1,18 @@
 // tintavo-cli convert, pack and unpack, run as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "tests/cli/CliRun.h"
 #include "tests/formats/FileTestUtil.h"
 
 using namespace filetest;
+using namespace clitest;
 
 namespace {
-
-struct TRun {
-  int status = -1;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'')
-      q.append("'\\''");
-    else
-      q.push_back(c);
-  }
-  q.push_back('\'');
-  return q;
-}
-
-// Runs the tool with args through sh; prefix is shell text run first (limits, traps).
-TRun Cli(const TScratch& dir, const std::vector<std::string>& args,
-         const std::string& prefix = "") {
-  std::string cmd = prefix + Quote(TINTAVO_CLI_PATH);
-  for (const auto& a : args) {
-    cmd.push_back(' ');
-    cmd.append(Quote(a));
-  }
-  cmd.append(" >/dev/null 2>");
-  cmd.append(Quote(dir("stderr.txt")));
-  const int rc = std::system(cmd.c_str());
-  TRun r;
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  std::ifstream f(dir("stderr.txt"));
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.err = ss.str();
-  std::filesystem::remove(dir("stderr.txt"));
-  return r;
-}
-
-// An error: status 1 and exactly one line "tintavo-cli: " + message.
-void ExpectError(const TRun& r, const std::string& part) {
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.err.rfind("tintavo-cli: ", 0), 0u) << r.err;
-  ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
-}
 
 TEST(CliFiles, ConvertRoundTripsPicturesExactly) {
   TScratch dir;
@@ -171,12 +124,60 @@ TEST(CliFiles, AFailedWriteKeepsTheOldFile) {
   TScratch dir;
   WritePictureFile(dir("out.bmp"), TBitmap32(2, 2, clWhite32), 90);
   const Bytes before = ReadBytes(dir("out.bmp"));
-  // A file-size limit of 512 bytes makes the write fail midway (EFBIG, not a signal).
+  // A file-size limit of 512 bytes makes the write fail midway: with SIGXFSZ ignored by the
+  // caller, and with its default action (the tool ignores it itself, so that the write fails
+  // with EFBIG instead of the tool being killed).
+  for (const std::string trap : {"trap '' XFSZ; ", ""}) {
+    const TRun r =
+        Cli(dir, {"convert", DataPath("coffee.png"), dir("out.bmp")}, trap + "ulimit -f 1; ");
+    ExpectError(r, "Cannot write " + dir("out.bmp"));
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(dir("out.bmp")), before);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.bmp"});
+  }
+}
+
+TEST(CliFiles, UnpackRefusesOneFileUnderTwoNames) {
+  TScratch dir;
+  WriteProjectFile(dir("p.tnv"), TBitmap32(3, 2, clWhite32), TBitmap32(3, 2, 0xFFFF0000u));
+  std::filesystem::create_directory(dir("sub"));
+  WritePictureFile(dir("old.png"), TBitmap32(1, 1, clBlack32), 90);
+  ASSERT_EQ(symlink("old.png", dir("link.png").c_str()), 0);
+  const Bytes before = ReadBytes(dir("old.png"));
+  const std::vector<std::vector<std::string>> pairs = {
+      {dir("old.png"), dir("link.png")},        // a symbolic link to the other
+      {dir("old.png"), dir("sub/../old.png")},  // an existing file, spelled twice
+      {dir("new.png"), dir("sub/../new.png")},  // a file still to be made
+      {dir("new.png"), dir("./new.png")},
+  };
+  for (const auto& pair : pairs) {
+    const TRun r = Cli(dir, {"unpack", dir("p.tnv"), pair[0], pair[1]});
+    EXPECT_EQ(r.status, 2) << pair[1] << ": " << r.err;
+    EXPECT_NE(r.err.find("must be different files"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadBytes(dir("old.png")), before);
+  EXPECT_FALSE(std::filesystem::exists(dir("new.png")));
+  EXPECT_EQ(dir.Names().size(), 4u);  // p.tnv, sub, old.png, link.png
+}
+
+TEST(CliFiles, UnpackReplacesNeitherFileWhenTheSecondWriteFails) {
+  TScratch dir;
+  const TBitmap32 picture = ReadPictureFile(DataPath("coffee.png"));
+  WriteProjectFile(dir("p.tnv"), picture, TBitmap32(picture.Width(), picture.Height()));
+  WritePictureFile(dir("pic.jpg"), TBitmap32(1, 1, clWhite32), 90);
+  WritePictureFile(dir("marks.bmp"), TBitmap32(1, 1, clWhite32), 90);
+  const Bytes pic = ReadBytes(dir("pic.jpg")), marks = ReadBytes(dir("marks.bmp"));
+  // Room for the picture's JPEG (tens of KB) but not for the marks' 32-bit BMP (about 1 MB).
   ExpectError(
-      Cli(dir, {"convert", DataPath("coffee.png"), dir("out.bmp")}, "trap '' XFSZ; ulimit -f 1; "),
-      "Cannot write " + dir("out.bmp"));
-  EXPECT_EQ(ReadBytes(dir("out.bmp")), before);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.bmp"});
+      Cli(dir, {"unpack", dir("p.tnv"), dir("pic.jpg"), dir("marks.bmp")}, "ulimit -f 400; "),
+      "File too large");
+  EXPECT_EQ(ReadBytes(dir("pic.jpg")), pic);
+  EXPECT_EQ(ReadBytes(dir("marks.bmp")), marks);
+  EXPECT_EQ(dir.Names().size(), 3u);
+  // Without the limit both are replaced.
+  ASSERT_EQ(Cli(dir, {"unpack", dir("p.tnv"), dir("pic.jpg"), dir("marks.bmp")}).status, 0);
+  EXPECT_NE(ReadBytes(dir("pic.jpg")), pic);
+  EXPECT_NE(ReadBytes(dir("marks.bmp")), marks);
 }
 
 }  // namespace

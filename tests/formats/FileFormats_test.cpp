@@ -246,22 +246,30 @@ TEST(SafeWrite, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   TScratch dir;
   WritePictureFile(dir("keep.png"), Pattern(3, 3), 90);
   const Bytes before = ReadBytes(dir("keep.png"));
-  for (const char* name : {"keep.png", "keep.jpg"}) {
-    if (std::string(name) == "keep.jpg") WriteBytes(dir(name), before);
-    try {
-      WritePictureFile(dir(name), TBitmap32(), 90);  // an empty picture cannot be encoded
-      ADD_FAILURE() << name;
-    } catch (const EFileError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + dir(name) + ": ", 0), 0u) << e.what();
+  // A picture without pixels is refused by every writer, before anything is written.
+  for (const char* name : {"keep.png", "keep.jpg", "keep.bmp", "keep.tnv"}) {
+    if (std::string(name) != "keep.png") WriteBytes(dir(name), before);
+    for (const TBitmap32& empty : {TBitmap32(), TBitmap32(0, 3), TBitmap32(3, 0)}) {
+      try {
+        if (LowerExtension(name) == ".tnv")
+          WriteProjectFile(dir(name), empty, empty);
+        else
+          WritePictureFile(dir(name), empty, 90);
+        ADD_FAILURE() << name;
+      } catch (const EFileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + dir(name) + ": ", 0), 0u)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("no pixels"), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(ReadBytes(dir(name)), before);
     }
-    EXPECT_EQ(ReadBytes(dir(name)), before);
   }
-  EXPECT_EQ(dir.Names().size(), 2u);
+  EXPECT_EQ(dir.Names().size(), 4u);
   EXPECT_THROW(WriteProjectFile(dir("no/such/folder/p.tnv"), Pattern(1, 1), Pattern(1, 1)),
                EFileError);
   std::filesystem::create_directory(dir("folder.bmp"));
   EXPECT_THROW(WritePictureFile(dir("folder.bmp"), Pattern(1, 1), 90), EFileError);
-  EXPECT_EQ(dir.Names().size(), 3u);
+  EXPECT_EQ(dir.Names().size(), 5u);
 }
 
 TEST(SafeWrite, ReplacesThroughLinksAndKeepsPermissions) {

@@ -131,4 +131,23 @@ TEST(ImportMarks, A32BitBmpKeepsItsAlpha) {
   EXPECT_EQ(marks.Pixel(2, 0), 0xFFFF0000u);
 }
 
+// A layer of another size is cut or padded with no-mark pixels, anchored at the top-left.
+TEST(ImportMarks, MarksOfSizeCutsAndPadsAtTheTopLeft) {
+  TBitmap32 layer(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) layer.SetPixel(x, y, 0xFF000000u | (10 * y + x + 1));
+  const TBitmap32 cut = MarksOfSize(layer, 2, 1);
+  EXPECT_EQ(cut.Width(), 2);
+  EXPECT_EQ(cut.Height(), 1);
+  EXPECT_EQ(cut.Pixel(1, 0), layer.Pixel(1, 0));
+  const TBitmap32 padded = MarksOfSize(layer, 4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(padded.Pixel(x, y), x < 3 && y < 2 ? layer.Pixel(x, y) : NoMarkColor)
+          << x << "," << y;
+  const TBitmap32 mixed = MarksOfSize(layer, 2, 4);  // cut across, padded down
+  EXPECT_EQ(mixed.Pixel(1, 1), layer.Pixel(1, 1));
+  EXPECT_EQ(mixed.Pixel(1, 3), NoMarkColor);
+}
+
 }  // namespace

@@ -133,4 +133,53 @@ TEST(PngReader, RefusesDamagedFiles) {
   }
 }
 
+// png with a chunk inserted after IHDR; the checksum right or wrong.
+Bytes WithChunk(Bytes png, const char* type, const Bytes& data, bool goodCrc = true) {
+  Bytes chunk;
+  for (int s = 24; s >= 0; s -= 8) chunk.push_back(std::uint8_t(data.size() >> s));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)) ^ (goodCrc ? 0 : 1);
+  for (int s = 24; s >= 0; s -= 8) chunk.push_back(std::uint8_t(crc >> s));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  return png;
+}
+
+// A chunk claiming more bytes than the file has left is refused at its header, whatever its
+// type (libpng would allocate and zero-fill some of them first); the benign faults of
+// ancillary chunks still leave the picture readable.
+TEST(PngReader, ChunkLengthsAreCheckedAgainstTheFile) {
+  const Bytes rgb8 = ReadBytes(DataPath("png/rgb8.png"));
+  TPngInfo info;
+  TMemoryInStream plainIn(rgb8.data(), rgb8.size());
+  const TBitmap32 plain = ReadPng(plainIn, info);
+  for (const Bytes& ok : {WithChunk(rgb8, "tEXt", {'a', 0, 'b'}, false),
+                          WithChunk(rgb8, "zTXt", {'a', 0, 0, 1, 2, 3}),
+                          WithChunk(rgb8, "ruSt", Bytes(100, 7), false)}) {
+    TMemoryInStream in(ok.data(), ok.size());
+    EXPECT_TRUE(ReadPng(in, info).SamePixels(plain));
+  }
+  for (const char* type : {"tEXt", "iTXt", "zTXt", "iCCP", "IDAT"}) {
+    SCOPED_TRACE(type);
+    // A chunk header, then three bytes of data and four of checksum: a claim of three bytes
+    // fits (libpng then finds what else is wrong), four or more do not.
+    Bytes cut = WithChunk(rgb8, type, {});
+    cut.resize(33 + 8);
+    cut.insert(cut.end(), {'a', 'b', 'c', 1, 2, 3, 4});
+    const struct {
+      std::uint32_t claim;
+      bool refused;
+    } claims[] = {{0x7FFFFFF0u, true}, {4, true}, {3, false}};
+    for (const auto& c : claims) {
+      Bytes b = cut;
+      for (int i = 0; i < 4; ++i) b[33 + std::size_t(i)] = std::uint8_t(c.claim >> (24 - 8 * i));
+      const std::string msg = PngError(b);
+      const std::string expected =
+          "truncated (its \"" + std::string(type) + "\" chunk claims " + std::to_string(c.claim);
+      EXPECT_EQ(msg.find(expected) != std::string::npos, c.refused) << c.claim << ": " << msg;
+      EXPECT_NE(msg, "");
+    }
+  }
+}
+
 }  // namespace

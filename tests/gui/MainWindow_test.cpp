@@ -74,7 +74,8 @@ class TMainWindowTest : public QObject {
                                  "ColorReplacer", "Process",     "WindowFitToImage"};
     TMDIChild* c = f.Open("a.png", 64, 48);
     for (const char* n : docCommands) QVERIFY2(Act(n)->isEnabled(), n);
-    QCOMPARE(Act("FilePrint")->isEnabled(), f.main->PrinterCount > 0);
+    // Printing to a PDF file needs no printer.
+    QVERIFY(Act("FilePrint")->isEnabled());
     QVERIFY(Act("WindowCascade1")->isEnabled());
     QVERIFY(f.main->cbZoom->isEnabled() && f.main->edtBrushSize->isEnabled());
     QCOMPARE(f.main->StatusPanels[2]->text(), QStringLiteral("Image: 64 x 48"));

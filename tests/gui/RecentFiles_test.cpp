@@ -105,8 +105,7 @@ class TRecentFilesTest : public QObject {
     QElapsedTimer clock;
     clock.start();
     main.show();
-    // Nothing opens until the open timer's first tick, a second after the window is shown
-    // (a coarse timer, which Qt may fire up to 5% early).
+    // Nothing opens until the open timer's first tick, a second after the window is shown.
     QVERIFY(main.tmrOpen->isActive());
     QCOMPARE(main.tmrOpen->interval(), 1000);
     QSignalSpy fired(main.tmrOpen, &QTimer::timeout);
@@ -115,7 +114,7 @@ class TRecentFilesTest : public QObject {
       QVERIFY(clock.elapsed() < 5000);
       fired.wait(50);
     }
-    QVERIFY(clock.elapsed() >= 950);
+    QVERIFY(clock.elapsed() >= 1000);
     QCOMPARE(fired.count(), 1);
     QCOMPARE(main.Children().size(), 2);
     QCOMPARE(main.ActiveChild()->DocName, QStringLiteral("two.bmp"));

@@ -1,0 +1,12 @@
+// The tool's signals. SIGINT, SIGTERM and SIGHUP remove the temporary files of writes under
+// way (the old files are never touched before a write completes) and end the tool with
+// 128 + the signal's number. While a cancel flag is set, the first SIGINT only raises it and
+// a second one ends the tool at once. SIGXFSZ is ignored: a write over the file-size limit
+// then fails as an error ("File too large") and cleans up as errors do.
+#pragma once
+
+#include <atomic>
+
+void InstallSignalHandlers();
+// The flag a SIGINT raises instead of ending the tool, or nullptr.
+void SetCancelFlag(std::atomic<bool>* flag);

@@ -1,0 +1,258 @@
+#include "dialogs/uPrintForm.h"
+#include "dialogs/DialogKit.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShowEvent>
+#include <QSlider>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The preview box: its painting is the form's.
+class TPreviewBox : public QWidget {
+ public:
+  TPreviewBox(QWidget* parent, std::function<void(QPainter&)> paint)
+      : QWidget(parent), paint_(std::move(paint)) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paint_(p);
+  }
+
+ private:
+  std::function<void(QPainter&)> paint_;
+};
+
+// The picture as printed: a plain copy of red, green and blue, whatever its alpha.
+QImage OpaqueImage(const TBitmap32& picture) {
+  if (picture.Empty()) return QImage();
+  QImage out(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  if (out.isNull())
+    throw std::runtime_error("Not enough memory to print a picture of " +
+                             std::to_string(picture.Width()) + " x " +
+                             std::to_string(picture.Height()));
+  for (int y = 0; y < picture.Height(); ++y) {
+    const TColor32* from = picture.ScanLine(y);
+    auto* to = reinterpret_cast<TColor32*>(out.scanLine(y));
+    for (int x = 0; x < picture.Width(); ++x) to[x] = from[x] | 0xFF000000u;
+  }
+  return out;
+}
+
+QRect ToQRect(const TRect& r) {
+  return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+// The busy cursor for a scope, restored however the scope ends.
+struct TWaitCursor {
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// A file-printing printer that has no file yet: the print dialog must ask for one first.
+bool NeedsOutputFile(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+}
+
+QString PrinterLabel(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                       : printer.printerName();
+}
+
+}  // namespace
+
+TPrintForm::TPrintForm(QWidget* parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  setObjectName("PrintForm");
+  setWindowTitle(tr("Вывод на печать"));
+  // The design's outer 510 × 290 less a dialog frame and caption.
+  setFixedSize(502, 258);
+
+  grpPreview = new QGroupBox(tr(" Предварительный просмотр "), this);
+  grpPreview->setObjectName("grpPreview");
+  grpPreview->setGeometry(16, 16, 225, 233);
+  pbxPreview = new TPreviewBox(grpPreview, [this](QPainter& p) { pbxPreviewPaintBuffer(p); });
+  pbxPreview->setObjectName("pbxPreview");
+  pbxPreview->setGeometry(17, 25, PreviewSize, PreviewSize);
+
+  auto* lblScaleCaption = new QLabel(tr("Масштаб:"), this);
+  lblScaleCaption->setObjectName("lblScaleCaption");
+  lblScaleCaption->move(272, 40);
+  tbScale = new QSlider(Qt::Horizontal, this);
+  tbScale->setObjectName("tbScale");
+  tbScale->setGeometry(264, 56, 161, 45);
+  tbScale->setRange(1, 100);
+  tbScale->setTickInterval(5);
+  tbScale->setTickPosition(QSlider::TicksBelow);
+  tbScale->setValue(50);
+  lblScaleCaption->setBuddy(tbScale);
+  lblScale = new QLabel(this);
+  lblScale->setObjectName("lblScale");
+  lblScale->move(432, 64);
+  lblScale->setMinimumWidth(40);
+
+  edtCopies = new QLineEdit(QStringLiteral("1"), this);
+  edtCopies->setObjectName("edtCopies");
+  edtCopies->setGeometry(272, 136, 41, 21);
+  auto* lblCopies = new QLabel(tr("Копий"), this);
+  lblCopies->setObjectName("lblCopies");
+  lblCopies->move(272, 120);
+  lblCopies->setBuddy(edtCopies);
+
+  btnPrint = MakeDialogButton(this, tr("Печать"), "btnPrint", true);
+  btnSetup = MakeDialogButton(this, tr("Установка"), "btnSetup");
+  btnCancel = MakeDialogButton(this, tr("Отмена"), "btnCancel");
+  btnPrint->setGeometry(256, 224, 75, 25);
+  btnSetup->setGeometry(336, 224, 75, 25);
+  btnCancel->setGeometry(416, 224, 75, 25);
+
+  connect(tbScale, &QSlider::valueChanged, this, &TPrintForm::tbScaleChange);
+  connect(btnPrint, &QPushButton::clicked, this, &TPrintForm::btnPrintClick);
+  connect(btnSetup, &QPushButton::clicked, this, &TPrintForm::btnSetupClick);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  tbScaleChange();
+}
+
+TPrintForm::~TPrintForm() = default;
+
+TPrinterMetrics TPrintForm::QPrinterMetrics(const QPrinter& printer) {
+  TPrinterMetrics m;
+  m.DpiX = m.DpiY = printer.resolution();
+  const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  m.PhysicalWidth = qRound(paper.width());
+  m.PhysicalHeight = qRound(paper.height());
+  m.PageWidth = qRound(page.width());
+  m.PageHeight = qRound(page.height());
+  m.Landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+  return m;
+}
+
+bool TPrintForm::RunQtPrintDialog(QPrinter& printer, QWidget* parent) {
+  QPrintDialog dlg(&printer, parent);
+  dlg.setObjectName("PrintDialog");
+  return dlg.exec() == QDialog::Accepted;
+}
+
+void TPrintForm::SetPicture(const TBitmap32& picture, const QString& jobName) {
+  picture_ = OpaqueImage(picture);
+  previewImage_ = QImage();
+  jobName_ = jobName;
+  printer_->setDocName(jobName);
+  ReadPrinterMetrics();
+}
+
+int TPrintForm::PrintPicture(const TBitmap32& picture, const QString& jobName) {
+  SetPicture(picture, jobName);
+  return exec();
+}
+
+void TPrintForm::ReadPrinterMetrics() {
+  metrics_ = MetricsSource(*printer_);
+}
+
+TPreviewLayout TPrintForm::LayoutPreview(int size) const {
+  return ::LayoutPreview(metrics_, FPrintScale, picture_.width(), picture_.height(), size);
+}
+
+TRect TPrintForm::LayoutPrint() const {
+  return ::LayoutPrint(metrics_, FPrintScale, picture_.width(), picture_.height());
+}
+
+void TPrintForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) tbScaleChange();
+}
+
+void TPrintForm::tbScaleChange() {
+  lblScale->setText(QString::number(tbScale->value()) + QLatin1Char('%'));
+  lblScale->adjustSize();
+  FPrintScale = tbScale->value() / 100.0;
+  pbxPreview->update();
+}
+
+void TPrintForm::pbxPreviewPaintBuffer(QPainter& painter) {
+  painter.fillRect(0, 0, PreviewSize, PreviewSize, palette().color(QPalette::Button));
+  if (picture_.isNull()) return;
+  const TPreviewLayout layout = LayoutPreview(PreviewSize);
+  const TRect& page = layout.Page;
+  if (page.Empty()) return;
+  painter.fillRect(ToQRect(page), Qt::white);
+  // The outline: columns left and right - 1, rows top and bottom - 1.
+  painter.fillRect(page.Left, page.Top, 1, page.Height(), Qt::black);
+  painter.fillRect(page.Right - 1, page.Top, 1, page.Height(), Qt::black);
+  painter.fillRect(page.Left, page.Top, page.Width(), 1, Qt::black);
+  painter.fillRect(page.Left, page.Bottom - 1, page.Width(), 1, Qt::black);
+  const TRect& pic = layout.Picture;
+  if (pic.Empty()) return;
+  // A large picture is shrunk once per size, not at every repaint.
+  const QSize size(pic.Width(), pic.Height());
+  if (previewImage_.size() != size)
+    previewImage_ = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  painter.drawImage(pic.Left, pic.Top, previewImage_);
+}
+
+void TPrintForm::btnSetupClick() {
+  PrintDialog(*printer_, this);
+  // Confirmed or not: the dialog may have changed printer, paper or orientation already.
+  ReadPrinterMetrics();
+  pbxPreview->update();
+}
+
+void TPrintForm::btnPrintClick() {
+  if (NeedsOutputFile(*printer_)) {
+    // Without a printer the print goes to a PDF file, which Qt's print dialog names.
+    const bool confirmed = PrintDialog(*printer_, this);
+    ReadPrinterMetrics();
+    pbxPreview->update();
+    if (!confirmed || NeedsOutputFile(*printer_)) return;
+  }
+  const QString error = PrintJob();
+  if (!error.isEmpty()) {
+    QMessageBox::critical(this, QApplication::applicationName(), error);
+    return;
+  }
+  accept();
+}
+
+QString TPrintForm::PrintJob() {
+  TWaitCursor wait;
+  const int copies = ParseCopies(edtCopies->text().toStdString());
+  if (picture_.isNull()) return tr("There is no picture to print.");
+  const TRect target = LayoutPrint();
+  QPrinter& printer = *printer_;
+  const QString name = PrinterLabel(printer);
+  // A printer that went away since the dialog opened is not valid any more.
+  if (!printer.isValid() || target.Empty())
+    return tr("The printer \"%1\" is not available.").arg(name);
+  printer.setDocName(jobName_);
+  // Copies the printer cannot make are emitted as pages of their own.
+  const bool printerCopies = printer.supportsMultipleCopies();
+  printer.setCopyCount(printerCopies ? copies : 1);
+  QPainter painter;
+  if (!painter.begin(&printer)) return tr("Cannot start printing on \"%1\".").arg(name);
+  // Keeps a PDF's picture exactly as it is rather than recompressed.
+  painter.setRenderHint(QPainter::LosslessImageRendering);
+  bool ok = true;
+  const int pages = printerCopies ? 1 : copies;
+  for (int i = 0; i < pages && ok; ++i) {
+    if (i > 0) ok = printer.newPage();
+    if (ok) painter.drawImage(ToQRect(target), picture_);
+  }
+  ok = painter.end() && ok;
+  if (!ok || printer.printerState() == QPrinter::Error ||
+      printer.printerState() == QPrinter::Aborted)
+    return tr("Printing on \"%1\" did not finish.").arg(name);
+  return QString();
+}

@@ -1,0 +1,150 @@
+#include "engine/SolverLibraries.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <type_traits>
+
+#include "engine/Colorize.h"
+#include "platform/InstallLayout.h"
+#include "spsolver/spsolver.h"
+#include "tintavoapi/tintavoapi.h"
+
+// The tables must keep the libraries' own signatures.
+static_assert(std::is_same_v<decltype(TTintavoApiTable::bmp2yiq), decltype(&::bmp2yiq)>);
+static_assert(std::is_same_v<decltype(TTintavoApiTable::bmps2yiq), decltype(&::bmps2yiq)>);
+static_assert(
+    std::is_same_v<decltype(TTintavoApiTable::buildtriplets), decltype(&::buildtriplets)>);
+static_assert(std::is_same_v<decltype(TTintavoApiTable::buildmatrixs), decltype(&::buildmatrixs)>);
+static_assert(std::is_same_v<decltype(TTintavoApiTable::doublecopy), decltype(&::doublecopy)>);
+static_assert(std::is_same_v<decltype(TTintavoApiTable::yiq2bmp), decltype(&::yiq2bmp)>);
+static_assert(
+    std::is_same_v<decltype(TSpSolverTable::umfSolveTriplet), decltype(&::umfSolveTriplet)>);
+
+namespace {
+
+std::mutex gLoadLock;
+std::atomic<bool> gLoaded{false};
+TTintavoApiTable gApi{};
+TSpSolverTable gSolver{};
+
+bool OutOfMemory(const char* error, int err) {
+  return err == ENOMEM || (error && std::strstr(error, std::strerror(ENOMEM)));
+}
+
+// Opens name from the program's folder, else from lib/tintavo beside an installed program's
+// bin/, else from the build's; the first error is the one reported (the build folder may well
+// not exist where the program was copied to).
+void* Open(const std::string& name) {
+  std::string firstError;
+  const std::string program = ProgramFolder();
+  const std::string installed = program.empty() ? "" : InstalledLibraryFolder(program);
+  for (const std::string& folder : {program, installed, std::string(TINTAVO_SOLVER_LIB_DIR)}) {
+    if (folder.empty()) continue;
+    const std::string path = folder + "/" + name;
+    if (access(path.c_str(), F_OK) != 0) {
+      if (firstError.empty()) firstError = path + ": " + std::strerror(errno);
+      continue;
+    }
+    errno = 0;
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+    const int err = errno;
+    const char* error = dlerror();
+    if (OutOfMemory(error, err)) throw std::bad_alloc();
+    firstError = error ? error : path;
+  }
+  throw EColorizeError("Cannot load the library " + name + " of the slow method: " + firstError);
+}
+
+template <class F>
+void Resolve(void* handle, const std::string& library, const char* name, F& to) {
+  void* f = dlsym(handle, name);
+  if (!f)
+    throw EColorizeError("The library " + library + " of the slow method has no function " + name);
+  to = reinterpret_cast<F>(f);
+}
+
+// Sets name to value for the life of the object, then puts back what was there.
+class TEnvOverride {
+ public:
+  TEnvOverride(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~TEnvOverride() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  TEnvOverride(const TEnvOverride&) = delete;
+  TEnvOverride& operator=(const TEnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  const std::string exe(buf, std::size_t(n));
+  const auto slash = exe.find_last_of('/');
+  return slash == std::string::npos ? "" : exe.substr(0, slash);
+}
+
+void LoadSolverLibraries() {
+  if (gLoaded.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(gLoadLock);
+  if (gLoaded.load(std::memory_order_relaxed)) return;
+
+  void* api = Open("libtintavoapi.so");
+  TTintavoApiTable a{};
+  Resolve(api, "libtintavoapi.so", "bmp2yiq", a.bmp2yiq);
+  Resolve(api, "libtintavoapi.so", "bmps2yiq", a.bmps2yiq);
+  Resolve(api, "libtintavoapi.so", "buildtriplets", a.buildtriplets);
+  Resolve(api, "libtintavoapi.so", "buildmatrixs", a.buildmatrixs);
+  Resolve(api, "libtintavoapi.so", "doublecopy", a.doublecopy);
+  Resolve(api, "libtintavoapi.so", "yiq2bmp", a.yiq2bmp);
+
+  // The BLAS reads its thread count once, as it loads, and starts its pool then (one thread
+  // and one large buffer per core otherwise). The libraries stay loaded for the process's
+  // life: nothing is ever closed.
+  void* solver = nullptr;
+  {
+    const TEnvOverride openblas("OPENBLAS_NUM_THREADS", "1"), goto_("GOTO_NUM_THREADS", "1"),
+        omp("OMP_NUM_THREADS", "1");
+    solver = Open("libspsolver.so");
+  }
+  TSpSolverTable s{};
+  Resolve(solver, "libspsolver.so", "umfSolveTriplet", s.umfSolveTriplet);
+
+  gApi = a;
+  gSolver = s;
+  gLoaded.store(true, std::memory_order_release);
+}
+
+const TTintavoApiTable& TintavoApiTable() {
+  LoadSolverLibraries();
+  return gApi;
+}
+
+const TSpSolverTable& SpSolverTable() {
+  LoadSolverLibraries();
+  return gSolver;
+}
+
+bool SolverLibrariesLoaded() {
+  return gLoaded.load(std::memory_order_acquire);
+}

@@ -1,0 +1,46 @@
+// The optimisation method's two libraries, loaded when that method first runs: the sparse
+// solver pulls in a BLAS whose thread pool starts as it loads, which no other command
+// should pay for (nor fail under a memory limit for).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The functions of tintavoapi (see tintavoapi/tintavoapi.h for their contracts).
+struct TTintavoApiTable {
+  void (*bmp2yiq)(const std::uint32_t* pixels, double* yiq, std::int32_t width,
+                  std::int32_t height);
+  void (*bmps2yiq)(const std::uint32_t* source, const std::uint32_t* marks, double* yiq,
+                   std::int32_t width, std::int32_t height);
+  std::int32_t (*buildtriplets)(const std::uint32_t* source, const std::uint32_t* marks,
+                                const double* yiq, std::int32_t* rows, std::int32_t* cols,
+                                double* vals, std::int32_t width, std::int32_t height);
+  void (*buildmatrixs)(const std::uint32_t* source, const std::uint32_t* marks, const double* yiq,
+                       float* weights, std::int32_t width, std::int32_t height);
+  void (*doublecopy)(const double* from, double* to, std::int64_t length);
+  void (*yiq2bmp)(std::uint32_t* pixels, const double* yiq, std::int32_t width,
+                  std::int32_t height);
+};
+
+// The function of spsolver (see spsolver/spsolver.h).
+struct TSpSolverTable {
+  std::int32_t (*umfSolveTriplet)(std::int32_t nrow, std::int32_t ncol, std::int32_t count,
+                                  const std::int32_t* rows, const std::int32_t* cols,
+                                  const double* vals, const double* b, double* x,
+                                  std::int32_t mode);
+};
+
+// Loads both libraries once per process (a failed load is tried again on the next call),
+// from the folder of the running program, else from the installed layout's lib/tintavo
+// (InstalledLibraryFolder), else from the folder the build put them in. The
+// BLAS is held to one thread while it loads: the engine already solves one block per core.
+// Throws EColorizeError naming the library; std::bad_alloc when memory ran out.
+void LoadSolverLibraries();
+// The loaded tables; each loads the libraries first when they are not loaded yet.
+const TTintavoApiTable& TintavoApiTable();
+const TSpSolverTable& SpSolverTable();
+// Whether this process has loaded them (for tests: the fast method and the files never do).
+bool SolverLibrariesLoaded();
+
+// The folder of the running program ("" when unknown).
+std::string ProgramFolder();

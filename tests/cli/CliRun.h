@@ -1,0 +1,65 @@
+// Running tintavo-cli as a user runs it, for the command-line tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/formats/FileTestUtil.h"
+
+namespace clitest {
+
+struct TRun {
+  int status = -1;
+  std::string err;
+};
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'')
+      q.append("'\\''");
+    else
+      q.push_back(c);
+  }
+  q.push_back('\'');
+  return q;
+}
+
+// Runs the tool with args through sh; prefix is shell text run first (limits, traps).
+inline TRun Cli(const filetest::TScratch& dir, const std::vector<std::string>& args,
+                const std::string& prefix = "") {
+  std::string cmd = prefix + Quote(TINTAVO_CLI_PATH);
+  for (const auto& a : args) {
+    cmd.push_back(' ');
+    cmd.append(Quote(a));
+  }
+  cmd.append(" >/dev/null 2>");
+  cmd.append(Quote(dir("stderr.txt")));
+  const int rc = std::system(cmd.c_str());
+  TRun r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream f(dir("stderr.txt"));
+  std::stringstream ss;
+  ss << f.rdbuf();
+  r.err = ss.str();
+  std::filesystem::remove(dir("stderr.txt"));
+  return r;
+}
+
+// An error: status 1 and exactly one line "tintavo-cli: " + message.
+inline void ExpectError(const TRun& r, const std::string& part) {
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("tintavo-cli: ", 0), 0u) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+}
+
+}  // namespace clitest

@@ -1,0 +1,80 @@
+// tintavo-cli under an address-space limit: every command works on a small picture (only the
+// slow method loads the solver's BLAS, whose threads each reserve a large buffer), and the
+// slow method on a large one ends with a clear error instead of hanging.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/FileFormats.h"
+#include "tests/cli/CliRun.h"
+#include "tests/formats/FileTestUtil.h"
+
+using namespace filetest;
+using namespace clitest;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers reserve more address space than the limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A grey gradient of w × h and a marks picture with two strokes.
+void MakeInputs(const TScratch& dir, int w, int h) {
+  TBitmap32 grey(w, h), marks(w, h, clBlack32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto v = std::uint8_t((x + y) * 255 / (w + h));
+      grey.SetPixel(x, y, Color32(v, v, v));
+    }
+  for (int x = 0; x < w / 2; ++x) {
+    marks.SetPixel(x, h / 3, Color32(230, 40, 40));
+    marks.SetPixel(w - 1 - x, 2 * h / 3, Color32(40, 60, 230));
+  }
+  WritePictureFile(dir("grey.bmp"), grey, 90);
+  WritePictureFile(dir("marks.png"), marks, 90);
+}
+
+TEST(CliLimits, EveryCommandRunsIn512MegabytesOnASmallPicture) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+  TScratch dir;
+  MakeInputs(dir, 400, 300);
+  const std::string limit = "ulimit -v 524288; exec timeout 60 ";
+  const std::vector<std::vector<std::string>> commands = {
+      {"--version"},
+      {"convert", DataPath("coffee.png"), dir("coffee.bmp")},
+      {"convert", dir("grey.bmp"), dir("grey.tnv")},
+      {"pack", dir("grey.bmp"), dir("marks.png"), dir("p.tnv")},
+      {"unpack", dir("p.tnv"), dir("u.png"), dir("u.bmp")},
+      {"colorize", "--method", "fast", dir("grey.bmp"), dir("marks.png"), dir("fast.png")},
+      {"colorize", "--method", "slow", dir("p.tnv"), dir("slow.png")},
+  };
+  for (const auto& args : commands) {
+    const TRun r = Cli(dir, args, limit);
+    EXPECT_EQ(r.status, 0) << args[0] << " " << args.back() << ": " << r.err;
+  }
+  EXPECT_EQ(ReadPictureFile(dir("fast.png")).Width(), 400);
+  EXPECT_EQ(ReadPictureFile(dir("slow.png")).Width(), 400);
+}
+
+// Also: an output that cannot be written is found before the work (which would fail here).
+TEST(CliLimits, TheSlowMethodShortOfAddressSpaceFailsClearly) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+  TScratch dir;
+  MakeInputs(dir, 3000, 3000);
+  ExpectError(Cli(dir,
+                  {"colorize", "--method", "slow", dir("grey.bmp"), dir("marks.png"),
+                   dir("no/folder/out.png")},
+                  "ulimit -v 409600; exec timeout 60 "),
+              "Cannot write " + dir("no/folder/out.png"));
+  // Before, the BLAS's threads retried their buffers' mmap for ever here.
+  ExpectError(
+      Cli(dir, {"colorize", "--method", "slow", dir("grey.bmp"), dir("marks.png"), dir("out.png")},
+          "ulimit -v 409600; exec timeout 60 "),
+      "Not enough memory to colorize a picture of 3000 x 3000 pixels");
+  EXPECT_FALSE(std::filesystem::exists(dir("out.png")));
+}
+
+}  // namespace
