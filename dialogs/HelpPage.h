@@ -7,9 +7,11 @@
 
 class QWidget;
 
-// What opens a help page's address; the desktop's default viewer unless a test replaces it.
-// False when no viewer could be started.
-extern std::function<bool(const QUrl&)> HelpPageOpener;
+// What opens a help page's address: calls failed (at once or later, on the user-interface
+// thread) when no viewer could be started or the viewer's launcher gave up. The desktop's
+// launcher unless a test replaces it.
+using THelpPageOpener = std::function<void(const QUrl& url, std::function<void()> failed)>;
+extern THelpPageOpener HelpPageOpener;
 
 // The page "Help/<file>" in the program's data folder, at the anchor section when one is
 // given.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "GuiTestUtil.h"
 #include "dialogs/HelpPage.h"
@@ -12,7 +13,7 @@
 class THelpAndAboutTest : public QObject {
   Q_OBJECT
   TMainFixture f;
-  std::function<bool(const QUrl&)> desktop_;
+  THelpPageOpener desktop_;
   QList<QUrl> opened_;
   bool viewer_ = true;
 
@@ -30,9 +31,9 @@ class THelpAndAboutTest : public QObject {
     desktop_ = HelpPageOpener;
     opened_.clear();
     viewer_ = true;
-    HelpPageOpener = [this](const QUrl& u) {
+    HelpPageOpener = [this](const QUrl& u, const std::function<void()>& failed) {
       opened_ << u;
-      return viewer_;
+      if (!viewer_) failed();
     };
   }
   void cleanup() {
@@ -59,6 +60,36 @@ class THelpAndAboutTest : public QObject {
     QVERIFY2(text.contains(HelpPageUrl(QStringLiteral("gone.html")).toLocalFile()),
              qPrintable(text));
     QVERIFY(opened_.isEmpty());
+  }
+
+  void aLauncherThatGivesUpCountsAsNoViewer() {
+    // The desktop's launcher starts whether or not a viewer exists; its exit status tells.
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    for (int status : {3, 0}) {
+      QFile script(bin.filePath(QStringLiteral("xdg-open")));
+      QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      script.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit " +
+                   QByteArray::number(status) + "\n");
+      script.close();
+      script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+      QFile::remove(bin.filePath(QStringLiteral("asked")));
+      qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+      bool failed = false;
+      desktop_(HelpPageUrl(QStringLiteral("index.html"), QStringLiteral("options")),
+               [&] { failed = true; });
+      QTRY_VERIFY(QFile::exists(bin.filePath(QStringLiteral("asked"))));
+      if (status != 0) {
+        QTRY_VERIFY(failed);
+      } else {
+        QTest::qWait(200);
+        QVERIFY(!failed);
+      }
+      qputenv("PATH", path);
+      QFile asked(bin.filePath(QStringLiteral("asked")));
+      QVERIFY(asked.open(QIODevice::ReadOnly));
+      QVERIFY(asked.readAll().trimmed().endsWith("/Help/index.html#options"));
+    }
   }
 
   void optionsHelpOpensTheOptionsSection() {
