@@ -54,8 +54,10 @@ void TMainForm::SaveSession() {
   IniUpdate([this](TIniText& ini) {
     using namespace settings;
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    WriteSetting(ini, WindowLeft, normal.x());
-    WriteSetting(ini, WindowTop, normal.y());
+    // The place is the frame's, as move() takes it; the size the client area's.
+    const QPoint frame = normal.topLeft() - (geometry().topLeft() - frameGeometry().topLeft());
+    WriteSetting(ini, WindowLeft, frame.x());
+    WriteSetting(ini, WindowTop, frame.y());
     WriteSetting(ini, WindowWidth, normal.width());
     WriteSetting(ini, WindowHeight, normal.height());
     WriteSetting(ini, WindowMaximized, isMaximized() ? 1 : 0);
