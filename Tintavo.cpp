@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
+  if (const int code = RefuseBadLanguageOption(QCoreApplication::arguments()); code >= 0)
+    return code;
   SetUpApplication(app);
   const auto windows = CreateProgramWindows();
   windows->Main->show();

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -61,6 +63,8 @@ class TfrmOptions : public QDialog {
   double BlendFactor() const;
   int RelevanceFactor() const;
   int BlockSize() const;
+  // The interface language chosen ("ru" or "en"), which the next start takes.
+  std::string LanguageChoice() const;
 
   QListWidget* trlOptions = nullptr;
   QStackedWidget* pnlPages = nullptr;
@@ -82,6 +86,7 @@ class TfrmOptions : public QDialog {
   QLineEdit* edtRelevenceFactor = nullptr;
   QCheckBox* chkDenoise = nullptr;
   QLineEdit* edtBlockSize = nullptr;
+  QComboBox* cbLanguage = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
   QPushButton* btnHelp = nullptr;
@@ -92,6 +97,8 @@ class TfrmOptions : public QDialog {
 
  private:
   void OKClicked();
+  // The language the settings file holds, Russian when it holds none.
+  std::string StoredLanguage() const;
   QString iniPath_;
 };
 

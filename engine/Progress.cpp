@@ -11,7 +11,7 @@ TfrmProgress* frmProgress = nullptr;
 
 TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
   setObjectName("frmProgress");
-  setWindowTitle(QStringLiteral("Окрашивание..."));
+  setWindowTitle(tr("Окрашивание..."));
   if (!frmProgress) frmProgress = this;
 
   ProgressBar = new QProgressBar(this);
@@ -22,7 +22,7 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(16);
   ProgressBar->setMinimumWidth(377);
-  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+  btnCancel = new QPushButton(tr("Отмена"), this);
   btnCancel->setObjectName("btnCancel");
   btnCancel->setMinimumSize(75, 25);
   btnCancel->setAutoDefault(false);

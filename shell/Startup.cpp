@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include <QIcon>
+#include <cstdio>
 
 #include "Version.h"
 #include "dialogs/about.h"
@@ -9,6 +10,8 @@
 #include "dialogs/uNameDialog.h"
 #include "dialogs/uOptions.h"
 #include "engine/Progress.h"
+#include "platform/ConfigPaths.h"
+#include "platform/Translations.h"
 #include "shell/MAIN.h"
 
 TProgramWindows::~TProgramWindows() {
@@ -22,6 +25,16 @@ void SetUpApplication(QApplication& app) {
   app.setApplicationName(QStringLiteral("Tintavo BETA"));
   app.setApplicationVersion(QStringLiteral(TINTAVO_VERSION));
   app.setWindowIcon(QIcon(QStringLiteral(":/dialogs/tintavo.png")));
+  InstallTranslations(StartupLanguage(app.arguments(), SettingsFilePath()));
+}
+
+int RefuseBadLanguageOption(const QStringList& arguments) {
+  std::vector<std::string> args;
+  for (const QString& a : arguments) args.push_back(a.toStdString());
+  const TLanguageArgument found = FindLanguageArgument(args);
+  if (!found.MissingValue && (!found.Value || LanguageFromCode(*found.Value))) return -1;
+  std::fprintf(stderr, "tintavo: --lang takes ru or en\n");
+  return 2;
 }
 
 std::unique_ptr<TProgramWindows> CreateProgramWindows() {
