@@ -40,7 +40,7 @@ QLabel* Plain(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 QUrl TAboutBox::SiteUrl() {
-  return QUrl::fromLocalFile(QDir(ProgramFolder()).filePath("Help/index.html"));
+  return QUrl::fromLocalFile(QDir(DataFolder()).filePath("Help/index.html"));
 }
 
 QString TAboutBox::SupportAddress() {

@@ -32,6 +32,7 @@
 #include "document/CHILDWIN_Tools.h"
 #include "platform/Cursors.h"
 #include "platform/UpDown.h"
+#include "shell/CommandLine.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -213,7 +214,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Tintavo BETA " TINTAVO_VERSION));
-  setWindowIcon(CommandIcon(5));
+  // The window shows the application's icon, the one of the desktop entry.
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
   setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
@@ -233,6 +234,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateToolBars();
   CreateToolWindows();
   CreateStatusBar();
+  CreatePaintingKeys();
+  setAcceptDrops(true);
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);
@@ -266,14 +269,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     PrinterCount = 0;
   }
 
-  const QStringList args = QCoreApplication::arguments().mid(1);
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    // The language option's value is no file.
-    if (args[i] == QLatin1String("--lang") || args[i] == QLatin1String("-lang"))
-      ++i;
-    else if (!args[i].startsWith(QLatin1Char('-')))
-      CommandLineFiles << args[i];
-  }
+  CommandLineFiles = FilesOnCommandLine(QCoreApplication::arguments());
 
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and

@@ -1,8 +1,8 @@
 #include "shell/Startup.h"
 
 #include <QIcon>
-#include <cstdio>
 
+#include "InstallDirs.h"
 #include "Version.h"
 #include "dialogs/about.h"
 #include "dialogs/hint.h"
@@ -24,17 +24,14 @@ void SetUpApplication(QApplication& app) {
   // would append to every window's caption; the settings folder does not depend on it.
   app.setApplicationName(QStringLiteral("Tintavo BETA"));
   app.setApplicationVersion(QStringLiteral(TINTAVO_VERSION));
-  app.setWindowIcon(QIcon(QStringLiteral(":/dialogs/tintavo.png")));
+  // The desktop entry's name lets Wayland docks find the entry and its icon; X11 ones take the
+  // window icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TINTAVO_APP_ID));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  app.setWindowIcon(icon);
   InstallTranslations(StartupLanguage(app.arguments(), SettingsFilePath()));
-}
-
-int RefuseBadLanguageOption(const QStringList& arguments) {
-  std::vector<std::string> args;
-  for (const QString& a : arguments) args.push_back(a.toStdString());
-  const TLanguageArgument found = FindLanguageArgument(args);
-  if (!found.MissingValue && (!found.Value || LanguageFromCode(*found.Value))) return -1;
-  std::fprintf(stderr, "tintavo: --lang takes ru or en\n");
-  return 2;
 }
 
 std::unique_ptr<TProgramWindows> CreateProgramWindows() {

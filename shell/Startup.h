@@ -22,9 +22,6 @@ struct TProgramWindows {
 
 // The application's name, version and icon, and the interface language's catalogues.
 void SetUpApplication(QApplication& app);
-// A --lang option without a value or with a language the program does not speak is told on
-// the standard error; returns the exit code then, -1 otherwise.
-int RefuseBadLanguageOption(const QStringList& arguments);
 
 // The main window reads its own parts of the settings file; the options dialog, which reads
 // all the others, comes after it.

@@ -40,6 +40,29 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <location filename="../shell/CommandLine.cpp" line="+24"/>
+        <source>Показать версию программы.</source>
+        <translation>Displays the program&apos;s version.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Язык интерфейса: ru (русский) или en (английский).</source>
+        <translation>The interface language: ru (Russian) or en (English).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам.</source>
+        <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
+        <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
+    </message>
+</context>
+<context>
     <name>FileDialogs</name>
     <message>
         <location filename="../shell/FileDialogs.cpp" line="+60"/>
@@ -126,7 +149,7 @@
 <context>
     <name>TMainForm</name>
     <message>
-        <location filename="../shell/MAIN.cpp" line="+57"/>
+        <location filename="../shell/MAIN.cpp" line="+58"/>
         <source>Новый</source>
         <translation>New</translation>
     </message>
@@ -248,12 +271,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+430"/>
+        <location line="+425"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
     <message>
-        <location line="-429"/>
+        <location line="-424"/>
         <source>Масштабl|Изменяет масштаб изображения</source>
         <translation>Zoom|Changes the magnification of the picture</translation>
     </message>
@@ -279,12 +302,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+411"/>
+        <location line="+406"/>
         <source>Пипетка</source>
         <translation>Eyedropper</translation>
     </message>
     <message>
-        <location line="-410"/>
+        <location line="-405"/>
         <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
         <translation>Eyedropper|Picks the foreground and the background colour</translation>
     </message>
@@ -385,12 +408,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+390"/>
+        <location line="+385"/>
         <source>Замена цвета</source>
         <translation>Colour Replacer</translation>
     </message>
     <message>
-        <location line="-389"/>
+        <location line="-384"/>
         <source>Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с тем же самым цветом)</source>
         <translation>Colour Replacer|Recolours a mark (CTRL+click recolours every mark of the same colour)</translation>
     </message>
@@ -411,12 +434,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+380"/>
+        <location line="+375"/>
         <source>Рука</source>
         <translation>Hand</translation>
     </message>
     <message>
-        <location line="-379"/>
+        <location line="-374"/>
         <source>Инструмент Рука|Используется для прокрутки изображение</source>
         <translation>Hand Tool|Scrolls the picture</translation>
     </message>
@@ -441,7 +464,7 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location line="+218"/>
+        <location line="+213"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>

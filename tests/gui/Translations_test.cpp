@@ -30,6 +30,7 @@
 #include "dialogs/uProjDlg.h"
 #include "engine/Progress.h"
 #include "platform/Translations.h"
+#include "shell/CommandLine.h"
 #include "shell/MAIN.h"
 #include "shell/Startup.h"
 
@@ -289,10 +290,15 @@ class TranslationsTest : public QObject {
       QVERIFY2(StartupLanguage(c.args, ini) == c.expected, c.name);
     }
     qunsetenv(kLanguageVariable);
-    QCOMPARE(RefuseBadLanguageOption({"tintavo", "--lang", "en"}), -1);
-    QCOMPARE(RefuseBadLanguageOption({"tintavo", "photo.png"}), -1);
-    QCOMPARE(RefuseBadLanguageOption({"tintavo", "--lang", "fr"}), 2);
-    QCOMPARE(RefuseBadLanguageOption({"tintavo", "--lang"}), 2);
+    // The option's value is no file to open, and only the two languages are taken.
+    QCOMPARE(FilesOnCommandLine({"tintavo", "--lang", "en", "/tmp/a.png"}),
+             QStringList({"/tmp/a.png"}));
+    QCOMPARE(FilesOnCommandLine({"tintavo", "-lang=en", "/tmp/a.png"}),
+             QStringList({"/tmp/a.png"}));
+    QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang", "en"}), -1);
+    QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang=RU", "photo.png"}), -1);
+    QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang", "fr"}), 2);
+    QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang"}), 2);
   }
 
   void optionsDialogStoresTheChoiceOnlyWhenChanged() {
