@@ -13,6 +13,7 @@
 
 #include "Version.h"
 #include "platform/ConfigPaths.h"
+#include "platform/Translations.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -40,7 +41,8 @@ QLabel* Plain(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 QUrl TAboutBox::SiteUrl() {
-  return QUrl::fromLocalFile(QDir(DataFolder()).filePath("Help/index.html"));
+  return QUrl::fromLocalFile(
+      QDir(DataFolder()).filePath("Help/" + QString::fromLatin1(HelpPage(InterfaceLanguage()))));
 }
 
 QString TAboutBox::SupportAddress() {
@@ -60,7 +62,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ProgramIcon->setFixedSize(65, 57);
   ProgramIcon->setAlignment(Qt::AlignCenter);
   ProductName = Plain("ProductName", QStringLiteral("Tintavo - "), panel);
-  Label2 = LinkLabel("Label2", QStringLiteral("Help/index.html"), panel);
+  Label2 = LinkLabel("Label2",
+                     QStringLiteral("Help/") + QString::fromLatin1(HelpPage(InterfaceLanguage())),
+                     panel);
   Label2->setToolTip(SiteUrl().toString());
   Version = Plain(
       "Version", tr("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)), panel);

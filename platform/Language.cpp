@@ -6,6 +6,10 @@ const char* LanguageCode(TLanguage language) {
   return language == TLanguage::English ? "en" : "ru";
 }
 
+const char* HelpPage(TLanguage language) {
+  return language == TLanguage::English ? "index_en.html" : "index.html";
+}
+
 std::optional<TLanguage> LanguageFromCode(std::string_view code) {
   while (!code.empty() && std::isspace(static_cast<unsigned char>(code.front())))
     code.remove_prefix(1);

@@ -14,6 +14,9 @@ const char* LanguageCode(TLanguage language);
 // A code as the user writes it: "ru", "EN", "en_GB.UTF-8", " en "; none for anything else.
 std::optional<TLanguage> LanguageFromCode(std::string_view code);
 
+// The help page of the language, in the Help folder: the Russian one is the original.
+const char* HelpPage(TLanguage language);
+
 // The setting of our own, outside the options the settings table lists.
 inline constexpr std::string_view kLanguageSection = "Tintavo";
 inline constexpr std::string_view kLanguageKey = "Language";

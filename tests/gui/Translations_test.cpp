@@ -5,6 +5,7 @@
 // at start-up and in the options dialog.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +34,15 @@
 #include "shell/CommandLine.h"
 #include "shell/MAIN.h"
 #include "shell/Startup.h"
+
+// Takes the help pages the program opens instead of a browser.
+class THelpCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QStringList opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url.toLocalFile(); }
+};
 
 namespace {
 
@@ -136,6 +146,7 @@ void WhileModal(const std::function<void()>& open, const std::function<void(QWid
 class TranslationsTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QTemporaryDir> dir_;
+  THelpCatcher catcher_;
 
   // The program's windows as start-up makes them, under the language, each dialog shown
   // once so that its layout and its texts are complete.
@@ -200,7 +211,10 @@ class TranslationsTest : public QObject {
     dir_ = std::make_unique<QTemporaryDir>();
     qputenv("TINTAVO_CONFIG_DIR", dir_->path().toLocal8Bit());
   }
-  void cleanup() { InstallTranslations(TLanguage::Russian); }
+  void cleanup() {
+    QDesktopServices::unsetUrlHandler("file");
+    InstallTranslations(TLanguage::Russian);
+  }
 
   void englishLeavesNoCyrillic() {
     QStringList fileDialog, buttons;
@@ -240,6 +254,31 @@ class TranslationsTest : public QObject {
     QVERIFY2(
         buttons.contains(QString::fromUtf8("&Да")) && buttons.contains(QString::fromUtf8("&Нет")),
         qPrintable(buttons.join(" | ")));
+  }
+
+  void helpOpensThePageOfTheLanguage() {
+    THelpCatcher& catcher = catcher_;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    for (auto [language, page] : {std::pair{TLanguage::English, "/Help/index_en.html"},
+                                  std::pair{TLanguage::Russian, "/Help/index.html"}}) {
+      InstallTranslations(language);
+      catcher.opened.clear();
+      TMainForm main;
+      main.TintavoHelp->trigger();
+      main.TintavoHelpFr->trigger();
+      QCOMPARE(catcher.opened.size(), 2);
+      QVERIFY2(catcher.opened[0].endsWith(page), qPrintable(catcher.opened[0]));
+      QVERIFY(catcher.opened[1].endsWith("/Help/index_fr.html"));
+      // The page is one of the help pages the build puts beside the program.
+      const QString source = QStringLiteral(TINTAVO_TEST_DATA "/../../resources") + page;
+      QVERIFY2(QFile::exists(source), qPrintable(source));
+      TAboutBox box;
+      QList<QUrl> about;
+      box.OpenUrl = [&](const QUrl& u) { about << u; };
+      QTest::mouseClick(box.Label2, Qt::LeftButton);
+      QCOMPARE(about.size(), 1);
+      QVERIFY(about[0].toLocalFile().endsWith(page));
+    }
   }
 
   void startupLanguagePrecedence() {
