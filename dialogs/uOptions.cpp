@@ -24,6 +24,7 @@
 #include "platform/IniFile.h"
 #include "platform/Language.h"
 #include "platform/SettingsTable.h"
+#include "platform/Translations.h"
 
 TfrmOptions* frmOptions = nullptr;
 
@@ -356,7 +357,9 @@ QString TfrmOptions::IniPath() const {
 
 void TfrmOptions::FormCreate() {
   const TIniFile ini(IniPath().toStdString());
-  cbLanguage->setCurrentIndex(cbLanguage->findData(QString::fromStdString(StoredLanguage())));
+  // Without a language of its own in the file, the one this start speaks.
+  loadedLanguage_ = StoredLanguage().value_or(LanguageCode(InterfaceLanguage()));
+  cbLanguage->setCurrentIndex(cbLanguage->findData(QString::fromStdString(loadedLanguage_)));
   for (const TOptionControl& c : kControls) {
     QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
     if (c.SecondName) {
@@ -386,11 +389,9 @@ void TfrmOptions::FormCreate() {
 void TfrmOptions::btnOKClick() {
   TIniFile ini(IniPath().toStdString());
   // One load and one save: the file gets all eleven keys or, when the write fails, none.
-  // The language is written only when the choice differs from what the file says.
-  const std::string language = cbLanguage->currentData().toString().toStdString();
-  const bool languageChanged = language != StoredLanguage();
+  // The language is written only when the user changed the choice.
+  const std::string language = LanguageChoice();
   ini.Update([&](TIniText& t) {
-    if (languageChanged) t.SetValue(kLanguageSection, kLanguageKey, language);
     for (const TOptionControl& c : kControls) {
       const QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
       if (c.SecondName) {
@@ -404,14 +405,16 @@ void TfrmOptions::btnOKClick() {
         WriteSetting(t, c.Setting, slider->value());
       }
     }
+    if (language != loadedLanguage_) t.SetValue(kLanguageSection, kLanguageKey, language);
   });
+  loadedLanguage_ = language;
 }
 
-std::string TfrmOptions::StoredLanguage() const {
+std::optional<std::string> TfrmOptions::StoredLanguage() const {
   const TIniFile ini(IniPath().toStdString());
-  const auto stored = LanguageFromCode(
-      ini.ReadString(std::string(kLanguageSection), std::string(kLanguageKey), ""));
-  return LanguageCode(stored.value_or(TLanguage::Russian));
+  if (const auto stored = LanguageFromCode(ini.ReadString(kLanguageSection, kLanguageKey, "")))
+    return LanguageCode(*stored);
+  return std::nullopt;
 }
 
 std::string TfrmOptions::LanguageChoice() const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -97,8 +98,10 @@ class TfrmOptions : public QDialog {
 
  private:
   void OKClicked();
-  // The language the settings file holds, Russian when it holds none.
-  std::string StoredLanguage() const;
+  // The language the settings file holds, if any.
+  std::optional<std::string> StoredLanguage() const;
+  // The choice as loaded or last written.
+  std::string loadedLanguage_;
   QString iniPath_;
 };
 

@@ -364,6 +364,16 @@ class TranslationsTest : public QObject {
       QCOMPARE(d.cbLanguage->currentText(), QString("English"));
     }
     QVERIFY(StartupLanguage({"tintavo"}, ini) == TLanguage::English);
+    // A file without the language shows the one this start speaks, and OK keeps it unsaid.
+    QVERIFY(QFile::remove(ini));
+    InstallTranslations(TLanguage::English);
+    TfrmOptions d;
+    QCOMPARE(d.cbLanguage->currentText(), QString("English"));
+    d.btnOKClick();
+    QVERIFY(!text().contains("[Tintavo]"));
+    d.cbLanguage->setCurrentIndex(d.cbLanguage->findData("ru"));
+    d.btnOKClick();
+    QVERIFY(text().endsWith("\n[Tintavo]\nLanguage=ru\n"));  // after the eleven keys
   }
 };
 
