@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <memory>
 #include <vector>
@@ -44,10 +45,18 @@ void InstallTranslations(TLanguage language) {
   gTranslators.clear();
   gLanguage = language;
   const QString code = QString::fromLatin1(LanguageCode(language));
-  // Qt's own texts (file dialogs, message-box buttons), from the system's Qt translations.
+  // Qt's own texts (file dialogs, message-box buttons), from the system's Qt translations,
+  // and the few of them that catalogue lacks.
   Load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  Load(QStringLiteral("qtgaps_") + code, QStringLiteral(":/i18n"));
   if (language != TLanguage::Russian)
     Load(QStringLiteral("tintavo_") + code, QStringLiteral(":/i18n"));
+  // Dates, sizes and file types in the standard dialogs in the same language: the system's
+  // own locale when it speaks it, else the language's main one.
+  static const QLocale system = QLocale::system();
+  const QLocale::Language wanted =
+      language == TLanguage::English ? QLocale::English : QLocale::Russian;
+  QLocale::setDefault(system.language() == wanted ? system : QLocale(wanted));
 }
 
 TLanguage InterfaceLanguage() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Refreshes translations/*.ts from the sources: new texts come in unfinished, texts that left
+# Refreshes translations/tintavo_*.ts from the sources: new texts come in unfinished, texts that left
 # the code are dropped, finished translations stay. Translate the new entries (Qt Linguist or
 # any editor), then build: the catalogues are compiled with the program.
 set -euo pipefail

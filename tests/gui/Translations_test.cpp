@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,6 +232,8 @@ class TranslationsTest : public QObject {
                t);
     QVERIFY2(fileDialog.contains("Look in:"), qPrintable(fileDialog.join(" | ")));
     QVERIFY(buttons.contains("&Yes") || buttons.contains("Yes"));
+    QCOMPARE(QFileIconProvider().type(QFileInfo(dir_->path())), QString("Folder"));
+    QCOMPARE(QLocale().language(), QLocale::English);
     // The default presets were made in the interface's language and kept so.
     QFile colors(dir_->filePath("colors.ini"));
     if (colors.open(QIODevice::ReadOnly)) QVERIFY(!colors.readAll().contains("Кожа"));
@@ -254,6 +257,9 @@ class TranslationsTest : public QObject {
     QVERIFY2(
         buttons.contains(QString::fromUtf8("&Да")) && buttons.contains(QString::fromUtf8("&Нет")),
         qPrintable(buttons.join(" | ")));
+    // The file list's type column and dates, which Qt's catalogue and the locale give.
+    QCOMPARE(QFileIconProvider().type(QFileInfo(dir_->path())), QString::fromUtf8("Папка"));
+    QCOMPARE(QLocale().language(), QLocale::Russian);
   }
 
   void helpOpensThePageOfTheLanguage() {
