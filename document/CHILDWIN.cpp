@@ -59,6 +59,7 @@ TMDIChild::TMDIChild(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(paren
     for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
 
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
 
@@ -98,6 +99,7 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
 
   ImgView->ClearLayers();
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   MarksLayer->Bitmap.SetSize(Picture().Width(), Picture().Height());
   if (marks) MarksLayer->Bitmap.Assign(marks);
   MarksLayer->Bitmap.DrawMode = TDrawMode::dmBlend;
@@ -108,6 +110,13 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
   ImgView->Changed();
+  if (host_) host_->PictureChanged(*this);
+}
+
+void TMDIChild::WatchMarksLayer() {
+  MarksLayer->OnChanged = [this](const TRect& area) {
+    if (host_) host_->MarksChanged(*this, area);
+  };
 }
 
 void TMDIChild::SetFileName(const QString& path) {

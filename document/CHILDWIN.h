@@ -116,5 +116,7 @@ class TMDIChild : public QMdiSubWindow {
   void PaintStage(QPainter& p, const QRect& area);
   void ZoomStepped();
   bool CompressUndo() const;
+  // Every change of the marks layer reaches the host.
+  void WatchMarksLayer();
   TDocumentHost* host_ = nullptr;
 };
