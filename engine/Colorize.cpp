@@ -121,8 +121,8 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
   // Large planes are fresh memory: writing them on several threads also spreads the cost of
   // the first touch of their pages.
   const std::int64_t n = std::int64_t(tw) * th;
-  const unsigned threads = unsigned(std::min<std::int64_t>(
-      {std::int64_t(UsableCores()), th, n / 262144 + 1}));
+  const unsigned threads =
+      unsigned(std::min<std::int64_t>({std::int64_t(UsableCores()), th, n / 262144 + 1}));
   RunOnThreads(threads, [&](unsigned k, unsigned team) {
     rows(int(std::int64_t(th) * k / team), int(std::int64_t(th) * (k + 1) / team));
   });
