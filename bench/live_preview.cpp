@@ -23,7 +23,9 @@ const fasttest::TProject& Project(int w, int h) {
 // rectangle.
 TRect Stroke(TBitmap32& marks, int k) {
   const int w = marks.Width(), h = marks.Height();
-  const int y = (k * 7919) % (h - 4) + 1, x0 = (k * 104729) % (w - w / 10 - 2) + 1;
+  const auto n = std::uint64_t(k);
+  const int y = int(n * 7919 % std::uint64_t(h - 4)) + 1;
+  const int x0 = int(n * 104729 % std::uint64_t(w - w / 10 - 2)) + 1;
   const TColor32 c = k % 2 ? 0xFFC08040u : 0xFF4080C0u;
   for (int x = x0; x < x0 + w / 10; ++x)
     for (int dy = -1; dy <= 1; ++dy) marks.SetPixel(x, y + dy, c);
@@ -88,11 +90,16 @@ void BM_ReduceSource(benchmark::State& state) {
 
 #define SIZES ->Args({1155, 866})->Args({4000, 3000})->Args({6000, 4000})
 BENCHMARK(BM_StrokeToPreview)
-    ->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ReduceMarksAfterStroke)
-    ->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ReduceMarksWhole)
-    ->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReduceSource)->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReduceSource)
+    ->ArgNames({"w", "h"}) SIZES->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();
