@@ -66,9 +66,9 @@ inline bool CanAcceptItem(const TBlendHead& h, std::int32_t distance, TChroma ch
   // compared once the record holds one.
   const std::uint16_t key = ChromaKey(chroma);
   // Bitwise on ints on purpose: no branches in this hot test.
-  const int same = int(n > 0) & (int(ChromaKey(h.Chromas[0]) == key) |
-                                 int(ChromaKey(h.Chromas[1]) == key) |
-                                 int(ChromaKey(h.Chromas[2]) == key));
+  const int same =
+      int(n > 0) & (int(ChromaKey(h.Chromas[0]) == key) | int(ChromaKey(h.Chromas[1]) == key) |
+                    int(ChromaKey(h.Chromas[2]) == key));
   const int refuse = int(n == 3) | (int(n > 0) & int(distance > limit)) | same;
   return !refuse;
 }

@@ -109,5 +109,10 @@ class TImgView32 : public QAbstractScrollArea {
 
  private:
   void UpdateScrollBars();
+  // What paints the picture: the picture itself, or for one drawn opaque whose pixels are
+  // not all of alpha 255 a copy with full alpha (rebuilt after Changed).
+  QImage ShownPicture();
   double scale_ = 1.0;
+  QImage opaque_;
+  bool shownStale_ = true;
 };

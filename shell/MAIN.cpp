@@ -222,6 +222,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   LoadRecentFiles();
   SetChartMode(IniRead("General", "PaletteType", "hs").toLower() == QLatin1String("hs"));
   RegisterToolCursors();
+  TrackSpaceKey();
   imgPalette->setCursor(ToolCursor(crEyedrop));
   pnlFG->setCursor(ToolCursor(crEyedrop));
   pnlBG->setCursor(ToolCursor(crEyedrop));
@@ -234,7 +235,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   listening_ = true;
   Freehand->trigger();
   DocumentCounter = 1;
-  // The colour presets are loaded by the presets tree when it is built.
+  LoadColorPresets();
   try {
     PrinterCount = int(QPrinterInfo::availablePrinterNames().size());
   } catch (...) {
@@ -531,14 +532,11 @@ void TMainForm::CreateToolWindows() {
   ttbColorPresets = new QDockWidget(QStringLiteral("Предв. установки цвета"), this);
   ttbColorPresets->setObjectName(QStringLiteral("ttbColorPresets"));
   ttbColorPresets->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  auto* presets = new QWidget(ttbColorPresets);
-  presets->setObjectName(QStringLiteral("pnlColorPresets"));
+  QWidget* presets = CreatePresetsPanel();
   // At least 152 wide, and wide enough for the whole caption beside the title bar's buttons.
   const int captionWidth =
       ttbColorPresets->fontMetrics().horizontalAdvance(ttbColorPresets->windowTitle());
   presets->setMinimumSize(std::max(152, captionWidth + 56), 180);
-  presets->setLayout(new QHBoxLayout);
-  presets->layout()->setContentsMargins(0, 0, 0, 0);
   ttbColorPresets->setWidget(presets);
   addDockWidget(Qt::RightDockWidgetArea, ttbColorPresets);
   splitDockWidget(ttbColors, ttbColorPresets, Qt::Vertical);
@@ -795,7 +793,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
       shownAtClose_[bar] = bar->isVisibleTo(this);
     e->accept();
   }
-  // Writing the colour presets belongs to the presets tree; its errors are ignored here.
+  // Whether the close goes ahead or not; write errors are ignored.
   emit aboutToWritePresets();
 }
 

@@ -5,12 +5,14 @@
 // arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
 // (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
 // documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
-// MAIN_Print.cpp (print), MAIN_Icons.cpp.
+// MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
+// MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
 #include <QHash>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,8 @@ class QToolButton;
 class QFrame;
 class TMDIChild;
 class TChartPaintBox32;
+class TColor32TreeView;
+class QTreeWidgetItem;
 class TShapeBrush;
 
 class TMainForm;
@@ -163,6 +167,25 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel *pnlFG = nullptr, *pnlBG = nullptr;
   QTimer* tmrOpen = nullptr;
 
+  // -- Colour presets (MAIN_Presets.cpp) --------------------------------------------------
+  TColor32TreeView* tvColor = nullptr;
+  QMenu* pmCTV = nullptr;
+  QTimer* tmrAutoScroll = nullptr;
+  // Reads colors.ini into the tree (a first start installs the shipped set); errors are
+  // shown in a message box and the tree keeps what was read.
+  void LoadColorPresets();
+  // Writes the tree to colors.ini; errors are ignored.
+  void SaveColorPresets();
+  // Stores a colour under the selected node's category, or the last node's.
+  void AddColorPreset(TColor32 color);
+  void tvColorMouseDown(Qt::MouseButton button, QPoint pos);
+  void tvColorMouseMove(QPoint pos);
+  void tvColorMouseUp(Qt::MouseButton button, QPoint pos);
+  void tvColorMouseLeave();
+  void tvColorDragOver(QPoint pos);
+  void tvColorDragDrop(QPoint pos);
+  void tmrAutoScrollTimer();
+
  public slots:
   void FileNew1Execute();
   void FileOpen1Execute();
@@ -232,6 +255,12 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
   void CheckClipboard();
   QWidget* CreatePalettePanel();
+  QWidget* CreatePresetsPanel();
+  // Asks for a name in the name dialog, starting from name; false on Cancel.
+  bool AskName(QString& name);
+  void RenameColorPreset(QTreeWidgetItem* item);
+  QPoint tvMouseDown_;  // the last press in the presets tree
+  bool autoScrollUp_ = false;
   void RebuildRecentMenu();
   void PaletteMove(const QPoint& pos);
   void ShowHelpPage(const QString& file);

@@ -30,13 +30,3 @@ void TMainForm::OptionsExecute() {
   }
   SetChartMode(OptPaletteHS());
 }
-
-// The colorization and the presets tree bring their own handlers (clipboard:
-// MAIN_Clipboard.cpp).
-void TMainForm::CollapseAllExecute() {}
-void TMainForm::ExpandAllExecute() {}
-void TMainForm::AddBackgroundExecute() {}
-void TMainForm::AddForegroundExecute() {}
-void TMainForm::NewCategoryExecute() {}
-void TMainForm::EditCategoryExecute() {}
-void TMainForm::DeleteSelectedExecute() {}

@@ -19,9 +19,10 @@ void TMainForm::FileImportExecute() {
                              QStringLiteral("*.TNV files cannot be imported"));
     return;
   }
+  TBitmap32 imported;
   try {
-    // Leaves the layer as it was on any error. No undo state, no modified flag.
-    ImportMarksFile(path, doc->Marks());
+    // Read in full first: a file that cannot be read leaves the layer as it was.
+    imported = ReadImportedMarks(path);
   } catch (const EImportError& ex) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
     return;
@@ -29,5 +30,9 @@ void TMainForm::FileImportExecute() {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
     return;
   }
+  // A change of the marks like any other: one undo step, and the document is modified.
+  doc->RecordUndo();
+  DrawImportedMarks(imported, doc->Marks());
   doc->MarksLayer->Changed();
+  doc->SetModified(true);
 }

@@ -13,9 +13,9 @@
 #include "engine/FastColorize.h"
 #include "engine/Progress.h"
 #include "engine/cThread.h"
-#include "platform/SettingsTable.h"
 #include "engine/uColorization.h"
 #include "formats/ImportMarks.h"
+#include "platform/SettingsTable.h"
 #include "shell/MAIN.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "dialogs/uColorForm.h"
 #include "dialogs/uNameDialog.h"
 #include "dialogs/uOptions.h"
+#include "dialogs/uProjDlg.h"
 #include "engine/Progress.h"
 #include "platform/Application.h"
 #include "shell/MAIN.h"
 #include "shell/Startup.h"
-#include "dialogs/uProjDlg.h"
 
 class StartupTest : public QObject {
   Q_OBJECT
