@@ -32,6 +32,7 @@
 #include "document/CHILDWIN_Tools.h"
 #include "platform/Cursors.h"
 #include "platform/UpDown.h"
+#include "shell/CommandLine.h"
 #include "shell/LivePreview.h"
 
 TMainForm* MainForm = nullptr;
@@ -190,7 +191,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Tintavo BETA " TINTAVO_VERSION));
-  setWindowIcon(CommandIcon(5));
+  // The window shows the application's icon, the one of the desktop entry.
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
   setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
@@ -210,6 +211,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateToolBars();
   CreateToolWindows();
   CreateStatusBar();
+  CreatePaintingKeys();
+  setAcceptDrops(true);
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);
@@ -243,9 +246,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     PrinterCount = 0;
   }
 
-  const QStringList args = QCoreApplication::arguments().mid(1);
-  for (const QString& a : args)
-    if (!a.startsWith(QLatin1Char('-'))) CommandLineFiles << a;
+  CommandLineFiles = FilesOnCommandLine(QCoreApplication::arguments());
 
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and

@@ -6,7 +6,8 @@
 // (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
 // documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
 // MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
-// MAIN_Preview.cpp (the live preview's window), MAIN_Icons.cpp.
+// MAIN_Drop.cpp (dropped files), MAIN_Painting.cpp (the painting keys), MAIN_Preview.cpp (the
+// live preview's window), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
@@ -89,6 +90,22 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool WriteDocument(TMDIChild* child, const QString& path);
   // Paths to open one second after the window is shown.
   QStringList CommandLineFiles;
+  // Imports a marks picture into doc (Import marks, and pictures dropped with Shift); false
+  // when it did not, after telling why.
+  bool ImportMarksFrom(TMDIChild* doc, const QString& path);
+  // Dropped files, in order: each opened in its own window, or imported as the marks of
+  // marksOf when given (MAIN_Drop.cpp).
+  void OpenDroppedFiles(const QStringList& files, TMDIChild* marksOf);
+
+  // -- The painting keys (MAIN_Painting.cpp) ---------------------------------------------
+  // [ and ]: the brush size one step down or up, shown in the size box at once.
+  void StepBrushSize(int direction);
+  // Ctrl+= and Ctrl+-: the active document's zoom through the zoom levels.
+  void ZoomActiveBy(int steps);
+  // Ctrl+1: 100 %.
+  void ZoomActiveToActualSize();
+  // Ctrl+0: the largest zoom level at which the whole picture fits the document area.
+  void FitActiveToArea();
 
   // -- Settings of the options dialog, read live from its controls (defaults without it) --
   static bool OptConfirmClose();
@@ -252,9 +269,13 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void resizeEvent(QResizeEvent* e) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void CreateActions();
+  void CreatePaintingKeys();
   void CreateMenus();
   void CreateToolBars();
   void CreateToolWindows();

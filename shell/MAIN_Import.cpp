@@ -12,12 +12,15 @@ void TMainForm::FileImportExecute() {
   TMDIChild* doc = ActiveChild();
   if (!doc) return;
   const QString name = RunOpenDialog(this);
-  if (name.isEmpty()) return;
+  if (!name.isEmpty()) ImportMarksFrom(doc, name);
+}
+
+bool TMainForm::ImportMarksFrom(TMDIChild* doc, const QString& name) {
   const std::string path = name.toStdString();
   if (IsProjectFile(path)) {
     QMessageBox::information(this, QApplication::applicationName(),
                              QStringLiteral("*.TNV files cannot be imported"));
-    return;
+    return false;
   }
   TBitmap32 imported;
   try {
@@ -25,14 +28,15 @@ void TMainForm::FileImportExecute() {
     imported = ReadImportedMarks(path);
   } catch (const EImportError& ex) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
-    return;
+    return false;
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
-    return;
+    return false;
   }
   // A change of the marks like any other: one undo step, and the document is modified.
   doc->RecordUndo();
   DrawImportedMarks(imported, doc->Marks());
   doc->MarksLayer->Changed();
   doc->SetModified(true);
+  return true;
 }
