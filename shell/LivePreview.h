@@ -11,10 +11,10 @@
 #include <map>
 #include <memory>
 
+#include "document/CHILDWIN.h"
 #include "engine/FastColorize.h"
 #include "engine/PreviewReduce.h"
 #include "engine/PreviewWorker.h"
-#include "document/CHILDWIN.h"
 #include "platform/gr32/GR32.h"
 
 class QLabel;

@@ -4,8 +4,8 @@
 // picture, drops the run of a document that closes or stops being active, and runs
 // Process from its button or a double-click.
 #include <QLabel>
-#include <QMdiArea>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolButton>
