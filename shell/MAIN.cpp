@@ -33,6 +33,7 @@
 #include "platform/Cursors.h"
 #include "platform/UpDown.h"
 #include "shell/CommandLine.h"
+#include "shell/LivePreview.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -275,7 +276,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // fonts need more, so the window starts large enough to show every button, the palette and
   // the longest hint in the status bar.
   resize(QSize(604, 506).expandedTo(QSize(960, 660)));
-  resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
+  resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {250, 200, 200}, Qt::Vertical);
   ActiveDocumentChanged();
 }
 
@@ -582,6 +583,7 @@ void TMainForm::CreateToolWindows() {
       bars->addAction(t);
     }
   }
+  CreatePreviewWindow();
 }
 
 void TMainForm::CreateStatusBar() {
@@ -670,6 +672,7 @@ void TMainForm::ActiveDocumentChanged() {
   keptEnabled_ = nullptr;
   CheckClipboard();
   UpdateCommandStates();
+  ttbPreview->SetDocument(ActiveChild());
   if (TMDIChild* child = ActiveChild()) {
     ShowImageInfo(-1, -1, child->Picture());
     child->SyncZoomCombo();
@@ -814,7 +817,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   } else {
     listening_ = false;
     for (const QWidget* bar : std::initializer_list<const QWidget*>{
-             ttbFile, tlbTools, ttbToolOptions, ttbColors, ttbColorPresets})
+             ttbFile, tlbTools, ttbToolOptions, ttbColors, ttbColorPresets, ttbPreview})
       shownAtClose_[bar] = bar->isVisibleTo(this);
     e->accept();
   }

@@ -34,17 +34,6 @@ const TBitmap32& MarksOfPictureSize(const TBitmap32& marks, const TBitmap32& pic
   return padded;
 }
 
-// The fast method's parameters from the options, their defaults without the dialog.
-TFastParams FastParams() {
-  TFastParams params;
-  if (frmOptions) {
-    params.BlendFactor = frmOptions->BlendFactor();
-    params.RelevanceFactor = frmOptions->RelevanceFactor();
-    params.Denoise = frmOptions->Denoise();
-  }
-  return params;
-}
-
 void SetStatusText(TMainForm& main, const QString& text) {
   if (main.StatusPanels[0]) main.StatusPanels[0]->setText(text);
 }
@@ -65,7 +54,7 @@ void TMainForm::ProcessExecute() {
 
   if (fast) {
     const qint64 start = Ticks();
-    const TBitmap32 result = ColorizeFast(source, marks, FastParams());
+    const TBitmap32 result = ColorizeFast(source, marks, OptFastParams());
     SetStatusText(*this, RenderedText(Ticks() - start));
     TMDIChild* child =
         NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
