@@ -93,12 +93,12 @@
 <context>
     <name>TAboutBox</name>
     <message>
-        <location filename="../dialogs/about.cpp" line="+52"/>
+        <location filename="../dialogs/about.cpp" line="+54"/>
         <source>О программе</source>
         <translation>About</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+16"/>
         <source>Версия %1 Beta - от 24.01. 2006</source>
         <translation>Version %1 Beta - 24.01.2006</translation>
     </message>
@@ -147,9 +147,38 @@
     </message>
 </context>
 <context>
+    <name>TLivePreview</name>
+    <message>
+        <location filename="../shell/LivePreview.cpp" line="+59"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+29"/>
+        <source>Предпросмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Двойной щелчок: окраска в полном размере</source>
+        <translation>Double-click: colorize at full size</translation>
+    </message>
+    <message>
+        <location line="+179"/>
+        <source>Нет документа</source>
+        <translation>No document</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Расчёт…</source>
+        <translation>Computing…</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 × %2, %3 мс</source>
+        <translation>%1 × %2, %3 ms</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
-        <location filename="../shell/MAIN.cpp" line="+58"/>
+        <location filename="../shell/MAIN.cpp" line="+59"/>
         <source>Новый</source>
         <translation>New</translation>
     </message>
@@ -586,7 +615,7 @@
         <translation>Colour Presets</translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+23"/>
         <source>Сохранить все</source>
         <translation>Save all</translation>
     </message>
@@ -728,7 +757,7 @@
 <context>
     <name>TfrmOptions</name>
     <message>
-        <location filename="../dialogs/uOptions.cpp" line="+128"/>
+        <location filename="../dialogs/uOptions.cpp" line="+129"/>
         <source>Параметры</source>
         <translation>Options</translation>
     </message>
