@@ -61,6 +61,7 @@ TMDIChild::TMDIChild(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(paren
     for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
 
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
 
@@ -100,6 +101,7 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
 
   ImgView->ClearLayers();
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   MarksLayer->Bitmap.SetSize(Picture().Width(), Picture().Height());
   if (marks) MarksLayer->Bitmap.Assign(marks);
   MarksLayer->Bitmap.DrawMode = TDrawMode::dmBlend;
@@ -110,6 +112,13 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
   ImgView->Changed();
+  if (host_) host_->PictureChanged(*this);
+}
+
+void TMDIChild::WatchMarksLayer() {
+  MarksLayer->OnChanged = [this](const TRect& area) {
+    if (host_) host_->MarksChanged(*this, area);
+  };
 }
 
 void TMDIChild::SetFileName(const QString& path) {

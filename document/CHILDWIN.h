@@ -132,6 +132,8 @@ class TMDIChild : public QMdiSubWindow {
   // Shows the marks after an undo or redo step changed the given part of them.
   void MarksRestored(const TRect& changed);
   void ReadUndoLimit();
+  // Every change of the marks layer reaches the host.
+  void WatchMarksLayer();
   TDocumentHost* host_ = nullptr;
   // The press under way activated the window (it paints nothing), and its release is not
   // the tools' either.

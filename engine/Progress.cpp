@@ -44,7 +44,7 @@ class TInputHold : public QObject {
 
 TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
   setObjectName("frmProgress");
-  setWindowTitle(QStringLiteral("Окрашивание..."));
+  setWindowTitle(tr("Окрашивание..."));
   if (!frmProgress) frmProgress = this;
 
   ProgressBar = new QProgressBar(this);
@@ -55,7 +55,7 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(16);
   ProgressBar->setMinimumWidth(377);
-  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+  btnCancel = new QPushButton(tr("Отмена"), this);
   btnCancel->setObjectName("btnCancel");
   btnCancel->setMinimumSize(75, 25);
   btnCancel->setAutoDefault(false);

@@ -23,10 +23,10 @@ class EColorizationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A run stopped by its cancel flag; it has no result.
-class EColorizationCancelled : public std::exception {
+// A run stopped through its cancel flag; it leaves no result.
+class EColorizationCancelled : public std::runtime_error {
  public:
-  const char* what() const noexcept override { return "The colorization was cancelled"; }
+  EColorizationCancelled() : std::runtime_error("The colorization was cancelled") {}
 };
 
 // Allocator for the large per-pixel arrays, cache-line aligned. With hugePages, blocks of
@@ -238,13 +238,12 @@ class TColorization {
   void SetRelevanceFactor(int value) { RelevanceFactor = value; }
   // Step costs from the median-filtered luminance (on) or the luminance itself (off).
   void SetDenoise(bool on);
-  // A flag another thread may raise to stop a run; it is read between distance levels, and
-  // a run that sees it throws EColorizationCancelled. Null: the run cannot be cancelled.
-  void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+  // Looked at between distance levels: once it is set, the run stops and ColorizeBitmap
+  // or ColorizePlanes throws EColorizationCancelled. Null (the default) never cancels.
+  void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
   // A new picture of the source's size. Marks pixels outside the source are ignored;
-  // source pixels outside the marks count as unmarked. Throws EColorizationCancelled when
-  // the cancel flag stops the run.
+  // source pixels outside the marks count as unmarked.
   TBitmap32 ColorizeBitmap(const TBitmap32& marks);
   // The same on R, G, B planes.
   SmallInt3dArray ColorizePlanes(const SmallInt3dArray& marks);

@@ -6,7 +6,8 @@
 // (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
 // documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
 // MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
-// MAIN_Drop.cpp (dropped files), MAIN_Painting.cpp (the painting keys), MAIN_Icons.cpp.
+// MAIN_Drop.cpp (dropped files), MAIN_Painting.cpp (the painting keys), MAIN_Preview.cpp (the
+// live preview's window), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
@@ -43,6 +44,8 @@ class TChartPaintBox32;
 class TColor32TreeView;
 class QTreeWidgetItem;
 class TShapeBrush;
+class TLivePreview;
+struct TFastParams;
 
 class TMainForm;
 // The one main window of the program (set while it exists).
@@ -113,6 +116,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   static int OptMRUCount();
   static bool OptPaletteHS();
   static int OptJPEGQuality();
+  // The fast method's blend factor, relevance factor and denoise.
+  static TFastParams OptFastParams();
   // Runs a call on the user-interface thread from any thread.
   static void PostToMainThread(std::function<void()> call);
 
@@ -156,6 +161,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void HistoryChanged(TMDIChild& doc) override;
   void ZoomChanged(TMDIChild& doc) override;
   void DocumentPressed(TMDIChild& doc) override;
+  // The live preview follows them.
+  void MarksChanged(TMDIChild& doc, const TRect& area) override;
+  void PictureChanged(TMDIChild& doc) override;
 
   // -- Commands (named as in the command table) -------------------------------------------
   QAction *FileNew1, *FileOpen1, *FileClose1, *FileSave1, *FileSaveAs1, *FileExit1, *EditCut1,
@@ -173,6 +181,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QMdiArea* MDIArea = nullptr;
   QToolBar *ttbFile = nullptr, *tlbTools = nullptr, *ttbToolOptions = nullptr;
   QDockWidget *ttbColors = nullptr, *ttbColorPresets = nullptr;
+  TLivePreview* ttbPreview = nullptr;
   QMenu* TBSubmenuItem1 = nullptr;  // "Открыть снова"
   std::array<QAction*, 9> ToolOptionItems{};
   QWidget *pnlBrush = nullptr, *pnlShape = nullptr, *pnlEyedrop = nullptr, *pnlZoom = nullptr,
@@ -275,6 +284,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void CreateMenus();
   void CreateToolBars();
   void CreateToolWindows();
+  void CreatePreviewWindow();
   void CreateStatusBar();
   void ListenToClipboard();
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.

@@ -110,10 +110,10 @@ QWidget* TMainForm::CreatePalettePanel() {
   }
   btnRGB->setIcon(ModeIcon(false));
   btnHSL->setIcon(ModeIcon(true));
-  btnRGB->setToolTip(QStringLiteral("Палитра цветов RGB "));
-  btnRGB->setStatusTip(QStringLiteral("Красный/Зеленый/Синий цвет"));
-  btnHSL->setToolTip(QStringLiteral("Палитра цветов HS "));
-  btnHSL->setStatusTip(QStringLiteral("Тон/Насыщенность"));
+  btnRGB->setToolTip(tr("Палитра цветов RGB "));
+  btnRGB->setStatusTip(tr("Красный/Зеленый/Синий цвет"));
+  btnHSL->setToolTip(tr("Палитра цветов HS "));
+  btnHSL->setStatusTip(tr("Тон/Насыщенность"));
   btnHSL->setChecked(true);
   connect(btnRGB, &QToolButton::clicked, this, &TMainForm::btnRGBClick);
   connect(btnHSL, &QToolButton::clicked, this, &TMainForm::btnHSLClick);
@@ -195,7 +195,8 @@ bool EditColor(QWidget* parent, TColor32& color) {
     return true;
   }
   const QColor start(RedComponent(color), GreenComponent(color), BlueComponent(color));
-  const QColor c = QColorDialog::getColor(start, parent, QStringLiteral("Палитра цветов"));
+  const QColor c = QColorDialog::getColor(
+      start, parent, QCoreApplication::translate("TMainForm", "Палитра цветов"));
   if (!c.isValid()) return false;
   color = Color32(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
   return true;

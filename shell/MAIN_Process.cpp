@@ -36,17 +36,6 @@ const TBitmap32& MarksOfPictureSize(const TBitmap32& marks, const TBitmap32& pic
   return padded;
 }
 
-// The fast method's parameters from the options, their defaults without the dialog.
-TFastParams FastParams() {
-  TFastParams params;
-  if (frmOptions) {
-    params.BlendFactor = frmOptions->BlendFactor();
-    params.RelevanceFactor = frmOptions->RelevanceFactor();
-    params.Denoise = frmOptions->Denoise();
-  }
-  return params;
-}
-
 void SetStatusText(TMainForm& main, const QString& text) {
   if (main.StatusPanels[0]) main.StatusPanels[0]->setText(text);
 }
@@ -67,7 +56,7 @@ void TMainForm::ProcessExecute() {
 
   if (fast) {
     // The options are read (and a bad text refused) before anything starts.
-    const TFastParams params = FastParams();
+    const TFastParams params = OptFastParams();
     // The fast run uses the job record for its cancel flag alone (no bar position: the bar
     // shows that something runs). The worker reads the document's own pictures: input to
     // every window is held back until the run ends, first by the wait and then by the

@@ -5,6 +5,7 @@
 #include "dialogs/HelpPage.h"
 #include "dialogs/about.h"
 #include "document/CHILDWIN.h"
+#include "platform/Translations.h"
 #include "shell/MAIN.h"
 
 void TMainForm::WindowFitToImageExecute() {
@@ -16,7 +17,7 @@ void TMainForm::ShowHelpPage(const QString& file) {
 }
 
 void TMainForm::TintavoHelpExecute() {
-  ShowHelpPage(QStringLiteral("index.html"));
+  ShowHelpPage(QString::fromLatin1(HelpPage(InterfaceLanguage())));
 }
 void TMainForm::TintavoHelpFrExecute() {
   ShowHelpPage(QStringLiteral("index_fr.html"));

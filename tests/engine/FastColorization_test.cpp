@@ -275,25 +275,26 @@ TEST(FastSortBytes, SortsTheRangeAsSignedNumbers) {
   EXPECT_THROW(SortBytes(v, 0, 6), std::out_of_range);
 }
 
-TEST_F(FastColorization, CancelFlagStopsARunAndLeavesTheColorizerWhole) {
-  const TBitmap32 photo = fasttest::Greyscale(fasttest::TestPhoto("chelsea.png"));
-  TBitmap32 a(photo.Width(), photo.Height());
-  fasttest::DrawStrokes(fasttest::TestPhoto("chelsea.png"), a, 10, 50, 1u);
-  std::atomic<bool> cancel{true};
-  TColorization c(photo);
-  c.SetCancelFlag(&cancel);
-  EXPECT_THROW(c.ColorizeBitmap(a), EColorizationCancelled);
-  EXPECT_THROW(c.ColorizePlanes(BitmapToPlanes(a)), EColorizationCancelled);
-  // Lowered again, the same colorizer gives what a fresh one gives.
-  cancel = false;
-  EXPECT_EQ(Differences(c.ColorizeBitmap(a), Fast(photo, a)), 0u);
-  EXPECT_EQ(Differences(ColorizeFast(photo, a, {}, &cancel), Fast(photo, a)), 0u);
+TEST_F(FastColorization, CancelFlagStopsTheRunAndOtherwiseChangesNothing) {
+  const fasttest::TProject p = fasttest::PhotoProject(160, 120);
+  std::atomic<bool> flag{false};
+  TColorization c(p.Source);
+  c.SetCancelFlag(&flag);
+  // Unset, the run is the run without a flag, and the colorizer stays reusable after a
+  // cancelled run.
+  EXPECT_EQ(Differences(c.ColorizeBitmap(p.Marks), Fast(p.Source, p.Marks)), 0u);
+  flag = true;
+  EXPECT_THROW(c.ColorizeBitmap(p.Marks), EColorizationCancelled);
+  EXPECT_THROW(c.ColorizePlanes(BitmapToPlanes(p.Marks)), EColorizationCancelled);
+  flag = false;
+  EXPECT_EQ(Differences(c.ColorizeBitmap(p.Marks), Fast(p.Source, p.Marks)), 0u);
+  EXPECT_EQ(Differences(ColorizeFast(p.Source, p.Marks, {}, &flag), Fast(p.Source, p.Marks)), 0u);
   // Raised by another thread while a run of some hundred milliseconds goes on.
   const fasttest::TProject big = fasttest::PhotoProject(2000, 1500);
   std::thread raiser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    cancel = true;
+    flag = true;
   });
-  EXPECT_THROW(ColorizeFast(big.Source, big.Marks, {}, &cancel), EColorizationCancelled);
+  EXPECT_THROW(ColorizeFast(big.Source, big.Marks, {}, &flag), EColorizationCancelled);
   raiser.join();
 }

@@ -58,10 +58,11 @@ class TSessionTest : public QObject {
     again->showNormal();
     again->resize(720, 520);
     QCoreApplication::processEvents();
+    const QSize before = again->size();  // no smaller than the window's least size
     again.reset();
     again = Restart();
     QVERIFY(!(again->windowState() & Qt::WindowMaximized));
-    QCOMPARE(again->size(), QSize(720, 520));
+    QCOMPARE(again->size(), before);
   }
 
   void damagedOrStrayValuesGiveTheDefaults() {
