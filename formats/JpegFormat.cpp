@@ -182,8 +182,9 @@ bool IsCmyk(J_COLOR_SPACE cs) {
 }
 
 // Rows decoded this many at a time into a strip are placed in a turned or mirrored picture
-// together: a quarter turn then writes whole cache lines of each upright row at once.
-constexpr int StripRows = 16;
+// together: a quarter turn then writes 128 bytes of each upright row at once, whole cache
+// lines (16 rows placed measurably slower, 64 no faster).
+constexpr int StripRows = 32;
 
 // Where decoded rows go. Upright files are decoded straight into the picture (Strip null);
 // the others into Strip, StripRows rows of Width pixels, placed in Picture by Map.
@@ -195,21 +196,32 @@ struct TRowTarget {
   bool Turned;
 };
 
+// Down a stored column of the strip: along an upright row, forwards or backwards.
+template <int Step>
+void PlaceColumns(const TColor32* strip, std::ptrdiff_t w, int rows, TColor32* out,
+                  const TOrientationMap& map, int firstRow) {
+  for (std::ptrdiff_t x = 0; x < w; ++x) {
+    TColor32* d = out + map(x, firstRow);
+    const TColor32* s = strip + x;
+    for (int k = 0; k < rows; ++k) d[Step * k] = s[k * w];
+  }
+}
+
 void PlaceStrip(const TRowTarget& t, int firstRow, int rows) {
-  const TColor32* strip = t.Strip;
-  TColor32* out = t.Picture;
   const std::ptrdiff_t w = t.Width;
   if (t.Turned) {
-    // Down each stored column: along an upright row.
-    for (std::ptrdiff_t x = 0; x < w; ++x) {
-      TColor32* d = out + t.Map(x, firstRow);
-      for (int k = 0; k < rows; ++k, d += t.Map.StepY) *d = strip[k * w + x];
-    }
-  } else {
-    for (int k = 0; k < rows; ++k) {
-      TColor32* d = out + t.Map(0, firstRow + k);
-      for (std::ptrdiff_t x = 0; x < w; ++x, d += t.Map.StepX) *d = strip[k * w + x];
-    }
+    if (t.Map.StepY > 0)
+      PlaceColumns<1>(t.Strip, w, rows, t.Picture, t.Map, firstRow);
+    else
+      PlaceColumns<-1>(t.Strip, w, rows, t.Picture, t.Map, firstRow);
+    return;
+  }
+  for (int k = 0; k < rows; ++k) {
+    const TColor32* s = t.Strip + k * w;
+    if (t.Map.StepX > 0)
+      std::copy(s, s + w, t.Picture + t.Map(0, firstRow + k));
+    else
+      std::reverse_copy(s, s + w, t.Picture + t.Map(w - 1, firstRow + k));
   }
 }
 
