@@ -1,11 +1,14 @@
-// The program's entry routine: the application object, the start-up windows, the message
-// loop.
+// The program's entry routine: the command line, the application object, the start-up
+// windows, the message loop.
 #include "platform/Application.h"
+#include "shell/CommandLine.h"
 #include "shell/MAIN.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
+  if (const int code = AnswerInformationOptions(argc, argv); code >= 0) return code;
   TApplication app(argc, argv);
+  if (const int code = RefuseUnknownOptions(QCoreApplication::arguments()); code >= 0) return code;
   SetUpApplication(app);
   const auto windows = CreateProgramWindows();
   windows->Main->show();

@@ -145,6 +145,52 @@ void BM_UndoDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoDecode)->Unit(benchmark::kMillisecond);
 
+// A 24-megapixel layer and one stroke of a size-30 brush, 800 pixels long, as an undo step:
+// what the state costs and what Undo plus Redo take on the user-interface thread. Range 0:
+// compression off/on; range 1: the stroke kept as its rectangle (1) or as the whole layer (0,
+// what clear, replace all, import and paste keep). The background work of a step (compressing
+// what it overwrote) goes to a worker whose notices are dropped: it is not the caller's time.
+void BM_UndoRedo24MP(benchmark::State& state) {
+  const bool compress = state.range(0) != 0, partial = state.range(1) != 0;
+  TBitmap32 marks(6000, 4000);
+  TUndoRedo history([](std::function<void()>) {});
+  history.MaxSize = std::int64_t(1) << 40;
+  TShapeBrush brush;
+  brush.SetSize(30);
+  if (partial)
+    history.BeginChange(marks, compress);
+  else
+    StartCapture(history, marks, compress);
+  brush.Line(1000, 1000, 1800, 1300, marks, 0xFFFF0000);
+  history.Touch({985, 985, 1815, 1315});
+  history.EndChange();
+  history.WaitForCaptures();
+  state.counters["state MB"] = double(history.UndoList().front()->Size()) / 1e6;
+  for (auto _ : state) {
+    history.Undo(marks, compress);
+    history.Redo(marks, compress);
+  }
+}
+BENCHMARK(BM_UndoRedo24MP)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"compress", "rect"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The user-interface thread's share of a stroke's capture on 24 megapixels: the copy at the
+// press and the rectangle taken from it at the release.
+void BM_StrokeCapture24MP(benchmark::State& state) {
+  const TBitmap32 marks(6000, 4000);
+  TUndoRedo history([](std::function<void()>) {});
+  for (auto _ : state) {
+    history.BeginChange(marks, true);
+    history.Touch({985, 985, 1815, 1315});
+    history.EndChange();
+    history.WaitForCaptures();
+  }
+}
+BENCHMARK(BM_StrokeCapture24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

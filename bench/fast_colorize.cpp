@@ -1,10 +1,11 @@
 // The fast colorizer on photo-like projects: an upscaled greyscale photo with strokes in the
 // photo's own colours over about 1% of its pixels. Times what the Process command times:
-// building the colorizer and colorizing.
+// building the colorizer and colorizing; with the CPU time of all threads and the peak memory.
 #include <benchmark/benchmark.h>
 
 #include <map>
 
+#include "bench/Measure.h"
 #include "engine/uColorization.h"
 #include "tests/engine/FastTestPictures.h"
 
@@ -24,11 +25,13 @@ void BM_FastColorize(benchmark::State& state) {
   std::size_t marked = 0;
   for (std::size_t i = 0; i < p.Marks.PixelCount(); ++i) marked += p.Marks.Bits()[i] != 0;
   for (auto _ : state) {
+    bench::TMeasure m;
     TColorization colorization(p.Source);
     colorization.SetBlendFactor(4);
     colorization.SetRelevanceFactor(3);
     colorization.SetDenoise(denoise);
     TBitmap32 result = colorization.ColorizeBitmap(p.Marks);
+    m.Stop(state);
     benchmark::DoNotOptimize(result.Bits());
   }
   const double pixels = double(w) * double(h);
@@ -45,7 +48,8 @@ BENCHMARK(BM_FastColorize)
     ->Args({2000, 1500, 0})
     ->Args({4000, 3000, 0})
     ->Args({4000, 3000, 1})
+    ->Args({5657, 4243, 0})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

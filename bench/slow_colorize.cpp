@@ -1,12 +1,14 @@
-// The optimisation method on a real photo (coffee.png enlarged to 1, 3 and 12 megapixels,
+// The optimisation method on a real photo (coffee.png enlarged to 1, 12 and 24 megapixels,
 // greyscale, with strokes in its own colours). The manual time is the whole Run; counters
-// give its stages and the peak memory:
+// give its CPU time, busy cores, stages and the peak memory:
 //   coarse_s  the solve of the quarter-size level (everything the blocks need first),
 //   blocks_s  the block solves of the half-size level (half-size solve minus coarse_s),
 //   setup_s   the full-size planes and the sweeps' weights,
 //   sweeps_s  50 sweeps on I, then 50 on Q (the run does both planes in one pass, faster),
 //   peak_MB   the process's peak resident memory during the Run (inputs included: 16 bytes
 //             a pixel for the photo, its grey copy, the marks and the result),
+//   cpu_s     the CPU time of all threads over the Run, busy_cores that divided by its wall,
+//   kept_MB   resident memory after the Run (its result released) minus before it,
 //   threads   the threads used (one per core unless the case says otherwise).
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "engine/Colorize.h"
 #include "engine/TintavoApi.h"
 #include "tests/engine/ColorizeFixtures.h"
@@ -29,19 +32,6 @@ namespace {
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// Resets the kernel's peak-RSS mark of this process (Linux 4.0 and later).
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
 }
 
 struct TInputs {
@@ -63,22 +53,24 @@ TInputs MakeInputs(double megapixels) {
 
 void BM_SlowColorize(benchmark::State& state) {
   const TInputs in = MakeInputs(double(state.range(0)));
-  double coarse = 0, blocks = 0, setup = 0, sweeps = 0, peak = 0, psnr = 0;
+  double coarse = 0, blocks = 0, setup = 0, sweeps = 0, psnr = 0, kept = 0;
   for (auto _ : state) {
-    ResetPeak();
+    const double before = bench::ResidentMegabytes("VmRSS:");
+    {
+      TColorize job;
+      job.Source = &in.grey;
+      job.Marks = &in.marks;
+      job.Threads = unsigned(state.range(1));
+      bench::TMeasure m;
+      job.Run();
+      m.Stop(state);
+      psnr = Psnr(*job.Result, in.photo);
+    }
+    kept = bench::ResidentMegabytes("VmRSS:") - before;
+    // The stages again, one by one, with the run's settings.
     TColorize job;
-    job.Source = &in.grey;
-    job.Marks = &in.marks;
     job.Threads = unsigned(state.range(1));
-    const auto t0 = Clock::now();
-    job.Run();
-    const double run = Seconds(t0);
-    state.SetIterationTime(run);
-    peak = PeakMegabytes();
-    psnr = Psnr(*job.Result, in.photo);
-    job.Result.reset();
 
-    // The stages again, one by one.
     const TBitmap32 hs = HalfSize(in.grey, "TLinearResampler");
     const TBitmap32 hm = HalfSize(in.marks, "TNearestResampler");
     const TBitmap32 qs = HalfSize(hs, "TLinearResampler");
@@ -122,7 +114,7 @@ void BM_SlowColorize(benchmark::State& state) {
   state.counters["blocks_s"] = blocks;
   state.counters["setup_s"] = setup;
   state.counters["sweeps_s"] = sweeps;
-  state.counters["peak_MB"] = peak;
+  state.counters["kept_MB"] = kept;
   state.counters["psnr_dB"] = psnr;
   state.counters["Mpixels"] = double(in.grey.PixelCount()) / 1e6;
   state.counters["threads"] =
@@ -134,8 +126,8 @@ void BM_SlowColorize(benchmark::State& state) {
 // {megapixels, threads (0: one per core)}; the single-thread case shows what the cores buy.
 BENCHMARK(BM_SlowColorize)
     ->Args({1, 0})
-    ->Args({3, 0})
     ->Args({12, 0})
+    ->Args({24, 0})
     ->Args({1, 1})
     ->Iterations(1)
     ->UseManualTime()

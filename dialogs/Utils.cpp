@@ -36,7 +36,9 @@ TColor HslBytesToColor(std::uint8_t h, std::uint8_t s, std::uint8_t l) {
   return HslToColor(h / 255.0, s / 255.0, l / 255.0);
 }
 
-std::string ReverseText(const std::string& s) { return std::string(s.rbegin(), s.rend()); }
+std::string ReverseText(const std::string& s) {
+  return std::string(s.rbegin(), s.rend());
+}
 
 std::size_t LastPos(const std::string& sub, const std::string& s) {
   if (sub.empty() || sub.size() > s.size()) return 0;
@@ -70,7 +72,9 @@ constexpr std::array<TColor, 31> kClassic = {
 
 }  // namespace
 
-void SetSystemColorProvider(TSystemColorProvider provider) { Provider() = std::move(provider); }
+void SetSystemColorProvider(TSystemColorProvider provider) {
+  Provider() = std::move(provider);
+}
 
 TColor SystemColor(int index) {
   TColor c = 0;

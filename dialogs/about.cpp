@@ -40,7 +40,7 @@ QLabel* Plain(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 QUrl TAboutBox::SiteUrl() {
-  return QUrl::fromLocalFile(QDir(ProgramFolder()).filePath("Help/index.html"));
+  return QUrl::fromLocalFile(QDir(DataFolder()).filePath("Help/index.html"));
 }
 
 QString TAboutBox::SupportAddress() {
@@ -62,7 +62,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ProductName = Plain("ProductName", QStringLiteral("Tintavo - "), panel);
   Label2 = LinkLabel("Label2", QStringLiteral("Help/index.html"), panel);
   Label2->setToolTip(SiteUrl().toString());
-  Version = Plain("Version", QStringLiteral("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)), panel);
+  Version =
+      Plain("Version",
+            QStringLiteral("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)),
+            panel);
   Label3 =
       Plain("Label3", QStringLiteral("Справка на французском: участники проекта Tintavo"), panel);
   Label4 = Plain("Label4", QStringLiteral("Перевод на русский: участники проекта Tintavo"), panel);

@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 
-#include "dialogs/Utils.h"
 #include "dialogs/HSLRingPicker.h"
+#include "dialogs/Utils.h"
 
 TColorHint* ColorHint = nullptr;
 

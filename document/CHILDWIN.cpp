@@ -8,10 +8,12 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 
 #include "document/Brushes.h"
+#include "document/CHILDWIN_Tools.h"
 #include "document/UndoRedo.h"
 #include "platform/Cursors.h"
 
@@ -59,6 +61,7 @@ TMDIChild::TMDIChild(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(paren
     for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
 
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
 
@@ -98,6 +101,7 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
 
   ImgView->ClearLayers();
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   MarksLayer->Bitmap.SetSize(Picture().Width(), Picture().Height());
   if (marks) MarksLayer->Bitmap.Assign(marks);
   MarksLayer->Bitmap.DrawMode = TDrawMode::dmBlend;
@@ -108,6 +112,13 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
   ImgView->Changed();
+  if (host_) host_->PictureChanged(*this);
+}
+
+void TMDIChild::WatchMarksLayer() {
+  MarksLayer->OnChanged = [this](const TRect& area) {
+    if (host_) host_->MarksChanged(*this, area);
+  };
 }
 
 void TMDIChild::SetFileName(const QString& path) {
@@ -208,28 +219,59 @@ bool TMDIChild::CompressUndo() const {
   return host_ ? host_->UndoCompression() : true;
 }
 
-void TMDIChild::RecordUndo() {
+void TMDIChild::ReadUndoLimit() {
   if (host_) UndoRedo->MaxSize = host_->MaxUndoMem();
+}
+
+void TMDIChild::RecordUndo() {
+  MarksUnsaved = true;
+  ReadUndoLimit();
   StartCapture(*UndoRedo, Marks(), CompressUndo());
   UpdateUndoCommands();
 }
 
+void TMDIChild::BeginStrokeUndo() {
+  ReadUndoLimit();
+  UndoRedo->BeginChange(Marks(), CompressUndo());
+  UpdateUndoCommands();
+}
+
+void TMDIChild::TouchMarks(const TRect& area) {
+  UndoRedo->Touch(area);
+}
+
+void TMDIChild::EndStroke() {
+  LeftDown = false;
+  RightDown = false;
+  UndoRedo->EndChange();
+}
+
+// A step waits for the captures on their way, so it always takes back the newest change; a
+// stroke still being drawn ends first and is the one taken back.
 void TMDIChild::UndoMarks() {
-  if (UndoRedo->CanUndo()) RestoreMarks(UndoRedo->Undo(Marks(), CompressUndo()));
+  EndStroke();
+  TRect changed;
+  if (UndoRedo->Undo(Marks(), CompressUndo(), &changed)) MarksRestored(changed);
   UpdateUndoCommands();
 }
 
 void TMDIChild::RedoMarks() {
-  if (UndoRedo->CanRedo()) RestoreMarks(UndoRedo->Redo(Marks(), CompressUndo()));
+  EndStroke();
+  TRect changed;
+  if (UndoRedo->Redo(Marks(), CompressUndo(), &changed)) MarksRestored(changed);
   UpdateUndoCommands();
 }
 
-void TMDIChild::RestoreMarks(std::unique_ptr<TBitmap32> state) {
-  if (!state) return;
-  Marks().Assign(state.get());
+void TMDIChild::MarksRestored(const TRect& changed) {
+  MarksUnsaved = true;
   Marks().DrawMode = TDrawMode::dmBlend;
-  MarksLayer->SetLocation({0, 0, Marks().Width(), Marks().Height()});
-  MarksLayer->Changed();
+  const TRect whole{0, 0, Marks().Width(), Marks().Height()};
+  if (changed == whole) {
+    MarksLayer->SetLocation(whole);
+    MarksLayer->Changed();
+  } else {
+    MarksLayer->Changed(changed);
+  }
 }
 
 void TMDIChild::UpdateUndoCommands() {
@@ -308,8 +350,24 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
     }
   } else if (e->type() == QEvent::KeyRelease) {
     keyReleaseEvent(static_cast<QKeyEvent*>(e));
+  } else if (e->type() == QEvent::FocusIn && o == ImgView &&
+             static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason &&
+             !(mdiArea() && mdiArea()->activeSubWindow() == this)) {
+    // The window system gives the focus on a press before the press itself is delivered:
+    // this focus is what activates the window, and the press that brought it only does that.
+    activationPress_ = true;
+    QTimer::singleShot(0, this, [this] { activationPress_ = false; });
   } else if (e->type() == QEvent::MouseButtonPress && o == ImgView->viewport()) {
     if (host_) host_->DocumentPressed(*this);
+    if (activationPress_) {
+      activationPress_ = false;
+      swallowRelease_ = true;
+      return true;
+    }
+  } else if (e->type() == QEvent::MouseButtonRelease && o == ImgView->viewport() &&
+             swallowRelease_) {
+    swallowRelease_ = false;
+    return true;
   }
   // The view and its viewport are ours to watch, not the frame's.
   if (o == ImgView || o == ImgView->viewport()) return false;
@@ -317,10 +375,9 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TMDIChild::keyPressEvent(QKeyEvent* e) {
+  // The Space key's hand is the key watcher's (SpaceKeyChanged), whichever widget has the
+  // focus; here the key only stops.
   if (e->key() == Qt::Key_Space) {
-    SpaceHeld = true;
-    ImgView->viewport()->setCursor(ToolCursor(crHand));
-    HideBrushOutline();
     e->accept();
     return;
   }
@@ -329,14 +386,24 @@ void TMDIChild::keyPressEvent(QKeyEvent* e) {
 
 void TMDIChild::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
-  if (e->key() == Qt::Key_Space) SpaceHeld = false;
   SetToolCursor();
+  if (SpaceKeyDown()) SpaceKeyChanged(true);
   QMdiSubWindow::keyReleaseEvent(e);
+}
+
+void TMDIChild::SpaceKeyChanged(bool down) {
+  if (down) {
+    ImgView->viewport()->setCursor(ToolCursor(crHand));
+    HideBrushOutline();
+  } else {
+    SetToolCursor();
+  }
 }
 
 void TMDIChild::closeEvent(QCloseEvent* e) {
   ImgViewMouseLeave();
-  if (Modified && (!host_ || host_->ConfirmClose())) {
+  // A save that leaves the document modified (a picture file, without the marks) asks again.
+  while (Modified && (!host_ || host_->ConfirmClose())) {
     const auto answer = QMessageBox::warning(
         this, QApplication::applicationName(),
         QStringLiteral("Save changes to \"") + DocName + QStringLiteral("\" before closing?"),
@@ -347,7 +414,8 @@ void TMDIChild::closeEvent(QCloseEvent* e) {
     }
     // Only a save that really completed lets the window go; a cancelled Save As dialog
     // or a failed write keeps the document and its changes.
-    if (answer == QMessageBox::Yes && !(host_ && host_->SaveDocument(this))) {
+    if (answer != QMessageBox::Yes) break;
+    if (!(host_ && host_->SaveDocument(this))) {
       e->ignore();
       return;
     }

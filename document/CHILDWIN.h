@@ -51,13 +51,14 @@ class TMDIChild : public QMdiSubWindow {
   int ZoomIndex = ZoomIndexOne;
   qint64 LastWheelTick = 0;
   bool Modified = false;
+  // The marks changed since they were last read from or written to a project: a picture
+  // file, which holds the picture alone, leaves the document modified.
+  bool MarksUnsaved = false;
   bool UndoPending = false;
   std::unique_ptr<TUndoRedo> UndoRedo;
   bool LeftDown = false, RightDown = false;
   QPoint LastBitmapPos;
   QPoint LastControlPos;
-  // Space is held down in this window (the temporary hand).
-  bool SpaceHeld = false;
 
   TBitmap32& Picture() { return ImgView->Bitmap; }
   TBitmap32& Marks() { return MarksLayer->Bitmap; }
@@ -78,17 +79,25 @@ class TMDIChild : public QMdiSubWindow {
   void SuggestSaveName();
   void SyncZoomCombo();
 
+  // Records the whole marks layer, for changes that may reach anywhere in it.
   void RecordUndo();
+  // A stroke's undo state: the layer is kept at the press, and at the release only the part
+  // its dabs touched (TouchMarks) is stored.
+  void BeginStrokeUndo();
+  void TouchMarks(const TRect& area);
+  // Ends the stroke of both buttons and its undo state.
+  void EndStroke();
   void UndoMarks();
   void RedoMarks();
   // Tells the host the history changed; the host sets Undo and Redo from it.
   void UpdateUndoCommands();
-  // Puts an undone or redone state on the marks layer.
-  void RestoreMarks(std::unique_ptr<TBitmap32> state);
 
   // The brush outline: a copy of the dab centred on the picture point, shown; or hidden.
   void ShowBrushOutline(int bx, int by);
   void HideBrushOutline();
+
+  // The Space key went down (the temporary hand) or up, whichever widget had the focus.
+  void SpaceKeyChanged(bool down);
 
   // The wheel rule with an explicit tick, so that bursts can be replayed exactly.
   void WheelAt(const QPoint& viewPos, int delta, qint64 tick);
@@ -116,5 +125,14 @@ class TMDIChild : public QMdiSubWindow {
   void PaintStage(QPainter& p, const QRect& area);
   void ZoomStepped();
   bool CompressUndo() const;
+  // Shows the marks after an undo or redo step changed the given part of them.
+  void MarksRestored(const TRect& changed);
+  void ReadUndoLimit();
+  // Every change of the marks layer reaches the host.
+  void WatchMarksLayer();
   TDocumentHost* host_ = nullptr;
+  // The press under way activated the window (it paints nothing), and its release is not
+  // the tools' either.
+  bool activationPress_ = false;
+  bool swallowRelease_ = false;
 };

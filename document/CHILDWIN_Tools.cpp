@@ -32,6 +32,8 @@ namespace {
 
 // Follows the Space key across the whole application: the press may reach any widget, and
 // a window that loses the focus never hears the release.
+// Every document window hears of a change, whichever widget has the focus, so that the
+// cursor shows the temporary hand wherever the key was pressed.
 class TSpaceKeyWatcher : public QObject {
  public:
   using QObject::QObject;
@@ -41,20 +43,28 @@ class TSpaceKeyWatcher : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     switch (e->type()) {
       case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) down = true;
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) Set(true);
         break;
       case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) down = false;
+        if (k->key() == Qt::Key_Space && !k->isAutoRepeat()) Set(false);
         break;
       }
       case QEvent::ApplicationDeactivate:
-        down = false;
+        Set(false);
         break;
       default:
         break;
     }
     return QObject::eventFilter(o, e);
+  }
+
+ private:
+  void Set(bool now) {
+    if (now == down) return;
+    down = now;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (TMDIChild* doc : top->findChildren<TMDIChild*>()) doc->SpaceKeyChanged(now);
   }
 };
 
@@ -69,6 +79,13 @@ TRect StrokeRect(const QPoint& a, const QPoint& b, int size) {
   const int pad = size / 2 + 1;
   return {std::min(a.x(), b.x()) - pad, std::min(a.y(), b.y()) - pad,
           std::max(a.x(), b.x()) + pad + 1, std::max(a.y(), b.y()) + pad + 1};
+}
+
+// The picture rectangle the dabs of a brush line between two points cover.
+TRect DabsRect(const QPoint& a, const QPoint& b, int size) {
+  const int half = size / 2;
+  return {std::min(a.x(), b.x()) - half, std::min(a.y(), b.y()) - half,
+          std::max(a.x(), b.x()) - half + size, std::max(a.y(), b.y()) - half + size};
 }
 
 }  // namespace
@@ -120,8 +137,10 @@ static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModif
       brush.SetMode(ModePaint);
     }
     brush.Line(doc.LastBitmapPos.x(), doc.LastBitmapPos.y(), b.x(), b.y(), doc.Marks(), color);
+    doc.TouchMarks(DabsRect(doc.LastBitmapPos, b, brush.Size));
     doc.MarksLayer->Changed(StrokeRect(doc.LastBitmapPos, b, brush.Size));
     doc.LastBitmapPos = b;
+    doc.MarksUnsaved = true;
     doc.SetModified(true);
   } else if ((doc.LeftDown || doc.RightDown) && tool == TDocumentHost::ToolColorReplacer) {
     TBitmap32& marks = doc.Marks();
@@ -159,7 +178,7 @@ void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
   const int tool = host_->ActiveTool();
   if (tool != TDocumentHost::ToolColorReplacer && tool != TDocumentHost::ToolHand &&
       !SpaceKeyDown())
-    RecordUndo();
+    BeginStrokeUndo();
   UndoPending = true;
   // Without a movement since the last event (a synthetic click) the press pans nothing.
   if (LastControlPos.isNull()) LastControlPos = pos;
@@ -181,6 +200,5 @@ void TMDIChild::ImgViewMouseUp(QMouseEvent* e) {
       ZoomOut();
     ImgView->ScrollToCenter(b.x(), b.y());
   }
-  LeftDown = false;
-  RightDown = false;
+  EndStroke();
 }

@@ -16,5 +16,6 @@ TColor32 ViewPixel(TImgView32& view, const QPoint& p);
 // Whether the Space key is down now (tracked from the application's key events, since the
 // window system offers no query of a single key's state).
 bool SpaceKeyDown();
-// Starts watching the Space key; called once a document window exists.
+// Starts watching the Space key; called at start-up, so that a press made before the
+// pointer first reaches a document counts.
 void TrackSpaceKey();

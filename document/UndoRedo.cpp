@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -227,12 +228,192 @@ std::unique_ptr<TBitmap32> DecodeState(const TBitmap32Stream& stream) {
   return bmp;
 }
 
+// ---- the capture queue ----
+
+// One piece of background work: a capture to encode and store in its history, or a state
+// already stored raw (by an undo or redo step) to compress in place. The thread touches only
+// the job's own fields and reads Target's bytes, which nothing changes while it runs.
+struct TUndoJob {
+  enum TKind { Capture, Recompress } Kind = Capture;
+  std::weak_ptr<TUndoRedo*> Owner;
+  TPostToUiThread Post;
+  // Capture: the pixels and where they go.
+  TBitmap32 Pixels;
+  bool Partial = false;
+  TRect Area;
+  int LayerWidth = 0, LayerHeight = 0;
+  bool Compress = false;
+  // Recompress: the stored state.
+  std::shared_ptr<TBitmap32Stream> Target;
+  // Made on the thread; none when memory ran out.
+  std::shared_ptr<TBitmap32Stream> Result;
+  std::thread Thread;
+  bool Started = false;
+  std::atomic<bool> Done{false};
+
+  ~TUndoJob() { Wait(); }
+  // On the user-interface thread: store the state, or drop it when its history is gone.
+  void Complete();
+  void Wait() {
+    if (Thread.joinable()) Thread.join();
+  }
+  bool OwnedBy(const std::shared_ptr<TUndoRedo*>& history) const { return Owner.lock() == history; }
+};
+
+namespace {
+
+// Touched on the user-interface thread only; the front job is the one being encoded.
+std::deque<std::unique_ptr<TUndoJob>> jobs;
+
+void LowerThreadPriority() {
+#ifdef __linux__
+  // Well below the user-interface thread, still above the idle level (best effort).
+  const auto tid = id_t(syscall(SYS_gettid));
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(nice + 10, 18));
+#endif
+}
+
+void Work(TUndoJob& job) {
+  try {
+    auto stream = std::make_shared<TBitmap32Stream>();
+    if (job.Kind == TUndoJob::Capture) {
+      EncodeState(*stream, job.Pixels, job.Compress);
+      stream->Partial = job.Partial;
+      stream->Area = job.Area;
+      stream->LayerWidth = job.LayerWidth;
+      stream->LayerHeight = job.LayerHeight;
+    } else {
+      const std::vector<std::uint8_t>& raw = job.Target->Bytes();
+      if (raw.size() >= HeaderSize) {
+        Compress(stream->MutableBytes(), raw.data(), raw.data() + HeaderSize,
+                 raw.size() - HeaderSize);
+        stream->Compressed = true;
+      }
+    }
+    job.Result = std::move(stream);
+  } catch (...) {
+    // Out of memory: a capture gets no undo state, a raw state stays raw.
+  }
+  job.Pixels = TBitmap32();
+}
+
+std::int64_t QueuedBytes() {
+  std::int64_t n = 0;
+  for (const auto& j : jobs) n += std::int64_t(j->Pixels.PixelCount()) * 4;
+  return n;
+}
+
+void FinishCaptures();
+
+// Starts the front job: on its own thread when its history can be reached from there, else
+// here and now.
+void StartFront() {
+  if (jobs.empty() || jobs.front()->Started) return;
+  TUndoJob& job = *jobs.front();
+  job.Started = true;
+  // A raw state that is no longer kept needs no compressing.
+  if (job.Kind == TUndoJob::Recompress && job.Target.use_count() == 1) {
+    job.Done = true;
+    return;
+  }
+  if (job.Post) {
+    try {
+      job.Thread = std::thread([&job] {
+        LowerThreadPriority();
+        Work(job);
+        job.Done = true;
+        try {
+          job.Post(FinishCaptures);
+        } catch (...) {
+          // Nothing can reach the user-interface thread now; keep the process alive.
+        }
+      });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: encode here instead.
+    }
+  }
+  Work(job);
+  job.Done = true;
+}
+
+// Stores every finished job in order and starts the next; a job still running reports back
+// here when it ends. Calling it again changes nothing.
+void FinishCaptures() {
+  while (!jobs.empty()) {
+    StartFront();
+    if (!jobs.front()->Done) return;
+    std::unique_ptr<TUndoJob> job = std::move(jobs.front());
+    jobs.pop_front();
+    job->Wait();
+    job->Complete();
+  }
+}
+
+// Runs the front job to its end (waiting for its thread), then stores it.
+void FinishFront() {
+  if (jobs.empty()) return;
+  StartFront();
+  jobs.front()->Wait();
+  FinishCaptures();
+}
+
+void Enqueue(std::unique_ptr<TUndoJob> job) {
+  jobs.push_back(std::move(job));
+  FinishCaptures();
+}
+
+// The rectangle's pixels of the bitmap, as a picture of its own.
+TBitmap32 CropOf(const TBitmap32& from, const TRect& r) {
+  TBitmap32 out;
+  if (r.Empty()) return out;
+  out.SetSizeUnset(r.Width(), r.Height());
+  for (int y = 0; y < r.Height(); ++y)
+    std::memcpy(out.ScanLine(y), from.ScanLine(r.Top + y) + r.Left, std::size_t(r.Width()) * 4);
+  return out;
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+  return r.Empty() ? TRect{} : r;
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+}  // namespace
+
+bool CaptureBusy() {
+  return std::any_of(jobs.begin(), jobs.end(),
+                     [](const auto& j) { return j->Kind == TUndoJob::Capture; });
+}
+
 // ---- the history ----
 
 TUndoRedo::TUndoRedo(TPostToUiThread post)
     : post_(std::move(post)), alive_(std::make_shared<TUndoRedo*>(this)) {}
 
-void TUndoRedo::Push(std::unique_ptr<TBitmap32Stream> stream) {
+TUndoRedo::~TUndoRedo() {
+  // Jobs not yet begun go now. One being encoded is waited for, so that its thread does not
+  // outlive the document; its queued completion then finds alive_ expired and discards it.
+  for (auto it = jobs.begin(); it != jobs.end();) {
+    if ((*it)->OwnedBy(alive_) && !(*it)->Started)
+      it = jobs.erase(it);
+    else
+      ++it;
+  }
+  for (const auto& j : jobs)
+    if (j->OwnedBy(alive_)) j->Wait();
+}
+
+void TUndoRedo::Push(std::shared_ptr<TBitmap32Stream> stream) {
   ClearRedo();
   if (stream) {
     const std::int64_t size = stream->Size();
@@ -251,134 +432,147 @@ void TUndoRedo::ClearRedo() {
   redo_.clear();
 }
 
-std::unique_ptr<TBitmap32> TUndoRedo::Step(TStreamList& from, TStreamList& to,
-                                           const TBitmap32& current, bool compress) {
-  if (from.empty()) return nullptr;
-  std::unique_ptr<TBitmap32> result;
-  try {
-    result = DecodeState(*from.front());
-  } catch (const EUndoStateError&) {
-    total_ -= from.front()->Size();
-    from.pop_front();
-    if (OnChange) OnChange(*this);
-    throw;
-  }
-  auto saved = std::make_unique<TBitmap32Stream>();
-  EncodeState(*saved, current, compress);
-  const std::int64_t savedSize = saved->Size();
-  to.push_front(std::move(saved));
-  total_ += savedSize - from.front()->Size();
-  from.pop_front();
-  return result;
+bool TUndoRedo::Listed(const TBitmap32Stream* stream) const {
+  for (const TStreamList* list : {&undo_, &redo_})
+    for (const auto& s : *list)
+      if (s.get() == stream) return true;
+  return false;
 }
-
-std::unique_ptr<TBitmap32> TUndoRedo::Undo(const TBitmap32& current, bool compress) {
-  return Step(undo_, redo_, current, compress);
-}
-
-std::unique_ptr<TBitmap32> TUndoRedo::Redo(const TBitmap32& current, bool compress) {
-  return Step(redo_, undo_, current, compress);
-}
-
-// ---- capture ----
-
-// The one capture on its way. The thread touches only Copy and Stream; Owner is looked at
-// on the user-interface thread when the completion runs.
-class TUndoThread {
- public:
-  ~TUndoThread() { Wait(); }
-  void Wait() {
-    if (Thread.joinable()) Thread.join();
-  }
-
-  TBitmap32 Copy;
-  bool Compress = false;
-  std::unique_ptr<TBitmap32Stream> Stream;
-  std::weak_ptr<TUndoRedo*> Owner;
-  std::thread Thread;
-};
 
 namespace {
 
-// Both touched on the user-interface thread only.
-bool captureBusy = false;
-std::unique_ptr<TUndoThread> capture;
-
-void LowerThreadPriority() {
-#ifdef __linux__
-  // Well below the user-interface thread, still above the idle level (best effort).
-  const auto tid = id_t(syscall(SYS_gettid));
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, tid);
-  if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(nice + 10, 18));
-#endif
-}
-
-void EncodeCopy(TUndoThread& t) {
-  try {
-    auto stream = std::make_unique<TBitmap32Stream>();
-    EncodeState(*stream, t.Copy, t.Compress);
-    t.Stream = std::move(stream);
-  } catch (...) {
-    // Out of memory: this change gets no undo state.
-  }
-  t.Copy = TBitmap32();
-}
-
-// On the user-interface thread: store the state, or drop it when its history is gone.
-void FinishCapture() {
-  struct Clear {
-    ~Clear() { captureBusy = false; }
-  } clear;
-  std::unique_ptr<TUndoThread> t = std::move(capture);
-  if (!t) return;
-  t->Wait();
-  if (const auto owner = t->Owner.lock(); owner && t->Stream) (*owner)->Push(std::move(t->Stream));
+// A capture of the history made now: its pixels wait in the queue, which holds no more
+// than the history's limit besides this one (older ones are finished first).
+void QueueCapture(const std::shared_ptr<TUndoRedo*>& owner, const TPostToUiThread& post,
+                  std::unique_ptr<TUndoJob> job, std::int64_t maxSize) {
+  const std::int64_t bytes = std::int64_t(job->Pixels.PixelCount()) * 4;
+  while (!jobs.empty() && QueuedBytes() + bytes > std::max<std::int64_t>(maxSize, 0)) FinishFront();
+  job->Owner = owner;
+  job->Post = post;
+  Enqueue(std::move(job));
 }
 
 }  // namespace
 
-bool CaptureBusy() {
-  return captureBusy;
+void TUndoRedo::BeginChange(const TBitmap32& marks, bool compress) {
+  EndChange();
+  auto copy = std::make_unique<TBitmap32>();
+  // An exact copy: marks of partial alpha (imported ones) come back unchanged on undo.
+  copy->Assign(&marks);
+  pressed_ = std::move(copy);
+  touched_ = {};
+  pressedCompress_ = compress;
 }
 
-TUndoRedo::~TUndoRedo() {
-  // The queued completion finds alive_ expired and discards the state; waiting here keeps
-  // the thread from outliving the document.
-  if (capture && capture->Owner.lock() == alive_) capture->Wait();
+void TUndoRedo::Touch(const TRect& area) {
+  if (pressed_) touched_ = Union(touched_, Intersect(area, pressed_->BoundsRect()));
+}
+
+void TUndoRedo::EndChange() {
+  if (!pressed_) return;
+  std::unique_ptr<TBitmap32> pressed = std::move(pressed_);
+  auto job = std::make_unique<TUndoJob>();
+  job->Partial = true;
+  job->Area = touched_;
+  job->LayerWidth = pressed->Width();
+  job->LayerHeight = pressed->Height();
+  job->Compress = pressedCompress_;
+  job->Pixels = CropOf(*pressed, touched_);
+  pressed.reset();
+  QueueCapture(alive_, post_, std::move(job), MaxSize);
+}
+
+void TUndoRedo::WaitForCaptures() {
+  const auto mine = [this] {
+    return std::any_of(jobs.begin(), jobs.end(), [this](const auto& j) {
+      return j->Kind == TUndoJob::Capture && j->OwnedBy(alive_);
+    });
+  };
+  while (mine()) FinishFront();
+}
+
+bool TUndoRedo::Step(TStreamList& from, TStreamList& to, TBitmap32& marks, bool compress,
+                     TRect* changed) {
+  EndChange();
+  WaitForCaptures();
+  if (from.empty()) return false;
+  const std::shared_ptr<TBitmap32Stream> state = from.front();
+  std::unique_ptr<TBitmap32> back;
+  try {
+    back = DecodeState(*state);
+    if (state->Partial &&
+        (marks.Width() != state->LayerWidth || marks.Height() != state->LayerHeight ||
+         back->Width() != state->Area.Width() || back->Height() != state->Area.Height() ||
+         (!state->Area.Empty() && Intersect(state->Area, marks.BoundsRect()) != state->Area)))
+      Damaged("its rectangle does not fit the marks");
+  } catch (const EUndoStateError&) {
+    total_ -= state->Size();
+    from.pop_front();
+    if (OnChange) OnChange(*this);
+    throw;
+  }
+  // What the step overwrites goes to the other list, raw for now.
+  auto saved = std::make_shared<TBitmap32Stream>();
+  if (state->Partial) {
+    EncodeState(*saved, CropOf(marks, state->Area), false);
+    saved->Partial = true;
+    saved->Area = state->Area;
+    saved->LayerWidth = state->LayerWidth;
+    saved->LayerHeight = state->LayerHeight;
+    for (int y = 0; y < state->Area.Height(); ++y)
+      std::memcpy(marks.ScanLine(state->Area.Top + y) + state->Area.Left, back->ScanLine(y),
+                  std::size_t(state->Area.Width()) * 4);
+    if (changed) *changed = state->Area;
+  } else {
+    EncodeState(*saved, marks, false);
+    const TDrawMode mode = marks.DrawMode;
+    marks = std::move(*back);
+    marks.DrawMode = mode;
+    if (changed) *changed = marks.BoundsRect();
+  }
+  const std::int64_t savedSize = saved->Size();
+  to.push_front(saved);
+  total_ += savedSize - state->Size();
+  from.pop_front();
+  if (compress && savedSize > std::int64_t(HeaderSize)) {
+    auto job = std::make_unique<TUndoJob>();
+    job->Kind = TUndoJob::Recompress;
+    job->Target = saved;
+    job->Owner = alive_;
+    job->Post = post_;
+    Enqueue(std::move(job));
+  }
+  return true;
+}
+
+bool TUndoRedo::Undo(TBitmap32& marks, bool compress, TRect* changed) {
+  return Step(undo_, redo_, marks, compress, changed);
+}
+
+bool TUndoRedo::Redo(TBitmap32& marks, bool compress, TRect* changed) {
+  return Step(redo_, undo_, marks, compress, changed);
+}
+
+void TUndoJob::Complete() {
+  const auto owner = Owner.lock();
+  if (!owner || !Result) return;
+  TUndoRedo& history = **owner;
+  if (Kind == Capture) {
+    history.Push(std::move(Result));
+    return;
+  }
+  // The compressed bytes replace the raw ones; the count follows if the state is still kept.
+  if (history.Listed(Target.get())) history.total_ += Result->Size() - Target->Size();
+  Target->MutableBytes().swap(Result->MutableBytes());
+  Target->Compressed = true;
 }
 
 void StartCapture(TUndoRedo& history, const TBitmap32& marks, bool compress) {
-  if (captureBusy) return;
-  captureBusy = true;
-  auto t = std::make_unique<TUndoThread>();
-  try {
-    // An exact copy: marks of partial alpha (imported ones) come back unchanged on undo.
-    t->Copy.Assign(&marks);
-  } catch (...) {
-    captureBusy = false;
-    throw;
-  }
-  t->Compress = compress;
-  t->Owner = history.alive_;
-  capture = std::move(t);
-  TUndoThread* raw = capture.get();
-  if (history.post_) {
-    try {
-      raw->Thread = std::thread([raw, post = history.post_] {
-        LowerThreadPriority();
-        EncodeCopy(*raw);
-        try {
-          post(FinishCapture);
-        } catch (...) {
-          // Nothing can reach the user-interface thread now; keep the process alive.
-        }
-      });
-      return;
-    } catch (const std::system_error&) {
-      // No thread to be had: encode here instead.
-    }
-  }
-  EncodeCopy(*raw);
-  FinishCapture();
+  history.EndChange();
+  auto job = std::make_unique<TUndoJob>();
+  job->Pixels.Assign(&marks);
+  job->LayerWidth = marks.Width();
+  job->LayerHeight = marks.Height();
+  job->Compress = compress;
+  QueueCapture(history.alive_, history.post_, std::move(job), history.MaxSize);
 }

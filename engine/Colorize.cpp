@@ -101,8 +101,26 @@ unsigned TColorize::ThreadCount() const {
 }
 
 TBitmap32 HalfSize(const TBitmap32& picture, const std::string& resamplerName) {
-  return StretchBitmap(picture, (picture.Width() + 1) / 2, (picture.Height() + 1) / 2,
-                       ResamplerByName(resamplerName));
+  const TResampler resampler = ResamplerByName(resamplerName);
+  const int w = (picture.Width() + 1) / 2, h = (picture.Height() + 1) / 2;
+  const std::int64_t n = std::int64_t(w) * h;
+  const unsigned threads =
+      unsigned(std::min<std::int64_t>({std::int64_t(UsableCores()), h, n / 262144 + 1}));
+  if (threads <= 1) return StretchBitmap(picture, w, h, resampler);
+  // Bands of rows, each drawn as its part of the whole output rectangle: every output pixel
+  // gets the taps and the arithmetic it gets in one piece.
+  TBitmap32 out;
+  out.SetSizeUnset(w, h);
+  RunOnThreads(threads, [&](unsigned k, unsigned team) {
+    const int y0 = int(std::int64_t(h) * k / team), y1 = int(std::int64_t(h) * (k + 1) / team);
+    if (y1 <= y0) return;
+    TBitmap32 band;
+    band.SetSizeUnset(w, y1 - y0);
+    StretchDraw(picture, picture.BoundsRect(), band, TRect{0, -y0, w, h - y0}, resampler,
+                TDrawMode::dmOpaque, {});
+    std::memcpy(out.ScanLine(y0), band.Bits(), band.PixelCount() * sizeof(TColor32));
+  });
+  return out;
 }
 
 void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double* to) {
@@ -121,8 +139,8 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
   // Large planes are fresh memory: writing them on several threads also spreads the cost of
   // the first touch of their pages.
   const std::int64_t n = std::int64_t(tw) * th;
-  const unsigned threads = unsigned(std::min<std::int64_t>(
-      {std::int64_t(UsableCores()), th, n / 262144 + 1}));
+  const unsigned threads =
+      unsigned(std::min<std::int64_t>({std::int64_t(UsableCores()), th, n / 262144 + 1}));
   RunOnThreads(threads, [&](unsigned k, unsigned team) {
     rows(int(std::int64_t(th) * k / team), int(std::int64_t(th) * (k + 1) / team));
   });

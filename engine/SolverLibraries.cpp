@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "engine/Colorize.h"
+#include "platform/InstallLayout.h"
 #include "spsolver/spsolver.h"
 #include "tintavoapi/tintavoapi.h"
 
@@ -39,11 +40,14 @@ bool OutOfMemory(const char* error, int err) {
   return err == ENOMEM || (error && std::strstr(error, std::strerror(ENOMEM)));
 }
 
-// Opens name from the program's folder, else from the build's; the first error is the one
-// reported (the build folder may well not exist where the program was copied to).
+// Opens name from the program's folder, else from lib/tintavo beside an installed program's
+// bin/, else from the build's; the first error is the one reported (the build folder may well
+// not exist where the program was copied to).
 void* Open(const std::string& name) {
   std::string firstError;
-  for (const std::string& folder : {ProgramFolder(), std::string(TINTAVO_SOLVER_LIB_DIR)}) {
+  const std::string program = ProgramFolder();
+  const std::string installed = program.empty() ? "" : InstalledLibraryFolder(program);
+  for (const std::string& folder : {program, installed, std::string(TINTAVO_SOLVER_LIB_DIR)}) {
     if (folder.empty()) continue;
     const std::string path = folder + "/" + name;
     if (access(path.c_str(), F_OK) != 0) {

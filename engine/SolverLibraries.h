@@ -31,7 +31,8 @@ struct TSpSolverTable {
 };
 
 // Loads both libraries once per process (a failed load is tried again on the next call),
-// from the folder of the running program, else from the folder the build put them in. The
+// from the folder of the running program, else from the installed layout's lib/tintavo
+// (InstalledLibraryFolder), else from the folder the build put them in. The
 // BLAS is held to one thread while it loads: the engine already solves one block per core.
 // Throws EColorizeError naming the library; std::bad_alloc when memory ran out.
 void LoadSolverLibraries();

@@ -9,6 +9,9 @@
 
 #include <sys/mman.h>
 
+#include "engine/RunOnThreads.h"
+#include "platform/Cores.h"
+
 namespace {
 
 // round-half-even(v + 0.5), clamped to 0..255.
@@ -126,6 +129,22 @@ void CheckSize(std::int64_t width, std::int64_t height) {
         std::to_string(width) + " x " + std::to_string(height));
 }
 
+// Runs body(first, last) on contiguous parts of [0, count) on all cores once there are at
+// least two grains of work. Used where each item's result depends on that item alone, so
+// that fresh memory is first touched on every core instead of faulting in on one.
+template <class F>
+void ForParts(std::size_t count, std::size_t grain, F&& body) {
+  const unsigned threads = unsigned(std::min<std::size_t>(UsableCores(), count / grain + 1));
+  if (threads <= 1) {
+    body(std::size_t(0), count);
+    return;
+  }
+  RunOnThreads(threads,
+               [&](unsigned k, unsigned team) { body(count * k / team, count * (k + 1) / team); });
+}
+
+constexpr std::size_t PixelGrain = std::size_t(1) << 18;
+
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 constexpr std::size_t LargeBlock = std::size_t(4) << 20;
 
@@ -198,13 +217,15 @@ TColorization::TColorization(const TBitmap32& source) {
   std::int8_t* y = YPlane.Data();
   std::int8_t* cb = CbPlane.Data();
   std::int8_t* cr = CrPlane.Data();
-  for (std::size_t i = 0; i < n; ++i) {
-    const int r = RedComponent(bits[i]), g = GreenComponent(bits[i]), b = BlueComponent(bits[i]);
-    const TYCbCr c = (r == g && g == b) ? grey[r] : QuickRgbToYCbCr(r, g, b);
-    y[i] = c.Y;
-    cb[i] = c.Cb;
-    cr[i] = c.Cr;
-  }
+  ForParts(n, PixelGrain, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const int r = RedComponent(bits[i]), g = GreenComponent(bits[i]), b = BlueComponent(bits[i]);
+      const TYCbCr c = (r == g && g == b) ? grey[r] : QuickRgbToYCbCr(r, g, b);
+      y[i] = c.Y;
+      cb[i] = c.Cb;
+      cr[i] = c.Cr;
+    }
+  });
 }
 
 TColorization::TColorization(const SmallInt3dArray& planes) {
@@ -214,12 +235,15 @@ TColorization::TColorization(const SmallInt3dArray& planes) {
       throw EColorizationError("The R, G and B planes differ in size");
   Init(w, h);
   const std::size_t n = std::size_t(Width) * std::size_t(Height);
-  for (std::size_t i = 0; i < n; ++i) {
-    const TYCbCr c = QuickRgbToYCbCr(planes[0].Data()[i], planes[1].Data()[i], planes[2].Data()[i]);
-    YPlane.Data()[i] = c.Y;
-    CbPlane.Data()[i] = c.Cb;
-    CrPlane.Data()[i] = c.Cr;
-  }
+  ForParts(n, PixelGrain, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const TYCbCr c =
+          QuickRgbToYCbCr(planes[0].Data()[i], planes[1].Data()[i], planes[2].Data()[i]);
+      YPlane.Data()[i] = c.Y;
+      CbPlane.Data()[i] = c.Cb;
+      CrPlane.Data()[i] = c.Cr;
+    }
+  });
 }
 
 TColorization::~TColorization() = default;
@@ -247,16 +271,21 @@ void TColorization::Init(int width, int height) {
   TFastHead border{};
   border.Limit = INT32_MIN;
   border.Word = 0;
+  // The ends of every strip lie on every page of a large picture: set on all cores.
   const std::size_t strips = records / stripStride_;
-  for (std::size_t s = 0; s < strips; ++s) {
-    TFastHead* strip = Heads.data() + s * stripStride_;
-    if (s == 0 || s + 1 == strips) {
-      std::fill(strip, strip + stripStride_, border);
-    } else {
-      std::fill(strip, strip + 4, border);
-      std::fill(strip + stripStride_ - 4, strip + stripStride_, border);
+  const std::size_t stripGrain =
+      std::max<std::size_t>(1, PixelGrain / 4 / (std::size_t(Width) + 2));
+  ForParts(strips, stripGrain, [&](std::size_t first, std::size_t last) {
+    for (std::size_t s = first; s < last; ++s) {
+      TFastHead* strip = Heads.data() + s * stripStride_;
+      if (s == 0 || s + 1 == strips) {
+        std::fill(strip, strip + stripStride_, border);
+      } else {
+        std::fill(strip, strip + 4, border);
+        std::fill(strip + stripStride_ - 4, strip + stripStride_, border);
+      }
     }
-  }
+  });
   // Rows of the last strip below the picture.
   for (int row = Height; row < int((strips - 1) * 4) - 4; ++row)
     for (int col = 0; col < Width; ++col) Heads[Rec(row, col)] = border;
@@ -359,7 +388,10 @@ void TColorization::Propagate() {
     const TChroma chroma = link.Chroma();
     if (fastrecord::TryAdd(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
   };
+  const std::atomic<bool>* cancel = cancel_;
   while (queue.PopLevel(PrefetchAhead, serve)) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) [[unlikely]]
+      throw EColorizationCancelled();
   }
 }
 
@@ -368,18 +400,26 @@ void TColorization::Run(Seeder&& seed) {
   Queue = std::make_unique<TBucketQueue<TQueuedLink>>(Pool);
   relevance_ = RelevanceFactor;
   Queue->Clear();
-  // Clear every record and put the step luminance beside it, in the records' order.
+  // Clear every record and put the step luminance beside it, in the records' order; the
+  // tails of the same strips are touched too, so that the propagation finds their pages.
   const ShortInt2dArray& dist = GetDistancePlane();
-  for (int top = 0; top < Height; top += 4) {
-    const int rows = std::min(4, Height - top);
-    for (int col = 0; col < Width; ++col) {
-      TFastHead* h = &Heads[Rec(top, col)];
-      for (int k = 0; k < rows; ++k) {
-        h[k].Limit = INT32_MAX;
-        h[k].Word = fastrecord::EmptyWord(dist[top + k][col]);
+  const std::size_t strips = (std::size_t(Height) + 3) / 4;
+  const std::size_t stripGrain =
+      std::max<std::size_t>(1, PixelGrain / 4 / (std::size_t(Width) + 2));
+  ForParts(strips, stripGrain, [&](std::size_t first, std::size_t last) {
+    std::fill(Tails.data() + (first + 1) * stripStride_, Tails.data() + (last + 1) * stripStride_,
+              TFastTail{});
+    for (int top = int(first) * 4; top < int(last) * 4 && top < Height; top += 4) {
+      const int rows = std::min(4, Height - top);
+      for (int col = 0; col < Width; ++col) {
+        TFastHead* h = &Heads[Rec(top, col)];
+        for (int k = 0; k < rows; ++k) {
+          h[k].Limit = INT32_MAX;
+          h[k].Word = fastrecord::EmptyWord(dist[top + k][col]);
+        }
       }
     }
-  }
+  });
   lastMark_ = 0xFFFFFFFFu;
   seed();
   Propagate();
@@ -390,86 +430,94 @@ void TColorization::ComposeResult(Emit&& emit) {
   // Every accepted distance is at most the last one served; weights are cached by distance.
   const std::int64_t maxDistance = Queue ? std::max<std::int64_t>(Queue->Base(), 0) : 0;
   Queue.reset();
-  std::vector<double> weights(std::size_t(std::min<std::int64_t>(maxDistance + 1, 1 << 16)), -1.0);
+  const std::size_t cached = std::size_t(std::min<std::int64_t>(maxDistance + 1, 1 << 16));
   const double blendFactor = BlendFactor;
-  auto weightOf = [&](std::int32_t d) {
-    if (d >= 0 && std::size_t(d) < weights.size()) {
-      double& w = weights[std::size_t(d)];
-      if (w < 0) w = BlendWeight(d, blendFactor);
-      return w;
-    }
-    return BlendWeight(d, blendFactor);
-  };
   const TRedBlueTables& tables = RedBlueTables();
   const std::int8_t* ys = YPlane.Data();
   const std::int8_t* cbs = CbPlane.Data();
   const std::int8_t* crs = CrPlane.Data();
-  // The last mix without the marker: neighbours often hold the same chromas at the same
-  // distances (a flat region), and the mix is a function of those alone.
-  std::uint64_t lastWord = 0;  // no record has all lanes 0 and two or more items
-  std::int32_t lastD[3] = {};
-  int lastCb = 0, lastCr = 0;
   const std::uint64_t markerLanes =
       std::uint64_t(ChromaKey(SourceChromaMarker)) * fastrecord::Lanes;
-  // Strip by strip, column by column: the records in their stored order.
-  for (int top = 0; top < Height; top += 4) {
-    const int rows = std::min(4, Height - top);
-    for (int col = 0; col < Width; ++col) {
-      const std::size_t r0 = Rec(top, col);
-      for (int k = 0; k < rows; ++k) {
-        const std::size_t i = std::size_t(top + k) * std::size_t(Width) + std::size_t(col);
-        const std::size_t r = r0 + std::size_t(k);
-        const TFastHead& h = Heads[r];
-        const int n = fastrecord::Count(h.Word);
-        int cb = cbs[i], cr = crs[i];
-        if (n == 1) {
-          // One item: its chroma (w·c / w rounds back to c exactly).
-          const TChroma c = fastrecord::Chroma(h.Word, 0);
-          if (!IsSourceChromaMarker(c)) {
-            cb = c.Cb;
-            cr = c.Cr;
-          }
-        } else if (n > 1) {
-          const TFastTail& t = Tails[r];
-          const std::uint64_t word = h.Word & ~(std::uint64_t(0xFF) << 56);
-          const std::int32_t d2 = n > 2 ? t.Distance[1] : 0;
-          if (word == lastWord && h.Distance0 == lastD[0] && t.Distance[0] == lastD[1] &&
-              d2 == lastD[2]) {
-            cb = lastCb;
-            cr = lastCr;
-          } else {
-            // MixItems on the record as it stands: the same operations in the same order.
-            const std::int32_t ds[3] = {h.Distance0, t.Distance[0], d2};
-            const bool atZero = h.Distance0 == 0;
-            double cbSum = 0, crSum = 0, weightSum = 0;
-            for (int k = 0; k < n; ++k) {
-              const double w = atZero ? (ds[k] == 0 ? 1.0 : 0.0) : weightOf(ds[k]);
-              const TChroma c = fastrecord::Chroma(h.Word, k);
-              const bool own = IsSourceChromaMarker(c);
-              cbSum += w * (own ? cbs[i] : c.Cb);
-              crSum += w * (own ? crs[i] : c.Cr);
-              weightSum += w;
+  // Parts of whole strips on all cores, each with its own caches: every pixel's colour is a
+  // function of its record and its source pixel alone.
+  const std::size_t strips = (std::size_t(Height) + 3) / 4;
+  const std::size_t stripGrain =
+      std::max<std::size_t>(1, PixelGrain / 4 / (std::size_t(Width) + 2));
+  ForParts(strips, stripGrain, [&](std::size_t firstStrip, std::size_t lastStrip) {
+    std::vector<double> weights(cached, -1.0);
+    auto weightOf = [&](std::int32_t d) {
+      if (d >= 0 && std::size_t(d) < weights.size()) {
+        double& w = weights[std::size_t(d)];
+        if (w < 0) w = BlendWeight(d, blendFactor);
+        return w;
+      }
+      return BlendWeight(d, blendFactor);
+    };
+    // The last mix without the marker: neighbours often hold the same chromas at the same
+    // distances (a flat region), and the mix is a function of those alone.
+    std::uint64_t lastWord = 0;  // no record has all lanes 0 and two or more items
+    std::int32_t lastD[3] = {};
+    int lastCb = 0, lastCr = 0;
+    // Strip by strip, column by column: the records in their stored order.
+    for (int top = int(firstStrip) * 4; top < int(lastStrip) * 4 && top < Height; top += 4) {
+      const int rows = std::min(4, Height - top);
+      for (int col = 0; col < Width; ++col) {
+        const std::size_t r0 = Rec(top, col);
+        for (int k = 0; k < rows; ++k) {
+          const std::size_t i = std::size_t(top + k) * std::size_t(Width) + std::size_t(col);
+          const std::size_t r = r0 + std::size_t(k);
+          const TFastHead& h = Heads[r];
+          const int n = fastrecord::Count(h.Word);
+          int cb = cbs[i], cr = crs[i];
+          if (n == 1) {
+            // One item: its chroma (w·c / w rounds back to c exactly).
+            const TChroma c = fastrecord::Chroma(h.Word, 0);
+            if (!IsSourceChromaMarker(c)) {
+              cb = c.Cb;
+              cr = c.Cr;
             }
-            cr = RoundToChromaByte(crSum / weightSum);
-            cb = RoundToChromaByte(cbSum / weightSum);
-            // With the marker the mix depends on the pixel's own chroma too.
-            const std::uint64_t x = (word ^ markerLanes) + fastrecord::Low;
-            const bool marker = (x & fastrecord::High) != fastrecord::High;
-            lastWord = marker ? 0 : word;
-            lastD[0] = h.Distance0;
-            lastD[1] = t.Distance[0];
-            lastD[2] = d2;
-            lastCb = cb;
-            lastCr = cr;
+          } else if (n > 1) {
+            const TFastTail& t = Tails[r];
+            const std::uint64_t word = h.Word & ~(std::uint64_t(0xFF) << 56);
+            const std::int32_t d2 = n > 2 ? t.Distance[1] : 0;
+            if (word == lastWord && h.Distance0 == lastD[0] && t.Distance[0] == lastD[1] &&
+                d2 == lastD[2]) {
+              cb = lastCb;
+              cr = lastCr;
+            } else {
+              // MixItems on the record as it stands: the same operations in the same order.
+              const std::int32_t ds[3] = {h.Distance0, t.Distance[0], d2};
+              const bool atZero = h.Distance0 == 0;
+              double cbSum = 0, crSum = 0, weightSum = 0;
+              for (int k = 0; k < n; ++k) {
+                const double w = atZero ? (ds[k] == 0 ? 1.0 : 0.0) : weightOf(ds[k]);
+                const TChroma c = fastrecord::Chroma(h.Word, k);
+                const bool own = IsSourceChromaMarker(c);
+                cbSum += w * (own ? cbs[i] : c.Cb);
+                crSum += w * (own ? crs[i] : c.Cr);
+                weightSum += w;
+              }
+              cr = RoundToChromaByte(crSum / weightSum);
+              cb = RoundToChromaByte(cbSum / weightSum);
+              // With the marker the mix depends on the pixel's own chroma too.
+              const std::uint64_t x = (word ^ markerLanes) + fastrecord::Low;
+              const bool marker = (x & fastrecord::High) != fastrecord::High;
+              lastWord = marker ? 0 : word;
+              lastD[0] = h.Distance0;
+              lastD[1] = t.Distance[0];
+              lastD[2] = d2;
+              lastCb = cb;
+              lastCr = cr;
+            }
           }
+          const int y = ys[i];
+          const std::size_t row0 = std::size_t(y + 128) * 256;
+          emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(ExactGOf(y, cb, cr)),
+                       tables.B[row0 + std::size_t(cb + 128)]});
         }
-        const int y = ys[i];
-        const std::size_t row0 = std::size_t(y + 128) * 256;
-        emit(i, TRgb{tables.R[row0 + std::size_t(cr + 128)], std::uint8_t(ExactGOf(y, cb, cr)),
-                     tables.B[row0 + std::size_t(cb + 128)]});
       }
     }
-  }
+  });
 }
 
 TBitmap32 TColorization::ColorizeBitmap(const TBitmap32& marks) {

@@ -16,6 +16,10 @@ void BlackToNoMark(TBitmap32& bmp) {
 }  // namespace
 
 void ImportMarksFile(const std::string& path, TBitmap32& marks) {
+  DrawImportedMarks(ReadImportedMarks(path), marks);
+}
+
+TBitmap32 ReadImportedMarks(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (IsProjectFile(path)) throw EImportError("*.TNV files cannot be imported");
   TBitmap32 imported;
@@ -38,7 +42,7 @@ void ImportMarksFile(const std::string& path, TBitmap32& marks) {
     imported = ReadPictureFile(path);
     BlackToNoMark(imported);
   }
-  DrawImportedMarks(imported, marks);
+  return imported;
 }
 
 void DrawImportedMarks(const TBitmap32& imported, TBitmap32& marks) {

@@ -17,6 +17,8 @@ class EImportError : public std::runtime_error {
 // stretched (nearest neighbour) and blended over the whole of marks. On any error the
 // layer is left as it was.
 void ImportMarksFile(const std::string& path, TBitmap32& marks);
+// The reading half of it: the marks picture at path with its no-mark pixels 0x00000000.
+TBitmap32 ReadImportedMarks(const std::string& path);
 // The same from a picture already read: no-mark conversion done by the caller.
 void DrawImportedMarks(const TBitmap32& imported, TBitmap32& marks);
 // Marks of width × height from a layer of another size (a project may bring one): cut, or

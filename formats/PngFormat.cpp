@@ -21,8 +21,6 @@ struct TPngState {
   png_structp png = nullptr;
   png_infop info = nullptr;
   TInStream* in = nullptr;
-  std::FILE* out = nullptr;
-  int writeErrno = 0;
   bool truncated = false;
   bool chunkTooLong = false;
   char message[200] = {};
@@ -82,16 +80,6 @@ void PngReadData(png_structp png, png_bytep data, std::size_t n) {
   }
   FollowChunks(png, s, data, n);
 }
-
-void PngWriteData(png_structp png, png_bytep data, std::size_t n) {
-  auto* s = static_cast<TPngState*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, n, s->out) != n) {
-    s->writeErrno = errno ? errno : EIO;
-    png_error(png, "write error");
-  }
-}
-
-void PngFlush(png_structp) {}
 
 struct TPngHeader {
   png_uint_32 width = 0, height = 0;
@@ -175,50 +163,10 @@ class TPngReadHandle {
   TPngState& s_;
 };
 
-class TPngWriteHandle {
- public:
-  explicit TPngWriteHandle(TPngState& s) : s_(s) {
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info) {
-      Release();
-      throw EFormatError("not enough memory to write the PNG file");
-    }
-  }
-  ~TPngWriteHandle() { Release(); }
-  TPngWriteHandle(const TPngWriteHandle&) = delete;
-  TPngWriteHandle& operator=(const TPngWriteHandle&) = delete;
-
- private:
-  void Release() {
-    if (s_.png) png_destroy_write_struct(&s_.png, s_.info ? &s_.info : nullptr);
-    s_.png = nullptr;
-    s_.info = nullptr;
-  }
-  TPngState& s_;
-};
-
 [[noreturn]] void ReadFailure(const TPngState& s) {
   if (s.chunkTooLong) throw EFormatError(s.message);
   if (s.truncated) throw EFormatError("the file is truncated (the PNG data is cut short)");
   throw EFormatError(std::string("the PNG data is damaged (") + s.message + ")");
-}
-
-bool PngWritePixels(TPngState* s, int width, int height, png_bytep* rows) {
-  if (setjmp(png_jmpbuf(s->png))) return false;
-  png_set_write_fn(s->png, s, PngWriteData, PngFlush);
-  png_set_IHDR(s->png, s->info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Level 4 writes a large photo about 2.5 times faster than the default 6, for files
-  // some 5% larger.
-  png_set_compression_level(s->png, 4);
-  png_write_info(s->png, s->info);
-  png_set_bgr(s->png);
-  // The fourth byte of each pixel is dropped: the file has no alpha.
-  png_set_filler(s->png, 0, PNG_FILLER_AFTER);
-  png_write_image(s->png, rows);
-  png_write_end(s->png, nullptr);
-  return true;
 }
 
 }  // namespace
@@ -271,20 +219,6 @@ TBitmap32 ReadPng(TInStream& in, TPngInfo& info) {
   if (!PngReadPixels(&s, &h, rows.data())) ReadFailure(s);
   info = result;
   return bmp;
-}
-
-void WritePng(std::FILE* file, const TBitmap32& picture) {
-  if (picture.Empty()) throw EFormatError("an empty picture cannot be written as PNG");
-  TPngState s;
-  s.out = file;
-  TPngWriteHandle handle(s);
-  std::vector<png_bytep> rows(std::size_t(picture.Height()));
-  for (int y = 0; y < picture.Height(); ++y)
-    rows[std::size_t(y)] = reinterpret_cast<png_bytep>(const_cast<TColor32*>(picture.ScanLine(y)));
-  if (!PngWritePixels(&s, picture.Width(), picture.Height(), rows.data())) {
-    if (s.writeErrno) throw EFormatError(std::strerror(s.writeErrno));
-    throw EFormatError(s.message);
-  }
 }
 
 void FlattenOverBlack(TBitmap32& picture) {

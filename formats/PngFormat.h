@@ -1,4 +1,4 @@
-// PNG through libpng: reading every colour type and bit depth, writing truecolour.
+// PNG: reading every colour type and bit depth through libpng, writing truecolour.
 #pragma once
 
 #include <cstdio>
@@ -12,8 +12,9 @@
 // truecolour picture, 255 everywhere else. Throws EFormatError or EBitmapError.
 TBitmap32 ReadPng(TInStream& in, TPngInfo& info);
 
-// Truecolour, 8 bits per channel, no alpha, not interlaced, to an open file. Throws
-// EFormatError with the reason when libpng or the file fails.
+// Truecolour, 8 bits per channel, no alpha, not interlaced, to an open file; large pictures
+// are compressed on all cores, into the same bytes on any number of them (PngWriter.cpp).
+// Throws EFormatError with the reason when the file fails.
 void WritePng(std::FILE* file, const TBitmap32& picture);
 
 // Every pixel over black by its alpha, then opaque: how a PNG opens as a picture.

@@ -5,9 +5,14 @@
 #include <QStandardPaths>
 
 #include "platform/IniFile.h"
+#include "platform/InstallLayout.h"
 
 QString ProgramFolder() {
   return QCoreApplication::applicationDirPath();
+}
+
+QString DataFolder() {
+  return QString::fromStdString(DecideDataFolder(ProgramFolder().toStdString()));
 }
 
 QString SettingsFolder() {

@@ -9,5 +9,8 @@ QString SettingsFolder();
 QString SettingsFilePath();
 // The colour presets, colors.ini, in that folder.
 QString ColorsFilePath();
-// The folder of the program file (help pages lie beside it).
+// The folder of the program file.
 QString ProgramFolder();
+// The folder of the help pages and the other data: the program's own in a build folder,
+// share/tintavo when installed.
+QString DataFolder();

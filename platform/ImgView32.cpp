@@ -7,6 +7,7 @@
 #include <QSizeGrip>
 #include <QStyle>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gr32/QtBitmap32.h"
@@ -30,9 +31,11 @@ void TBitmapLayer::SetVisible(bool v) {
 void TBitmapLayer::Changed() {
   view_->InvalidateBitmapRect(
       QRectF(location_.Left, location_.Top, location_.Width(), location_.Height()));
+  if (OnChanged) OnChanged(Bitmap.BoundsRect());
 }
 
 void TBitmapLayer::Changed(const TRect& r) {
+  if (OnChanged) OnChanged(r);
   if (Bitmap.Empty() || location_.Empty()) return;
   // Bitmap pixels map onto the location rectangle, which may be scaled.
   const double sx = double(location_.Width()) / Bitmap.Width();
@@ -138,8 +141,31 @@ void TImgView32::ScrollBy(int dx, int dy) {
 }
 
 void TImgView32::Changed() {
+  shownStale_ = true;
   UpdateScrollBars();
   viewport()->update();
+}
+
+QImage TImgView32::ShownPicture() {
+  if (shownStale_) {
+    shownStale_ = false;
+    opaque_ = QImage();
+    const TColor32* bits = Bitmap.Bits();
+    const std::size_t n = Bitmap.PixelCount();
+    const bool seeThrough =
+        Bitmap.DrawMode == TDrawMode::dmOpaque &&
+        std::any_of(bits, bits + n, [](TColor32 c) { return (c >> 24) != 0xFF; });
+    if (seeThrough) {
+      // The colours as they are, alpha dropped: what the colorizers see of the picture.
+      opaque_ = QImage(Bitmap.Width(), Bitmap.Height(), QImage::Format_ARGB32);
+      for (int y = 0; y < Bitmap.Height(); ++y) {
+        const TColor32* from = Bitmap.ScanLine(y);
+        auto* to = reinterpret_cast<TColor32*>(opaque_.scanLine(y));
+        for (int x = 0; x < Bitmap.Width(); ++x) to[x] = from[x] | 0xFF000000u;
+      }
+    }
+  }
+  return opaque_.isNull() ? Bitmap32AsImage(std::as_const(Bitmap)) : opaque_;
 }
 
 void TImgView32::InvalidateBitmapRect(const QRectF& r) {
@@ -171,7 +197,7 @@ void TImgView32::paintEvent(QPaintEvent* e) {
     const int sx1 = std::min(Bitmap.Width(), int(std::ceil((exposed.right() - o.x()) / scale_)));
     const int sy1 = std::min(Bitmap.Height(), int(std::ceil((exposed.bottom() - o.y()) / scale_)));
     if (sx1 > sx0 && sy1 > sy0) {
-      const QImage img = Bitmap32AsImage(std::as_const(Bitmap));
+      const QImage img = ShownPicture();
       const QRectF src(sx0, sy0, sx1 - sx0, sy1 - sy0);
       const QRectF dst(o.x() + sx0 * scale_, o.y() + sy0 * scale_, (sx1 - sx0) * scale_,
                        (sy1 - sy0) * scale_);

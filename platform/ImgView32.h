@@ -31,6 +31,8 @@ class TBitmapLayer {
   // (bitmap coordinates); the whole layer without an argument.
   void Changed();
   void Changed(const TRect& bitmapRect);
+  // Told of every Changed, with the rectangle of the bitmap (the whole of it without one).
+  std::function<void(const TRect& bitmapRect)> OnChanged;
 
   // Draws the bitmap into target (view coordinates) through painter.
   virtual void Paint(class QPainter& painter, const QRectF& target);
@@ -109,5 +111,10 @@ class TImgView32 : public QAbstractScrollArea {
 
  private:
   void UpdateScrollBars();
+  // What paints the picture: the picture itself, or for one drawn opaque whose pixels are
+  // not all of alpha 255 a copy with full alpha (rebuilt after Changed).
+  QImage ShownPicture();
   double scale_ = 1.0;
+  QImage opaque_;
+  bool shownStale_ = true;
 };

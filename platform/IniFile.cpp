@@ -8,7 +8,6 @@
 #include <fstream>
 #include <system_error>
 
-
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
@@ -252,7 +251,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   if (in.bad()) return std::nullopt;
   return data;
 }
-
 
 }  // namespace
 

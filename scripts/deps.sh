@@ -10,6 +10,7 @@ TINTAVO_PACKAGES=(
   clang-14 libfuzzer-14-dev clang-format-14
   fonts-dejavu-core xvfb xauth xdotool imagemagick time xclip openbox
   poppler-utils
+  dpkg-dev desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl librsvg2-bin
 )
 
 tintavo_install_deps() {

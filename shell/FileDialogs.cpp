@@ -114,7 +114,10 @@ QString RunOpenDialog(QWidget* parent) {
   return name;
 }
 
-QString RunSaveDialog(QWidget* parent, const QString& proposed) {
+namespace {
+
+// One showing of the save dialog: the name chosen as the dialog returns it, empty on Cancel.
+QString RunSaveDialogOnce(QWidget* parent, const QString& proposed) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -145,13 +148,26 @@ QString RunSaveDialog(QWidget* parent, const QString& proposed) {
   saveIndex = FileFilterIndex(dialog.selectedNameFilter());
   const QString chosen = dialog.selectedFiles().constFirst();
   lastFolder = QFileInfo(chosen).absolutePath();
-  const QString name = CompleteSaveName(chosen, saveIndex);
-  // The dialog asked about the name it returned; a completed name is asked about here.
-  if (name != chosen && QFileInfo::exists(name) &&
-      QMessageBox::warning(parent, QApplication::applicationName(),
-                           QFileInfo(name).fileName() +
-                               QStringLiteral(" already exists.\nDo you want to replace it?"),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-    return {};
-  return name;
+  return chosen;
+}
+
+}  // namespace
+
+QString RunSaveDialog(QWidget* parent, const QString& proposed) {
+  QString offer = proposed;
+  for (;;) {
+    const QString chosen = RunSaveDialogOnce(parent, offer);
+    if (chosen.isEmpty()) return {};
+    const QString name = CompleteSaveName(chosen, saveIndex);
+    // The dialog asked about the name it returned; a completed name is asked about here, and
+    // No goes back to the dialog with the name as typed, as after the dialog's own question.
+    if (name == chosen || !QFileInfo::exists(name) ||
+        QMessageBox::warning(parent, QApplication::applicationName(),
+                             QFileInfo(name).fileName() +
+                                 QStringLiteral(" already exists.\nDo you want to replace it?"),
+                             QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No) == QMessageBox::Yes)
+      return name;
+    offer = chosen;
+  }
 }

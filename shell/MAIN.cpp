@@ -32,6 +32,8 @@
 #include "document/CHILDWIN_Tools.h"
 #include "platform/Cursors.h"
 #include "platform/UpDown.h"
+#include "shell/CommandLine.h"
+#include "shell/LivePreview.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -189,7 +191,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Tintavo BETA " TINTAVO_VERSION));
-  setWindowIcon(CommandIcon(5));
+  // The window shows the application's icon, the one of the desktop entry.
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
   setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
   setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
@@ -209,6 +211,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   CreateToolBars();
   CreateToolWindows();
   CreateStatusBar();
+  CreatePaintingKeys();
+  setAcceptDrops(true);
   tmrOpen = new QTimer(this);
   tmrOpen->setObjectName(QStringLiteral("tmrOpen"));
   tmrOpen->setInterval(1000);
@@ -222,6 +226,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   LoadRecentFiles();
   SetChartMode(IniRead("General", "PaletteType", "hs").toLower() == QLatin1String("hs"));
   RegisterToolCursors();
+  TrackSpaceKey();
   imgPalette->setCursor(ToolCursor(crEyedrop));
   pnlFG->setCursor(ToolCursor(crEyedrop));
   pnlBG->setCursor(ToolCursor(crEyedrop));
@@ -234,22 +239,20 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   listening_ = true;
   Freehand->trigger();
   DocumentCounter = 1;
-  // The colour presets are loaded by the presets tree when it is built.
+  LoadColorPresets();
   try {
     PrinterCount = int(QPrinterInfo::availablePrinterNames().size());
   } catch (...) {
     PrinterCount = 0;
   }
 
-  const QStringList args = QCoreApplication::arguments().mid(1);
-  for (const QString& a : args)
-    if (!a.startsWith(QLatin1Char('-'))) CommandLineFiles << a;
+  CommandLineFiles = FilesOnCommandLine(QCoreApplication::arguments());
 
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and
   // the longest hint in the status bar.
   resize(QSize(604, 506).expandedTo(QSize(960, 660)));
-  resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
+  resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {250, 200, 200}, Qt::Vertical);
   ActiveDocumentChanged();
 }
 
@@ -531,14 +534,11 @@ void TMainForm::CreateToolWindows() {
   ttbColorPresets = new QDockWidget(QStringLiteral("Предв. установки цвета"), this);
   ttbColorPresets->setObjectName(QStringLiteral("ttbColorPresets"));
   ttbColorPresets->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  auto* presets = new QWidget(ttbColorPresets);
-  presets->setObjectName(QStringLiteral("pnlColorPresets"));
+  QWidget* presets = CreatePresetsPanel();
   // At least 152 wide, and wide enough for the whole caption beside the title bar's buttons.
   const int captionWidth =
       ttbColorPresets->fontMetrics().horizontalAdvance(ttbColorPresets->windowTitle());
   presets->setMinimumSize(std::max(152, captionWidth + 56), 180);
-  presets->setLayout(new QHBoxLayout);
-  presets->layout()->setContentsMargins(0, 0, 0, 0);
   ttbColorPresets->setWidget(presets);
   addDockWidget(Qt::RightDockWidgetArea, ttbColorPresets);
   splitDockWidget(ttbColors, ttbColorPresets, Qt::Vertical);
@@ -559,6 +559,7 @@ void TMainForm::CreateToolWindows() {
       bars->addAction(t);
     }
   }
+  CreatePreviewWindow();
 }
 
 void TMainForm::CreateStatusBar() {
@@ -647,6 +648,7 @@ void TMainForm::ActiveDocumentChanged() {
   keptEnabled_ = nullptr;
   CheckClipboard();
   UpdateCommandStates();
+  ttbPreview->SetDocument(ActiveChild());
   if (TMDIChild* child = ActiveChild()) {
     ShowImageInfo(-1, -1, child->Picture());
     child->SyncZoomCombo();
@@ -791,11 +793,11 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   } else {
     listening_ = false;
     for (const QWidget* bar : std::initializer_list<const QWidget*>{
-             ttbFile, tlbTools, ttbToolOptions, ttbColors, ttbColorPresets})
+             ttbFile, tlbTools, ttbToolOptions, ttbColors, ttbColorPresets, ttbPreview})
       shownAtClose_[bar] = bar->isVisibleTo(this);
     e->accept();
   }
-  // Writing the colour presets belongs to the presets tree; its errors are ignored here.
+  // Whether the close goes ahead or not; write errors are ignored.
   emit aboutToWritePresets();
 }
 

@@ -5,12 +5,15 @@
 // arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
 // (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
 // documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
-// MAIN_Print.cpp (print), MAIN_Icons.cpp.
+// MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
+// MAIN_Drop.cpp (dropped files), MAIN_Painting.cpp (the painting keys), MAIN_Preview.cpp (the
+// live preview's window), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
 #include <QHash>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,7 +41,11 @@ class QToolButton;
 class QFrame;
 class TMDIChild;
 class TChartPaintBox32;
+class TColor32TreeView;
+class QTreeWidgetItem;
 class TShapeBrush;
+class TLivePreview;
+struct TFastParams;
 
 class TMainForm;
 // The one main window of the program (set while it exists).
@@ -83,6 +90,22 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool WriteDocument(TMDIChild* child, const QString& path);
   // Paths to open one second after the window is shown.
   QStringList CommandLineFiles;
+  // Imports a marks picture into doc (Import marks, and pictures dropped with Shift); false
+  // when it did not, after telling why.
+  bool ImportMarksFrom(TMDIChild* doc, const QString& path);
+  // Dropped files, in order: each opened in its own window, or imported as the marks of
+  // marksOf when given (MAIN_Drop.cpp).
+  void OpenDroppedFiles(const QStringList& files, TMDIChild* marksOf);
+
+  // -- The painting keys (MAIN_Painting.cpp) ---------------------------------------------
+  // [ and ]: the brush size one step down or up, shown in the size box at once.
+  void StepBrushSize(int direction);
+  // Ctrl+= and Ctrl+-: the active document's zoom through the zoom levels.
+  void ZoomActiveBy(int steps);
+  // Ctrl+1: 100 %.
+  void ZoomActiveToActualSize();
+  // Ctrl+0: the largest zoom level at which the whole picture fits the document area.
+  void FitActiveToArea();
 
   // -- Settings of the options dialog, read live from its controls (defaults without it) --
   static bool OptConfirmClose();
@@ -91,6 +114,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   static int OptMRUCount();
   static bool OptPaletteHS();
   static int OptJPEGQuality();
+  // The fast method's blend factor, relevance factor and denoise.
+  static TFastParams OptFastParams();
   // Runs a call on the user-interface thread from any thread.
   static void PostToMainThread(std::function<void()> call);
 
@@ -131,6 +156,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void HistoryChanged(TMDIChild& doc) override;
   void ZoomChanged(TMDIChild& doc) override;
   void DocumentPressed(TMDIChild& doc) override;
+  // The live preview follows them.
+  void MarksChanged(TMDIChild& doc, const TRect& area) override;
+  void PictureChanged(TMDIChild& doc) override;
 
   // -- Commands (named as in the command table) -------------------------------------------
   QAction *FileNew1, *FileOpen1, *FileClose1, *FileSave1, *FileSaveAs1, *FileExit1, *EditCut1,
@@ -148,6 +176,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QMdiArea* MDIArea = nullptr;
   QToolBar *ttbFile = nullptr, *tlbTools = nullptr, *ttbToolOptions = nullptr;
   QDockWidget *ttbColors = nullptr, *ttbColorPresets = nullptr;
+  TLivePreview* ttbPreview = nullptr;
   QMenu* TBSubmenuItem1 = nullptr;  // "Открыть снова"
   std::array<QAction*, 9> ToolOptionItems{};
   QWidget *pnlBrush = nullptr, *pnlShape = nullptr, *pnlEyedrop = nullptr, *pnlZoom = nullptr,
@@ -162,6 +191,25 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QLabel* imgArrows = nullptr;
   QLabel *pnlFG = nullptr, *pnlBG = nullptr;
   QTimer* tmrOpen = nullptr;
+
+  // -- Colour presets (MAIN_Presets.cpp) --------------------------------------------------
+  TColor32TreeView* tvColor = nullptr;
+  QMenu* pmCTV = nullptr;
+  QTimer* tmrAutoScroll = nullptr;
+  // Reads colors.ini into the tree (a first start installs the shipped set); errors are
+  // shown in a message box and the tree keeps what was read.
+  void LoadColorPresets();
+  // Writes the tree to colors.ini; errors are ignored.
+  void SaveColorPresets();
+  // Stores a colour under the selected node's category, or the last node's.
+  void AddColorPreset(TColor32 color);
+  void tvColorMouseDown(Qt::MouseButton button, QPoint pos);
+  void tvColorMouseMove(QPoint pos);
+  void tvColorMouseUp(Qt::MouseButton button, QPoint pos);
+  void tvColorMouseLeave();
+  void tvColorDragOver(QPoint pos);
+  void tvColorDragDrop(QPoint pos);
+  void tmrAutoScrollTimer();
 
  public slots:
   void FileNew1Execute();
@@ -221,17 +269,28 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void resizeEvent(QResizeEvent* e) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void CreateActions();
+  void CreatePaintingKeys();
   void CreateMenus();
   void CreateToolBars();
   void CreateToolWindows();
+  void CreatePreviewWindow();
   void CreateStatusBar();
   void ListenToClipboard();
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
   void CheckClipboard();
   QWidget* CreatePalettePanel();
+  QWidget* CreatePresetsPanel();
+  // Asks for a name in the name dialog, starting from name; false on Cancel.
+  bool AskName(QString& name);
+  void RenameColorPreset(QTreeWidgetItem* item);
+  QPoint tvMouseDown_;  // the last press in the presets tree
+  bool autoScrollUp_ = false;
   void RebuildRecentMenu();
   void PaletteMove(const QPoint& pos);
   void ShowHelpPage(const QString& file);

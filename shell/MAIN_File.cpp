@@ -74,6 +74,7 @@ bool TMainForm::SaveDocument(TMDIChild* child) {
   if (!child) return false;
   if (IsProjectFile(child->FileName.toStdString())) {
     if (!WriteDocument(child, child->FileName)) return false;
+    child->MarksUnsaved = false;
     child->SetModified(false);
     return true;
   }
@@ -88,7 +89,10 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   if (!WriteDocument(child, name)) return false;
   MRUList.Add(name);
   child->SetFileName(name);
-  child->SetModified(false);
+  // A picture file holds no marks: marks that no project holds yet keep the document
+  // modified, so that closing it still asks.
+  if (IsProjectFile(name.toStdString())) child->MarksUnsaved = false;
+  child->SetModified(child->MarksUnsaved);
   return true;
 }
 

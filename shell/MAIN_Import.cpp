@@ -12,22 +12,31 @@ void TMainForm::FileImportExecute() {
   TMDIChild* doc = ActiveChild();
   if (!doc) return;
   const QString name = RunOpenDialog(this);
-  if (name.isEmpty()) return;
+  if (!name.isEmpty()) ImportMarksFrom(doc, name);
+}
+
+bool TMainForm::ImportMarksFrom(TMDIChild* doc, const QString& name) {
   const std::string path = name.toStdString();
   if (IsProjectFile(path)) {
     QMessageBox::information(this, QApplication::applicationName(),
                              QStringLiteral("*.TNV files cannot be imported"));
-    return;
+    return false;
   }
+  TBitmap32 imported;
   try {
-    // Leaves the layer as it was on any error. No undo state, no modified flag.
-    ImportMarksFile(path, doc->Marks());
+    // Read in full first: a file that cannot be read leaves the layer as it was.
+    imported = ReadImportedMarks(path);
   } catch (const EImportError& ex) {
     QMessageBox::information(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
-    return;
+    return false;
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
-    return;
+    return false;
   }
+  // A change of the marks like any other: one undo step, and the document is modified.
+  doc->RecordUndo();
+  DrawImportedMarks(imported, doc->Marks());
   doc->MarksLayer->Changed();
+  doc->SetModified(true);
+  return true;
 }

@@ -221,6 +221,9 @@ void TMainForm::imgPaletteMouseDown(QMouseEvent* e) {
 }
 
 void TMainForm::PaletteMove(const QPoint& pos) {
+  // Off the chart there is no colour to pick: a drag that ends outside keeps the colour it
+  // last picked on the chart (or the one from before the press).
+  if (!imgPalette->rect().contains(pos)) return;
   const TColor32 c = imgPalette->ColorAt(pos.x(), pos.y());
   if (LeftHeld) SetForegroundColor(c);
   if (RightHeld) SetBackgroundColor(c);

@@ -13,9 +13,9 @@
 #include "engine/FastColorize.h"
 #include "engine/Progress.h"
 #include "engine/cThread.h"
-#include "platform/SettingsTable.h"
 #include "engine/uColorization.h"
 #include "formats/ImportMarks.h"
+#include "platform/SettingsTable.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -32,17 +32,6 @@ const TBitmap32& MarksOfPictureSize(const TBitmap32& marks, const TBitmap32& pic
   if (marks.Width() == picture.Width() && marks.Height() == picture.Height()) return marks;
   padded = MarksOfSize(marks, picture.Width(), picture.Height());
   return padded;
-}
-
-// The fast method's parameters from the options, their defaults without the dialog.
-TFastParams FastParams() {
-  TFastParams params;
-  if (frmOptions) {
-    params.BlendFactor = frmOptions->BlendFactor();
-    params.RelevanceFactor = frmOptions->RelevanceFactor();
-    params.Denoise = frmOptions->Denoise();
-  }
-  return params;
 }
 
 void SetStatusText(TMainForm& main, const QString& text) {
@@ -65,7 +54,7 @@ void TMainForm::ProcessExecute() {
 
   if (fast) {
     const qint64 start = Ticks();
-    const TBitmap32 result = ColorizeFast(source, marks, FastParams());
+    const TBitmap32 result = ColorizeFast(source, marks, OptFastParams());
     SetStatusText(*this, RenderedText(Ticks() - start));
     TMDIChild* child =
         NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));

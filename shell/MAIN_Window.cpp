@@ -8,6 +8,7 @@
 
 #include "dialogs/about.h"
 #include "document/CHILDWIN.h"
+#include "platform/ConfigPaths.h"
 #include "shell/MAIN.h"
 
 void TMainForm::WindowFitToImageExecute() {
@@ -16,7 +17,7 @@ void TMainForm::WindowFitToImageExecute() {
 
 void TMainForm::ShowHelpPage(const QString& file) {
   // A missing page or viewer fails without a message.
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("Help/" + file);
+  const QString path = QDir(DataFolder()).filePath("Help/" + file);
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

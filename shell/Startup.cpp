@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "InstallDirs.h"
 #include "Version.h"
 #include "dialogs/about.h"
 #include "dialogs/hint.h"
@@ -21,7 +22,13 @@ void SetUpApplication(QApplication& app) {
   // would append to every window's caption; the settings folder does not depend on it.
   app.setApplicationName(QStringLiteral("Tintavo BETA"));
   app.setApplicationVersion(QStringLiteral(TINTAVO_VERSION));
-  app.setWindowIcon(QIcon(QStringLiteral(":/dialogs/tintavo.png")));
+  // The desktop entry's name lets Wayland docks find the entry and its icon; X11 ones take the
+  // window icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TINTAVO_APP_ID));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  app.setWindowIcon(icon);
 }
 
 std::unique_ptr<TProgramWindows> CreateProgramWindows() {

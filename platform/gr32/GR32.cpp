@@ -54,9 +54,13 @@ void TBitmap32::SetSizeUnset(int width, int height) {
   height_ = height;
 }
 
-void TBitmap32::Clear(TColor32 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+void TBitmap32::Clear(TColor32 color) {
+  std::fill(pixels_.begin(), pixels_.end(), color);
+}
 
-TColor32 TBitmap32::PixelS(int x, int y) const { return Contains(x, y) ? Pixel(x, y) : 0u; }
+TColor32 TBitmap32::PixelS(int x, int y) const {
+  return Contains(x, y) ? Pixel(x, y) : 0u;
+}
 
 void TBitmap32::SetPixelS(int x, int y, TColor32 c) {
   if (Contains(x, y)) SetPixel(x, y, c);
@@ -111,7 +115,8 @@ void TBitmap32::DrawTo(TBitmap32& dst, int x, int y) const {
     return;
   }
   for (int yy = y0; yy < y1; ++yy)
-    CombineRow(DrawMode, OnPixelCombine, dst.ScanLine(yy) + x0, ScanLine(yy - y) + (x0 - x), x1 - x0);
+    CombineRow(DrawMode, OnPixelCombine, dst.ScanLine(yy) + x0, ScanLine(yy - y) + (x0 - x),
+               x1 - x0);
 }
 
 namespace {
@@ -125,9 +130,9 @@ TRect Intersect(const TRect& a, const TRect& b) {
 
 // Source taps of one output coordinate: first index and weights (clamped at the edges).
 struct Taps {
-  std::vector<int> first;       // per output index
-  std::vector<int> count;       // per output index
-  std::vector<float> weights;   // count[i] weights from offset[i]
+  std::vector<int> first;      // per output index
+  std::vector<int> count;      // per output index
+  std::vector<float> weights;  // count[i] weights from offset[i]
   std::vector<std::size_t> offset;
 };
 

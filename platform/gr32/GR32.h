@@ -20,10 +20,18 @@ constexpr TColor32 clWhite32 = 0xFFFFFFFFu;
 // The outside colour of a bounds-checked read, and "no mark" on a marks layer.
 constexpr TColor32 NoMarkColor = 0x00000000u;
 
-constexpr std::uint8_t AlphaComponent(TColor32 c) { return std::uint8_t(c >> 24); }
-constexpr std::uint8_t RedComponent(TColor32 c) { return std::uint8_t(c >> 16); }
-constexpr std::uint8_t GreenComponent(TColor32 c) { return std::uint8_t(c >> 8); }
-constexpr std::uint8_t BlueComponent(TColor32 c) { return std::uint8_t(c); }
+constexpr std::uint8_t AlphaComponent(TColor32 c) {
+  return std::uint8_t(c >> 24);
+}
+constexpr std::uint8_t RedComponent(TColor32 c) {
+  return std::uint8_t(c >> 16);
+}
+constexpr std::uint8_t GreenComponent(TColor32 c) {
+  return std::uint8_t(c >> 8);
+}
+constexpr std::uint8_t BlueComponent(TColor32 c) {
+  return std::uint8_t(c);
+}
 constexpr TColor32 Color32(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
   return TColor32(a) << 24 | TColor32(r) << 16 | TColor32(g) << 8 | TColor32(b);
 }
@@ -110,9 +118,7 @@ class TBitmap32 {
   // Checked access: outside reads give 0x00000000, outside writes do nothing.
   TColor32 PixelS(int x, int y) const;
   void SetPixelS(int x, int y, TColor32 c);
-  bool Contains(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width_ && y < height_;
-  }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
   // Copies size, pixels, draw mode, combine rule and resampler; nullptr gives 0 × 0.
   void Assign(const TBitmap32* source);

@@ -6,7 +6,9 @@ namespace {
 struct Rgb {
   int r, g, b;
 };
-Rgb Split(TColor c) { return {c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF}; }
+Rgb Split(TColor c) {
+  return {c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF};
+}
 }  // namespace
 
 TEST(HslBytesToColor, KnownColours) {
@@ -14,7 +16,7 @@ TEST(HslBytesToColor, KnownColours) {
     int h, s, l;
     Rgb want;
   } cases[] = {
-      {0, 255, 128, {255, 1, 1}},   {85, 255, 128, {1, 255, 1}},  {170, 255, 128, {1, 1, 255}},
+      {0, 255, 128, {255, 1, 1}},   {85, 255, 128, {1, 255, 1}},     {170, 255, 128, {1, 1, 255}},
       {0, 128, 128, {192, 64, 64}}, {200, 100, 128, {149, 78, 178}},
   };
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "document/Brushes.h"
 
@@ -33,6 +34,17 @@ class TCallQueue {
     task();
     return true;
   }
+  // Runs the calls already posted, without waiting for more.
+  void RunPosted() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      if (tasks_.empty()) return;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+    }
+  }
 
  private:
   std::mutex mutex_;
@@ -40,12 +52,17 @@ class TCallQueue {
   std::deque<std::function<void()>> tasks_;
 };
 
-// A capture as the document records it, stored once the queue has delivered it.
+// Runs posted calls until every capture on its way has been stored.
+void Drain(TCallQueue& queue) {
+  while (CaptureBusy()) ASSERT_TRUE(queue.RunOne());
+}
+
+// A capture as the document records it, stored once the queue has delivered it (after any
+// work queued before it).
 void Capture(TUndoRedo& history, TCallQueue& queue, const TBitmap32& marks, bool compress) {
   StartCapture(history, marks, compress);
   ASSERT_TRUE(CaptureBusy());
-  ASSERT_TRUE(queue.RunOne());
-  ASSERT_FALSE(CaptureBusy());
+  Drain(queue);
 }
 
 std::int64_t SumOfSizes(const TUndoRedo& h) {
@@ -178,19 +195,13 @@ TEST(UndoRedo, ThreeStrokesUndoTwiceRedoOnce) {
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(history.UndoList().size(), 3u);
 
-  for (int i = 0; i < 2; ++i) {
-    auto back = history.Undo(marks, true);
-    ASSERT_TRUE(back);
-    marks.Assign(back.get());
-  }
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(history.Undo(marks, true));
   EXPECT_TRUE(marks.SamePixels(after[0]));
   EXPECT_EQ(history.UndoList().size(), 1u);
   EXPECT_EQ(history.RedoList().size(), 2u);
   EXPECT_EQ(history.TotalSize(), SumOfSizes(history));
 
-  auto forward = history.Redo(marks, false);
-  ASSERT_TRUE(forward);
-  marks.Assign(forward.get());
+  ASSERT_TRUE(history.Redo(marks, false));
   EXPECT_TRUE(marks.SamePixels(after[1]));
   EXPECT_TRUE(history.CanUndo());
   EXPECT_TRUE(history.CanRedo());
@@ -204,9 +215,12 @@ TEST(UndoRedo, ThreeStrokesUndoTwiceRedoOnce) {
   EXPECT_EQ(changes, 4);
 
   TUndoRedo empty;
-  EXPECT_EQ(empty.Undo(marks, true), nullptr);
-  EXPECT_EQ(empty.Redo(marks, true), nullptr);
+  TBitmap32 unchanged;
+  unchanged.Assign(&marks);
+  EXPECT_FALSE(empty.Undo(marks, true));
+  EXPECT_FALSE(empty.Redo(marks, true));
   EXPECT_EQ(empty.TotalSize(), 0);
+  EXPECT_TRUE(marks.SamePixels(unchanged));
 }
 
 TEST(UndoRedo, MemoryLimit) {
@@ -247,7 +261,7 @@ TEST(UndoRedo, MemoryLimit) {
   EXPECT_GT(history.TotalSize(), history.MaxSize);
 }
 
-TEST(UndoRedo, CaptureWhileBusyIsSkipped) {
+TEST(UndoRedo, CapturesMadeWhileOneIsOnItsWayWaitTheirTurn) {
   TCallQueue queue;
   TUndoRedo a(queue.Poster()), b(queue.Poster());
   TBitmap32 marks(500, 500);
@@ -255,19 +269,150 @@ TEST(UndoRedo, CaptureWhileBusyIsSkipped) {
   // Marks changed right after the capture started must not reach the stored state.
   marks.Clear(0xFF112233);
   StartCapture(a, marks, true);  // the same history
-  StartCapture(b, marks, true);  // or another: one capture in the whole process
-  ASSERT_TRUE(queue.RunOne());
-  EXPECT_FALSE(CaptureBusy());
-  EXPECT_EQ(a.UndoList().size(), 1u);
-  EXPECT_EQ(b.UndoList().size(), 0u);
-  EXPECT_TRUE(DecodeState(*a.UndoList().front())->SamePixels(TBitmap32(500, 500)));
-  // A capture that lands after an undo is the newest state and empties the redo list.
+  StartCapture(b, marks, true);  // or another: one at a time in the whole process
+  Drain(queue);
+  ASSERT_EQ(a.UndoList().size(), 2u);
+  EXPECT_EQ(b.UndoList().size(), 1u);
+  EXPECT_TRUE(DecodeState(*a.UndoList().back())->SamePixels(TBitmap32(500, 500)));
+  EXPECT_TRUE(DecodeState(*a.UndoList().front())->SamePixels(marks));
+
+  // An undo waits for a capture on its way, so it takes back that newest change, and the
+  // redo list it fills stays when the capture's own notice comes in later.
+  TBitmap32 before;
+  before.Assign(&marks);
   StartCapture(a, marks, true);
+  marks.Clear(0xFF445566);
   ASSERT_TRUE(a.Undo(marks, true));
+  EXPECT_TRUE(marks.SamePixels(before));
+  EXPECT_FALSE(CaptureBusy());
+  queue.RunPosted();
   EXPECT_TRUE(a.CanRedo());
-  ASSERT_TRUE(queue.RunOne());
-  EXPECT_FALSE(a.CanRedo());
-  EXPECT_EQ(a.UndoList().size(), 1u);
+  EXPECT_EQ(a.UndoList().size(), 2u);
+  ASSERT_TRUE(a.Redo(marks, true));
+  EXPECT_TRUE(marks.SamePixels(TBitmap32(500, 500, 0xFF445566)));
+
+  // Captures waiting their turn hold no more than the limit: one that would pass it waits
+  // for those before it to be stored.
+  TUndoRedo c(queue.Poster());
+  c.MaxSize = UndoMemLimit(5);
+  const TBitmap32 big(1000, 1000);  // 4 MB a copy, a few kB compressed
+  StartCapture(c, big, true);
+  StartCapture(c, big, true);
+  EXPECT_EQ(c.UndoList().size(), 1u);
+  Drain(queue);
+  EXPECT_EQ(c.UndoList().size(), 2u);
+}
+
+TEST(UndoRedo, StrokeStatesHoldTheRectangleTheyTouched) {
+  // A 24-megapixel layer without compression: a whole-layer state (96 MB) is over the
+  // default limit and kept by none, a stroke's costs what its dabs cover.
+  TUndoRedo history;
+  TBitmap32 marks(6000, 4000);
+  StartCapture(history, marks, false);
+  EXPECT_FALSE(history.CanUndo());
+
+  TShapeBrush brush;
+  brush.SetSize(30);
+  history.BeginChange(marks, false);
+  brush.Line(1000, 1000, 1800, 1300, marks, 0xFFFF0000);
+  // The union of the dabs, told in two pieces, one partly outside the layer.
+  history.Touch({985, 985, 1400, 1200});
+  history.Touch({1300, 1100, 1815, 1315});
+  history.Touch({5990, 3990, 6100, 4100});
+  EXPECT_FALSE(history.CanUndo());  // stored at the release
+  history.EndChange();
+  ASSERT_EQ(history.UndoList().size(), 1u);
+  const TBitmap32Stream& state = *history.UndoList().front();
+  EXPECT_TRUE(state.Partial);
+  EXPECT_EQ(state.Area, (TRect{985, 985, 6000, 4000}));
+  EXPECT_EQ(state.Size(), 8 + std::int64_t(6000 - 985) * (4000 - 985) * 4);
+
+  // A tight stroke costs its rectangle alone.
+  TUndoRedo tight;
+  TBitmap32 stroked;
+  stroked.Assign(&marks);
+  tight.BeginChange(marks, false);
+  brush.Line(3000, 2000, 3400, 2100, marks, 0xFF00FF00);
+  tight.Touch({2985, 1985, 3415, 2115});
+  TRect changed;
+  ASSERT_TRUE(tight.Undo(marks, false, &changed));  // ends the open change first
+  EXPECT_EQ(tight.RedoList().front()->Size(), 8 + 430 * 130 * 4);
+  EXPECT_EQ(changed, (TRect{2985, 1985, 3415, 2115}));
+  EXPECT_TRUE(marks.SamePixels(stroked));
+  ASSERT_TRUE(tight.Redo(marks, false));
+  EXPECT_EQ(marks.Pixel(3200, 2050), 0xFF00FF00u);
+  EXPECT_EQ(tight.TotalSize(), SumOfSizes(tight));
+}
+
+TEST(UndoRedo, StrokeAndWholeStatesUndoAndRedoInTurn) {
+  TCallQueue queue;
+  TUndoRedo history(queue.Poster());
+  TBitmap32 marks(300, 200);
+  TShapeBrush brush;
+  brush.SetSize(9);
+  const TBitmap32 empty(300, 200);
+  const auto stroke = [&](int y, TColor32 c) {
+    history.BeginChange(marks, true);
+    brush.Line(20, y, 280, y, marks, c);
+    history.Touch({15, y - 4, 285, y + 5});
+  };
+  const auto copyOf = [](const TBitmap32& b) {
+    TBitmap32 c;
+    c.Assign(&b);
+    return c;
+  };
+  stroke(30, 0xFFFF0000);
+  const TBitmap32 afterA = copyOf(marks);
+  stroke(60, 0xFF00FF00);  // a press while one is open ends that one first
+  const TBitmap32 afterB = copyOf(marks);
+  StartCapture(history, marks, true);  // a whole-layer change (clear) ends it too
+  marks.Clear(NoMarkColor);
+  history.BeginChange(marks, true);  // a click that touches nothing (zoom, eyedropper)
+  history.EndChange();
+  stroke(100, 0xFF0000FF);
+  history.EndChange();
+  const TBitmap32 last = copyOf(marks);
+  Drain(queue);
+  ASSERT_EQ(history.UndoList().size(), 5u);
+
+  // Back through every step and forward again, each time to the marks as they were.
+  const TBitmap32* back[] = {&empty, &empty, &afterB, &afterA, &empty};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(history.Undo(marks, i % 2 == 0));
+    EXPECT_TRUE(marks.SamePixels(*back[i])) << i;
+  }
+  EXPECT_FALSE(history.Undo(marks, true));
+  const TBitmap32* ahead[] = {&afterA, &afterB, &empty, &empty, &last};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(history.Redo(marks, i % 2 == 0));
+    EXPECT_TRUE(marks.SamePixels(*ahead[i])) << i;
+  }
+  EXPECT_EQ(history.TotalSize(), SumOfSizes(history));
+
+  // The raw copies an undo or redo makes are compressed in the background, and the count
+  // follows.
+  const std::int64_t rawTotal = history.TotalSize();
+  Drain(queue);
+  queue.RunPosted();
+  for (int i = 0; i < 100 && !history.UndoList().front()->Compressed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    queue.RunPosted();
+  }
+  EXPECT_TRUE(history.UndoList().front()->Compressed);
+  EXPECT_LT(history.TotalSize(), rawTotal);
+  EXPECT_EQ(history.TotalSize(), SumOfSizes(history));
+  ASSERT_TRUE(history.Undo(marks, false));
+  EXPECT_TRUE(marks.SamePixels(empty));
+
+  // A stroke state that does not fit the marks any more is refused.
+  TUndoRedo other;
+  TBitmap32 small(50, 50);
+  other.BeginChange(small, false);
+  other.Touch({10, 10, 20, 20});
+  other.EndChange();
+  TBitmap32 grown(60, 50);
+  EXPECT_THROW(other.Undo(grown, false), EUndoStateError);
+  EXPECT_FALSE(other.CanUndo());
 }
 
 TEST(UndoRedo, CaptureOutlivingItsHistoryIsDiscarded) {
@@ -298,13 +443,14 @@ TEST(UndoRedo, DamagedStateRaisesAndLeavesTheMarks) {
   auto& newest = const_cast<TBitmap32Stream&>(*history.UndoList().front());
   newest.MutableBytes()[newest.Size() / 2] ^= 0xFF;
   changes = 0;
+  const TBitmap32 blue(100, 100, 0xFF0000FF);
   EXPECT_THROW(history.Undo(second, true), EUndoStateError);
+  EXPECT_TRUE(second.SamePixels(blue));
   // The damaged state is gone, the current marks did not go to the redo list.
   EXPECT_EQ(history.UndoList().size(), 1u);
   EXPECT_FALSE(history.CanRedo());
   EXPECT_EQ(history.TotalSize(), SumOfSizes(history));
   EXPECT_EQ(changes, 1);
-  const auto back = history.Undo(second, true);
-  ASSERT_TRUE(back);
-  EXPECT_TRUE(back->SamePixels(first));
+  ASSERT_TRUE(history.Undo(second, true));
+  EXPECT_TRUE(second.SamePixels(first));
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gr32/GR32.h"
 #include "formats/FileFormats.h"
+#include "platform/gr32/GR32.h"
 
 namespace colorize_fixtures {
 

@@ -282,6 +282,17 @@ TEST(ColorizeHelpers, HalfSizeAndUpsample) {
   for (std::size_t i = 0; i < half.PixelCount(); ++i)
     EXPECT_TRUE(half.Bits()[i] == 0 || half.Bits()[i] == Color32(1, 2, 3, 200));
 
+  // Pictures large enough to be halved in bands on several threads: every pixel as the
+  // stretch in one piece gives it, odd sizes included.
+  const TBitmap32 photo = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
+  for (const auto& [w, h] : {std::pair{1201, 851}, std::pair{2400, 1600}, std::pair{9, 32001}}) {
+    const TBitmap32 big = StretchBitmap(photo, w, h, TResampler::Linear);
+    for (const char* name : {"TLinearResampler", "TNearestResampler"})
+      EXPECT_TRUE(HalfSize(big, name).SamePixels(
+          StretchBitmap(big, (w + 1) / 2, (h + 1) / 2, ResamplerByName(name))))
+          << w << " x " << h << " " << name;
+  }
+
   const double from[6] = {1, 2, 3, 4, 5, 6};  // 2 × 3
   double to[3 * 4];
   UpsampleNearest(2, 3, 3, 4, from, to);
@@ -345,9 +356,12 @@ TEST(ColorizeRun, ParallelBlocksGiveTheSequentialPicture) {
   const TBitmap32 grey = Greyscale(photo), marks = Strokes(photo);
   // Half size 300 × 200 in 3 × 3 blocks, whose coarse level splits again.
   auto sequential = RunJob(grey, marks, 8000, 1);
-  auto parallel = RunJob(grey, marks, 8000, 0);
-  ASSERT_TRUE(sequential && parallel);
-  EXPECT_TRUE(parallel->SamePixels(*sequential));
+  ASSERT_TRUE(sequential);
+  for (unsigned threads : {2u, 4u, 0u}) {
+    auto parallel = RunJob(grey, marks, 8000, threads);
+    ASSERT_TRUE(parallel);
+    EXPECT_TRUE(parallel->SamePixels(*sequential)) << threads << " threads (0: all)";
+  }
 }
 
 TEST(ColorizeRun, BadInputsFailAtTheStart) {

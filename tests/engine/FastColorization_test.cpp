@@ -2,6 +2,7 @@
 // agreement with the oracle, pixel for pixel, is FastDifferential_test's.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -269,4 +270,18 @@ TEST(FastSortBytes, SortsTheRangeAsSignedNumbers) {
   SortBytes(v, 1, 4);
   EXPECT_EQ(v, (ShortInt1dArray{9, -128, -3, 0, 127, 5}));
   EXPECT_THROW(SortBytes(v, 0, 6), std::out_of_range);
+}
+
+TEST_F(FastColorization, CancelFlagStopsTheRunAndOtherwiseChangesNothing) {
+  const fasttest::TProject p = fasttest::PhotoProject(160, 120);
+  std::atomic<bool> flag{false};
+  TColorization c(p.Source);
+  c.SetCancelFlag(&flag);
+  // Unset, the run is the run without a flag, and the colorizer stays reusable after a
+  // cancelled run.
+  EXPECT_EQ(Differences(c.ColorizeBitmap(p.Marks), Fast(p.Source, p.Marks)), 0u);
+  flag = true;
+  EXPECT_THROW(c.ColorizeBitmap(p.Marks), EColorizationCancelled);
+  flag = false;
+  EXPECT_EQ(Differences(c.ColorizeBitmap(p.Marks), Fast(p.Source, p.Marks)), 0u);
 }

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/gr32/GR32.h"
 #include "formats/FileFormats.h"
+#include "platform/gr32/GR32.h"
 
 namespace fasttest {
 

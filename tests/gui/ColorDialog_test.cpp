@@ -5,9 +5,9 @@
 #include <QtTest>
 #include <functional>
 
+#include "dialogs/HSLRingPicker.h"
 #include "dialogs/hint.h"
 #include "dialogs/uColorForm.h"
-#include "dialogs/HSLRingPicker.h"
 
 namespace {
 

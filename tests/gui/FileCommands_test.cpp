@@ -107,6 +107,84 @@ class TFileCommandsTest : public QObject {
     QCOMPARE(ans.FileDialogs, 2);
   }
 
+  void marksNoProjectHoldsKeepTheDocumentModifiedAfterAPictureSave() {
+    TMDIChild* c = f.Open(QStringLiteral("photo"));
+    f.main->Freehand->trigger();
+    const QPointF o = c->ImgView->PictureOrigin();
+    QTest::mouseClick(c->ImgView->viewport(), Qt::LeftButton, {}, (o + QPointF(10, 10)).toPoint());
+    QVERIFY(c->Modified);
+    {
+      TDialogAnswers ans{{Path("photo.png")}};
+      TDialogWatcher watch([&](QWidget* w) { ans(w); });
+      f.main->FileSaveAs1->trigger();
+      QVERIFY(ReadPictureFile(Path("photo.png").toStdString()).SamePixels(c->Picture()));
+    }
+    QVERIFY(c->Modified);
+    QCOMPARE(c->windowTitle(), QStringLiteral("photo.png* (100%)"));
+
+    // Closing asks; Yes saves, and a picture save again asks once more.
+    {
+      int boxes = 0;
+      QStringList texts;
+      TDialogAnswers names{{Path("again.png")}};
+      TDialogWatcher watch([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+          texts << box->text();
+          box->button(++boxes == 1 ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        } else {
+          names(w);
+        }
+      });
+      QVERIFY(!c->close());
+      const QString asked = QStringLiteral("Save changes to \"%1\" before closing?");
+      QCOMPARE(texts, (QStringList{asked.arg("photo.png"), asked.arg("again.png")}));
+      QVERIFY(QFile::exists(Path("again.png")));
+    }
+
+    // Once a project holds the marks, a picture save leaves nothing unsaved.
+    {
+      TDialogAnswers more{{Path("p.tnv"), Path("p.png")}};
+      TDialogWatcher watch([&](QWidget* w) { more(w); });
+      f.main->FileSaveAs1->trigger();
+      QVERIFY(!c->Modified);
+      c->SetModified(true);
+      f.main->FileSaveAs1->trigger();
+      QVERIFY(!c->Modified);
+      QCOMPARE(more.FileDialogs, 2);
+    }
+
+    // A picture whose marks were never touched saves as before.
+    TMDIChild* plain = f.Open(QStringLiteral("Result4"));
+    plain->SetModified(true);
+    TDialogAnswers one{{Path("r.png")}};
+    TDialogWatcher watch([&](QWidget* w) { one(w); });
+    f.main->FileSaveAs1->trigger();
+    QVERIFY(!plain->Modified);
+  }
+
+  void overwriteNoForACompletedNameGoesBackToTheDialog() {
+    const TBitmap32 old = TestPicture(5, 5);
+    WritePictureFile(Path("taken.png").toStdString(), old, 90);
+    TMDIChild* c = f.Open(QStringLiteral("Result5"));
+    TDialogAnswers ans{{Path("taken"), Path("fresh")}, 3};
+    ans.Button = QMessageBox::No;
+    QStringList shown;
+    TDialogWatcher watch([&](QWidget* w) {
+      if (auto* d = qobject_cast<QFileDialog*>(w))
+        if (auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+          shown << box->text();
+      ans(w);
+    });
+    f.main->FileSaveAs1->trigger();
+    QCOMPARE(ans.Boxes,
+             QStringList{QStringLiteral("taken.png already exists.\nDo you want to replace it?")});
+    QCOMPARE(ans.FileDialogs, 2);
+    // The second dialog shows the name as it was typed.
+    QCOMPARE(shown.value(1), QStringLiteral("taken"));
+    QCOMPARE(c->FileName, Path("fresh.png"));
+    QVERIFY(ReadPictureFile(Path("taken.png").toStdString()).SamePixels(old));
+  }
+
   void saveAsCompletesUnknownExtensions_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("filter");
@@ -203,6 +281,8 @@ class TFileCommandsTest : public QObject {
       f.main->FileImport->trigger();
       QCOMPARE(ans.Boxes, QStringList{k.message});
       QVERIFY(c->Marks().SamePixels(before));
+      QVERIFY(!c->Modified);
+      QVERIFY(!c->UndoRedo->CanUndo() && !CaptureBusy());
     }
   }
 
@@ -214,18 +294,32 @@ class TFileCommandsTest : public QObject {
     for (int y = 0; y < 50; ++y) m.SetPixel(10, y, 0xFFFFFFFFu);
     m.SetPixel(50, 20, 0xFFFF0000u);
     WritePictureFile(Path("m.bmp").toStdString(), m, 90);
-    TDialogAnswers ans{{Path("m.bmp")}};
-    TDialogWatcher watch([&](QWidget* w) { ans(w); });
-    f.main->FileImport->trigger();
-    QVERIFY(ans.Boxes.isEmpty());
+    {
+      TDialogAnswers ans{{Path("m.bmp")}};
+      TDialogWatcher watch([&](QWidget* w) { ans(w); });
+      f.main->FileImport->trigger();
+      QVERIFY(ans.Boxes.isEmpty());
+    }
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 400; ++x) {
         const TColor32 src = m.Pixel(x / 4, y / 4);
         QCOMPARE(c->Marks().Pixel(x, y), src == 0xFF000000u ? 0xFF123456u : src);
       }
-    // Import neither marks the document nor records an undo state.
-    QVERIFY(!c->Modified);
-    QVERIFY(!c->UndoRedo->CanUndo());
+    // Import is a change like a stroke: the document is modified, and one undo step takes
+    // the marks back to what they were.
+    QVERIFY(c->Modified);
+    QTRY_VERIFY(!CaptureBusy());
+    QCOMPARE(c->UndoRedo->UndoList().size(), std::size_t(1));
+    QVERIFY(f.main->EditUndo->isEnabled());
+    f.main->EditUndo->trigger();
+    QVERIFY(c->Marks().SamePixels(TBitmap32(400, 200, 0xFF123456u)));
+    // Closing now asks.
+    TDialogAnswers close;
+    close.Button = QMessageBox::Cancel;
+    TDialogWatcher watchClose([&](QWidget* w) { close(w); });
+    QVERIFY(!c->close());
+    QCOMPARE(close.Boxes,
+             QStringList{QStringLiteral("Save changes to \"doc.png\" before closing?")});
   }
 
   void importedAlphaZeroLeavesTheLayer() {

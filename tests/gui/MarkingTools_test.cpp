@@ -10,6 +10,7 @@
 #include "document/Brushes.h"
 #include "document/CHILDWIN_Tools.h"
 #include "document/UndoRedo.h"
+#include "platform/Cursors.h"
 
 namespace {
 
@@ -122,6 +123,117 @@ class TMarkingToolsTest : public QObject {
     Move(vp, ViewPoint(doc, 70, 50), Qt::LeftButton);
     QCOMPARE(doc->Marks().Pixel(66, 50), NoMarkColor);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 70, 50));
+  }
+
+  void quickStrokesKeepOneUndoStepEachAndUndoTakesBackTheNewest() {
+    const TBitmap32 big = TestPicture(2000, 1500);
+    doc->LoadPicture(&big, nullptr);
+    QCoreApplication::processEvents();
+    // Five clicks in quick succession, none of whose captures has come back yet.
+    std::vector<TBitmap32> after;
+    for (int i = 0; i < 5; ++i) {
+      QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 20 + 15 * i, 20));
+      QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 20 + 15 * i, 20));
+      after.emplace_back(doc->Marks());
+    }
+    QCOMPARE(UndoCount(doc), 5);
+    // Each keeps the square its dab covered.
+    const TBitmap32Stream& newest = *doc->UndoRedo->UndoList().front();
+    QVERIFY(newest.Partial);
+    QCOMPARE(newest.Area, (TRect{80 - 2, 18, 80 + 3, 23}));
+
+    // An Undo pressed while the last stroke's capture is on its way takes back that stroke,
+    // and the capture coming in later leaves Redo as it was.
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 40, 60));
+    Move(vp, ViewPoint(doc, 90, 70), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 90, 70));
+    const TBitmap32 sixth(doc->Marks());
+    f.main->EditUndo->trigger();
+    QVERIFY(doc->Marks().SamePixels(after[4]));
+    QTest::qWait(100);
+    QCOMPARE(UndoCount(doc), 5);
+    QVERIFY(f.main->EditRedo->isEnabled());
+    f.main->EditRedo->trigger();
+    QVERIFY(doc->Marks().SamePixels(sixth));
+
+    // Undo in the middle of a drag ends the stroke and takes it back; the rest of the drag
+    // paints nothing.
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(doc, 30, 100));
+    Move(vp, ViewPoint(doc, 60, 100), Qt::LeftButton);
+    f.main->EditUndo->trigger();
+    QVERIFY(doc->Marks().SamePixels(sixth));
+    Move(vp, ViewPoint(doc, 90, 100), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(doc, 90, 100));
+    QVERIFY(doc->Marks().SamePixels(sixth));
+
+    for (int i = 0; i < 6; ++i) f.main->EditUndo->trigger();
+    QVERIFY(doc->Marks().SamePixels(TBitmap32(2000, 1500)));
+    QVERIFY(!f.main->EditUndo->isEnabled());
+  }
+
+  void theClickThatActivatesADocumentOnlyActivatesIt() {
+    TMDIChild* other = f.Open(QStringLiteral("b.png"), 80, 60);
+    doc->move(0, 0);
+    other->move(doc->width() + 10, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.main->ActiveChild(), other);
+    for (QAction* tool : {f.main->Freehand, f.main->Eyedrop}) {
+      Tool(tool);
+      TMDIChild* inactive = f.main->ActiveChild() == doc ? other : doc;
+      QWidget* surface = inactive->ImgView->viewport();
+      QTest::mouseClick(surface, Qt::LeftButton, {}, ViewPoint(inactive, 20, 20));
+      QCOMPARE(f.main->ActiveChild(), inactive);
+      QCOMPARE(inactive->Marks().Pixel(20, 20), NoMarkColor);
+      QCOMPARE(f.main->ForegroundColor, kRed);
+      QCOMPARE(UndoCount(inactive), 0);
+      QVERIFY(!inactive->Modified);
+    }
+    // Once active, a click acts.
+    Tool(f.main->Freehand);
+    TMDIChild* active = f.main->ActiveChild();
+    QTest::mouseClick(active->ImgView->viewport(), Qt::LeftButton, {}, ViewPoint(active, 20, 20));
+    QCOMPARE(active->Marks().Pixel(20, 20), kRed);
+    QCOMPARE(UndoCount(active), 1);
+  }
+
+  void spaceCountsWhereverTheFocusIs() {
+    // Space pressed in the brush-size box before the pointer has moved over the picture: the
+    // picture's cursor turns into the hand, and a left drag pans.
+    const TBitmap32 big = TestPicture(1200, 900);
+    doc->LoadPicture(&big, nullptr);
+    QCoreApplication::processEvents();
+    f.main->edtBrushSize->setFocus();
+    QCOMPARE(vp->cursor().shape(), Qt::CrossCursor);
+    QTest::keyPress(f.main->edtBrushSize, Qt::Key_Space);
+    QVERIFY(SpaceKeyDown());
+    QCOMPARE(vp->cursor().shape(), ToolCursor(crHand).shape());
+    QCOMPARE(vp->cursor().hotSpot(), ToolCursor(crHand).hotSpot());
+    QScrollBar* h = doc->ImgView->horizontalScrollBar();
+    const int before = h->value();
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(120, 60));
+    Move(vp, QPoint(80, 60), Qt::LeftButton);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(80, 60));
+    QCOMPARE(h->value(), before + 40);
+    QVERIFY(doc->Marks().SamePixels(TBitmap32(1200, 900)));
+    QTest::keyRelease(f.main->edtBrushSize, Qt::Key_Space);
+    QCOMPARE(vp->cursor().shape(), Qt::CrossCursor);
+    QCOMPARE(f.main->edtBrushSize->text(), QStringLiteral("5"));
+  }
+
+  void picturesWithAlphaShowAndPickOpaque() {
+    // Alpha 0, a half and full: shown, and picked by the eyedropper, as their colours alone.
+    TBitmap32 pic(80, 60, 0x00C83214u);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 40; x < 80; ++x) pic.SetPixel(x, y, x < 60 ? 0x80C83214u : 0xFFC83214u);
+    doc->LoadPicture(&pic, nullptr);
+    QCoreApplication::processEvents();
+    for (int x : {10, 50, 70})
+      QCOMPARE(ViewPixel(*doc->ImgView, ViewPoint(doc, x, 30)), 0xFFC83214u);
+    Tool(f.main->Eyedrop);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, ViewPoint(doc, 10, 30));
+    QCOMPARE(f.main->ForegroundColor, 0xFFC83214u);
+    // The picture itself keeps its alpha.
+    QCOMPARE(doc->Picture().Pixel(10, 30), 0x00C83214u);
   }
 
   void spaceDuringAStrokePansAndThenJoinsTheLine() {

@@ -81,15 +81,34 @@ class TPaletteTest : public QObject {
     QCOMPARE(SwatchColor(f.main->pnlFG), QColor(Qt::black));
   }
 
-  void dragOffTheChartPicksTransparent() {
-    QTest::mousePress(Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
-    QMouseEvent move(QEvent::MouseMove, QPointF(-20, 30), Chart()->mapToGlobal(QPointF(-20, 30)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Chart(), &move);
-    QTest::mouseRelease(Chart(), Qt::LeftButton, Qt::NoModifier, QPoint(-20, 30));
-    QCOMPARE(f.main->ForegroundColor, 0x00000000u);
-    QCOMPARE(SwatchColor(f.main->pnlFG), QColor(Qt::black));
-    QVERIFY(!f.main->LeftHeld && !f.main->RightHeld);
+  void dragOffTheChartKeepsTheColourLastPicked() {
+    const auto move = [&](QPoint p, Qt::MouseButtons held) {
+      QMouseEvent e(QEvent::MouseMove, QPointF(p), Chart()->mapToGlobal(QPointF(p)), Qt::NoButton,
+                    held, Qt::NoModifier);
+      QCoreApplication::sendEvent(Chart(), &e);
+    };
+    const TColor32 inside = Chart()->ColorAt(40, 40);
+    QCOMPARE(AlphaComponent(inside), 255);
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
+      TColor32& picked = b == Qt::LeftButton ? f.main->ForegroundColor : f.main->BackgroundColor;
+      QLabel* swatch = b == Qt::LeftButton ? f.main->pnlFG : f.main->pnlBG;
+      // Across the chart and off it: the colour last picked on the chart stays.
+      QTest::mousePress(Chart(), b, Qt::NoModifier, QPoint(30, 30));
+      move(QPoint(40, 40), b);
+      QCOMPARE(picked, inside);
+      move(QPoint(-20, 30), b);
+      QTest::mouseRelease(Chart(), b, Qt::NoModifier, QPoint(-20, 30));
+      QCOMPARE(picked, inside);
+      QCOMPARE(SwatchColor(swatch), QColor::fromRgb(inside));
+      QVERIFY(!f.main->LeftHeld && !f.main->RightHeld);
+      // Straight off the chart: the colour from before the press.
+      const TColor32 before = 0xFF123456u;
+      b == Qt::LeftButton ? f.main->SetForegroundColor(before) : f.main->SetBackgroundColor(before);
+      QTest::mousePress(Chart(), b, Qt::NoModifier, QPoint(30, 30));
+      move(QPoint(30, Chart()->height() + 15), b);
+      QTest::mouseRelease(Chart(), b, Qt::NoModifier, QPoint(30, Chart()->height() + 15));
+      QCOMPARE(picked, before);
+    }
   }
 
   void swapTwiceRestores() {

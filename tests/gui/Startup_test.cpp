@@ -6,16 +6,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "InstallDirs.h"
 #include "dialogs/about.h"
 #include "dialogs/hint.h"
 #include "dialogs/uColorForm.h"
 #include "dialogs/uNameDialog.h"
 #include "dialogs/uOptions.h"
+#include "dialogs/uProjDlg.h"
 #include "engine/Progress.h"
 #include "platform/Application.h"
 #include "shell/MAIN.h"
 #include "shell/Startup.h"
-#include "dialogs/uProjDlg.h"
 
 class StartupTest : public QObject {
   Q_OBJECT
@@ -28,6 +29,11 @@ class StartupTest : public QObject {
     SetUpApplication(*qApp);
     QCOMPARE(QCoreApplication::applicationName(), QString("Tintavo BETA"));
     QVERIFY(!QApplication::windowIcon().isNull());
+    // The desktop entry's id, by which Wayland docks find the entry and its icon; the icon
+    // itself at the sizes X11 docks and title bars take.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(TINTAVO_APP_ID));
+    for (int size : {16, 32, 48, 256})
+      QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(size, size)));
     {
       const auto w = CreateProgramWindows();
       QStringList classes;
@@ -38,6 +44,9 @@ class StartupTest : public QObject {
       QCOMPARE(frmProgress, w->Order[2]);
       QCOMPARE(AboutBox, w->About.get());
       for (QWidget* x : w->Order) QVERIFY(!x->isVisible());
+      // The main window shows the application's icon.
+      QCOMPARE(w->Main->windowIcon().pixmap(32).toImage(),
+               QApplication::windowIcon().pixmap(32).toImage());
     }
     QVERIFY(!frmOptions && !frmProgress && !ColorHint && !ColorDialog && !NameDialog && !AboutBox);
   }

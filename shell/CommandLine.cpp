@@ -1,0 +1,76 @@
+#include "shell/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+#include <cstdio>
+
+#include "Version.h"
+
+namespace {
+
+// The parser of the program's options (a new option goes here, so that all three functions
+// know it). A single dash starts a long option, so that Qt's own
+// "-reverse" or "-style" is never read as a bundle of short ones.
+struct TParser {
+  QCommandLineParser parser;
+  QCommandLineOption help, version;
+  TParser()
+      : help(parser.addHelpOption()),
+        version({QStringLiteral("v"), QStringLiteral("version")},
+                QCoreApplication::translate("CommandLine", "Показать версию программы.")) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам."));
+    parser.addOption(version);
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QCoreApplication::translate("CommandLine",
+                                    "Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv)."),
+        QStringLiteral("[files...]"));
+  }
+};
+
+}  // namespace
+
+int AnswerInformationOptions(int argc, char** argv) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  TParser p;
+  // Qt's own options are still in the list: errors wait for RefuseUnknownOptions.
+  p.parser.parse(args);
+  if (p.parser.isSet(p.version)) {
+    std::printf("tintavo %s\n", TINTAVO_VERSION);
+    return 0;
+  }
+  const bool all = p.parser.isSet(QStringLiteral("help-all"));
+  if (!p.parser.isSet(p.help) && !all) return -1;
+  // The usage line names the program by the application object's first argument.
+  int n = argc;
+  QCoreApplication app(n, argv);
+  // With Qt's options too: the parser's own answer, which ends the process.
+  if (all) p.parser.process(app);
+  std::fputs(p.parser.helpText().toLocal8Bit().constData(), stdout);
+  return 0;
+}
+
+int RefuseUnknownOptions(const QStringList& arguments) {
+  TParser p;
+  if (p.parser.parse(arguments)) return -1;
+  std::fprintf(stderr, "tintavo: %s\n(see tintavo --help)\n",
+               p.parser.errorText().toLocal8Bit().constData());
+  return 2;
+}
+
+QStringList FilesOnCommandLine(const QStringList& arguments) {
+  TParser p;
+  p.parser.parse(arguments);
+  QStringList files;
+  for (const QString& a : p.parser.positionalArguments()) {
+    const QUrl url(a);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : a;
+    if (!path.isEmpty()) files << QFileInfo(path).absoluteFilePath();
+  }
+  return files;
+}

@@ -1,0 +1,247 @@
+// What a desktop user does beyond the commands: files dropped on the window (opened as
+// through Open, or imported as marks with Shift), files handed over on the command line, and
+// the painting keys ([ and ] for the brush size, Ctrl+0, Ctrl+1, Ctrl+= and Ctrl+- for the
+// zoom).
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+
+#include "FileDialogAnswer.h"
+#include "document/Brushes.h"
+#include "document/UndoRedo.h"
+#include "formats/FileFormats.h"
+#include "shell/CommandLine.h"
+#include "shell/PaintSteps.h"
+
+class TDropAndKeysTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+  QString Path(const QString& name) const { return f.dir->filePath(name); }
+  int Windows() const { return int(f.main->Children().size()); }
+  void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  static std::unique_ptr<QMimeData> Urls(const QStringList& urls) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> list;
+    for (const QString& u : urls) list << QUrl(u);
+    data->setUrls(list);
+    return data;
+  }
+  // Drags data over the main window at pos (its own coordinates) and drops it there; false
+  // when the window refused the drag.
+  bool Drop(const QMimeData& data, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+    QApplication::sendEvent(f.main.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+    QApplication::sendEvent(f.main.get(), &drop);
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+  }
+  // A point inside the picture of c, in the main window's coordinates.
+  QPoint OnPicture(TMDIChild* c) const {
+    QWidget* surface = c->ImgView->viewport();
+    return surface->mapTo(f.main.get(), surface->rect().center());
+  }
+  QPoint OnEmptyArea() const {
+    QWidget* area = f.main->MDIArea->viewport();
+    return area->mapTo(f.main.get(), QPoint(area->width() - 5, area->height() - 5));
+  }
+  // The message boxes Open itself shows for path.
+  QStringList OpenBoxes(const QString& path) {
+    TDialogAnswers ans;
+    TDialogWatcher watch([&](QWidget* w) { ans(w); });
+    f.main->OpenDocumentFile(path);
+    return ans.Boxes;
+  }
+  void Activate(TMDIChild* c) {
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    f.main->MDIArea->setActiveSubWindow(c);
+    c->ImgView->setFocus();
+  }
+
+ private slots:
+  void init() { f.Start(); }
+  void cleanup() { f.Stop(); }
+
+  void droppedFilesOpenEachInItsOwnWindowInOrder() {
+    const TBitmap32 pic = TestPicture(30, 20), other = TestPicture(12, 34);
+    TBitmap32 marks(12, 34, 0);
+    marks.SetPixel(3, 4, 0xFFFF0000u);
+    WritePictureFile(Path("a.png").toStdString(), pic, 90);
+    WriteProjectFile(Path("b.tnv").toStdString(), other, marks);
+    const auto data = Urls({QUrl::fromLocalFile(Path("a.png")).toString(),
+                            QUrl::fromLocalFile(Path("b.tnv")).toString()});
+    QVERIFY(Drop(*data, OnEmptyArea()));
+    QTRY_COMPARE(Windows(), 2);
+    // Opened in the order dropped: the last one is active and heads the recent files.
+    QCOMPARE(f.main->MRUList.Items(), QStringList({Path("b.tnv"), Path("a.png")}));
+    TMDIChild* b = f.main->ActiveChild();
+    QCOMPARE(b->FileName, Path("b.tnv"));
+    QVERIFY(b->Picture().SamePixels(other));
+    QCOMPARE(b->Marks().Pixel(3, 4), 0xFFFF0000u);
+    // A drop over a document opens as well when Shift is not held.
+    QVERIFY(Drop(*Urls({QUrl::fromLocalFile(Path("a.png")).toString()}), OnPicture(b)));
+    QTRY_COMPARE(Windows(), 3);
+  }
+
+  void dragsWithoutLocalFilesAreRefused() {
+    QMimeData text;
+    text.setText(QStringLiteral("/tmp/a.png"));
+    QVERIFY(!Drop(text, OnEmptyArea()));
+    QVERIFY(!Drop(*Urls({QStringLiteral("https://example.org/a.png")}), OnEmptyArea()));
+    QTest::qWait(20);
+    QCOMPARE(Windows(), 0);
+  }
+
+  void unreadableFilesGiveOpensMessageWhetherDroppedOrNamedOnTheCommandLine() {
+    WriteBytes(Path("notes.txt"), "not a picture");
+    WriteBytes(Path("bad.png"), QByteArray("\x89PNG\r\n\x1a\n damaged", 17));
+    QDir().mkpath(Path("folder.png"));
+    const QStringList files = {Path("notes.txt"), Path("bad.png"), Path("folder.png"),
+                               Path("gone.jpg")};
+    for (const QString& file : files) {
+      const QStringList expected = OpenBoxes(file);
+      QCOMPARE(expected.size(), 1);
+      QVERIFY(!expected[0].isEmpty());
+
+      TDialogAnswers dropped;
+      {
+        TDialogWatcher watch([&](QWidget* w) { dropped(w); });
+        QVERIFY(Drop(*Urls({QUrl::fromLocalFile(file).toString()}), OnEmptyArea()));
+        QTRY_COMPARE(dropped.Boxes, expected);
+      }
+      // As a file manager's double-click hands it over: on the command line.
+      TDialogAnswers named;
+      {
+        TDialogWatcher watch([&](QWidget* w) { named(w); });
+        f.main->CommandLineFiles = FilesOnCommandLine({QStringLiteral("tintavo"), file});
+        f.main->tmrOpenTimer();
+        QCOMPARE(named.Boxes, expected);
+      }
+      QCOMPARE(Windows(), 0);
+    }
+  }
+
+  void shiftDropImportsPicturesAsMarksOfTheDocumentUnderIt() {
+    TMDIChild* c = f.Open(QStringLiteral("doc.png"), 40, 30);
+    const TBitmap32 picture(c->Picture());
+    TBitmap32 m(40, 30, 0xFF000000u);
+    m.SetPixel(5, 6, 0xFF00FF00u);
+    WritePictureFile(Path("m.png").toStdString(), m, 90);
+    const auto data = Urls({QUrl::fromLocalFile(Path("m.png")).toString()});
+    QVERIFY(Drop(*data, OnPicture(c), Qt::ShiftModifier));
+    QTRY_COMPARE(c->Marks().Pixel(5, 6), 0xFF00FF00u);
+    QCOMPARE(Windows(), 1);
+    QVERIFY(c->Picture().SamePixels(picture));
+    // As Import marks: one undo step, and the document is modified.
+    QVERIFY(c->Modified);
+    QTRY_VERIFY(c->UndoRedo->CanUndo());
+
+    // A project cannot be imported: the Import command's message.
+    WriteProjectFile(Path("p.tnv").toStdString(), c->Picture(), c->Marks());
+    TDialogAnswers ans;
+    {
+      TDialogWatcher watch([&](QWidget* w) { ans(w); });
+      QVERIFY(Drop(*Urls({QUrl::fromLocalFile(Path("p.tnv")).toString()}), OnPicture(c),
+                   Qt::ShiftModifier));
+      QTRY_COMPARE(ans.Boxes, QStringList{QStringLiteral("*.TNV files cannot be imported")});
+    }
+    QCOMPARE(Windows(), 1);
+    // With Shift but away from any document, the picture opens.
+    QVERIFY(Drop(*data, OnEmptyArea(), Qt::ShiftModifier));
+    QTRY_COMPARE(Windows(), 2);
+  }
+
+  void commandLineFilesAreAbsoluteAndUrlsLocal() {
+    const QString cwd = QDir::currentPath();
+    QCOMPARE(FilesOnCommandLine(
+                 {"tintavo", "/tmp/a.png", "rel/b.tnv", "file:///tmp/c%20d.jpg", "--", "-e.bmp"}),
+             QStringList({"/tmp/a.png", cwd + "/rel/b.tnv", "/tmp/c d.jpg", cwd + "/-e.bmp"}));
+    QCOMPARE(FilesOnCommandLine({"tintavo"}), QStringList());
+  }
+
+  void bracketKeysStepTheBrushSizeShownInTheBox() {
+    // No document: the size box is off, and so are the keys.
+    QTest::keyClick(f.main.get(), Qt::Key_BracketRight);
+    QCOMPARE(f.main->edtBrushSize->text(), QStringLiteral("2"));
+
+    TMDIChild* c = f.Open(QStringLiteral("doc.png"), 200, 100);
+    Activate(c);
+    f.main->edtBrushSize->setText(QStringLiteral("8"));
+    c->ShowBrushOutline(50, 40);
+    const struct {
+      Qt::Key key;
+      int size;
+    } steps[] = {{Qt::Key_BracketRight, 10}, {Qt::Key_BracketRight, 13}, {Qt::Key_BracketRight, 16},
+                 {Qt::Key_BracketLeft, 13},  {Qt::Key_BracketLeft, 10},  {Qt::Key_BracketLeft, 8},
+                 {Qt::Key_BracketLeft, 6},   {Qt::Key_BracketLeft, 5}};
+    for (const auto& s : steps) {
+      QTest::keyClick(c->ImgView, s.key);
+      QCOMPARE(f.main->edtBrushSize->text(), QString::number(s.size));
+      QCOMPARE(f.main->CurrentBrush->Size, s.size);
+      // The outline shows the new dab where it stood.
+      const TRect at = c->OutlineLayer->Location();
+      QCOMPARE(at.Width(), f.main->CurrentBrush->Dab.Width());
+      QCOMPARE(at.Left + at.Width() / 2, 50);
+      QCOMPARE(at.Top + at.Height() / 2, 40);
+      QVERIFY(c->OutlineLayer->Bitmap.SamePixels(f.main->CurrentBrush->Dab));
+    }
+    for (int i = 0; i < 10; ++i) QTest::keyClick(c->ImgView, Qt::Key_BracketLeft);
+    QCOMPARE(f.main->edtBrushSize->text(), QStringLiteral("1"));
+  }
+
+  void zoomKeysStepFitAndReset() {
+    TMDIChild* c = f.Open(QStringLiteral("doc.png"), 64, 48);
+    Activate(c);
+    QCOMPARE(c->ZoomIndex, ZoomIndexOne);
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+      int index;
+    } steps[] = {{Qt::Key_Equal, Qt::ControlModifier, ZoomIndexOne + 1},
+                 {Qt::Key_Plus, Qt::ControlModifier, ZoomIndexOne + 2},
+                 {Qt::Key_Minus, Qt::ControlModifier, ZoomIndexOne + 1},
+                 {Qt::Key_Minus, Qt::ControlModifier, ZoomIndexOne},
+                 {Qt::Key_Minus, Qt::ControlModifier, ZoomIndexOne - 1},
+                 {Qt::Key_1, Qt::ControlModifier, ZoomIndexOne}};
+    for (const auto& s : steps) {
+      QTest::keyClick(c->ImgView, s.key, s.mods);
+      QCOMPARE(c->ZoomIndex, s.index);
+      QCOMPARE(f.main->cbZoom->currentIndex(), s.index);
+    }
+
+    // Ctrl+0: the largest level at which the window still fits the area.
+    c->move(300, 200);
+    QTest::keyClick(c->ImgView, Qt::Key_0, Qt::ControlModifier);
+    const QSize area = f.main->FreeArea();
+    const QSize frame = c->size() - c->widget()->size();
+    QCOMPARE(c->pos(), QPoint(0, 0));
+    QVERIFY(c->ZoomIndex > ZoomIndexOne);
+    QVERIFY(QRect(QPoint(0, 0), area).contains(c->geometry()));
+    const float next = ZoomLevels[std::size_t(c->ZoomIndex) + 1];
+    QVERIFY(64 * next + frame.width() > area.width() || 48 * next + frame.height() > area.height());
+    // No scroll bars once the view has laid out.
+    QTRY_COMPARE(c->ImgView->viewport()->size(),
+                 QSize(int(std::lrint(64 * ZoomLevels[c->ZoomIndex])),
+                       int(std::lrint(48 * ZoomLevels[c->ZoomIndex]))));
+    // A picture larger than the area comes down below 100 %.
+    TMDIChild* big = f.Open(QStringLiteral("big.png"), 4000, 3000);
+    Activate(big);
+    QTest::keyClick(big->ImgView, Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(big->ZoomIndex < ZoomIndexOne);
+    QVERIFY(QRect(QPoint(0, 0), area).contains(big->geometry()));
+  }
+};
+
+QTEST_MAIN(TDropAndKeysTest)
+#include "DropAndKeys_test.moc"
