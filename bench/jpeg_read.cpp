@@ -1,4 +1,5 @@
-// Reading a 12-megapixel JPEG photo upright: as stored, and under each EXIF orientation.
+// Reading a 12-megapixel JPEG photo upright: as stored, and under each EXIF orientation
+// (time and peak memory).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/Measure.h"
 #include "formats/FileFormats.h"
 #include "formats/JpegFormat.h"
 
@@ -59,15 +61,19 @@ void BM_ReadJpeg(benchmark::State& state) {
   const int o = int(state.range(0));
   const Bytes jpeg = o == 0 ? Photo() : WithOrientation(o);
   for (auto _ : state) {
-    TMemoryInStream in(jpeg.data(), jpeg.size());
-    TBitmap32 bmp = ReadJpeg(in);
-    benchmark::DoNotOptimize(bmp.Bits());
+    bench::TMeasure m;
+    {
+      TMemoryInStream in(jpeg.data(), jpeg.size());
+      TBitmap32 bmp = ReadJpeg(in);
+      benchmark::DoNotOptimize(bmp.Bits());
+    }
+    m.Stop(state);
   }
   state.counters["MP/s"] =
       benchmark::Counter(12.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 // 0: no EXIF segment; 1..8: the orientations.
-BENCHMARK(BM_ReadJpeg)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJpeg)->DenseRange(0, 8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
