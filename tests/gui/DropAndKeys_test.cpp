@@ -16,6 +16,7 @@
 #include "document/Brushes.h"
 #include "document/UndoRedo.h"
 #include "formats/FileFormats.h"
+#include "formats/ImportMarks.h"
 #include "shell/CommandLine.h"
 #include "shell/PaintSteps.h"
 
@@ -160,6 +161,23 @@ class TDropAndKeysTest : public QObject {
     // With Shift but away from any document, the picture opens.
     QVERIFY(Drop(*data, OnEmptyArea(), Qt::ShiftModifier));
     QTRY_COMPARE(Windows(), 2);
+  }
+
+  void turnedPhotosOpenAndImportUpright() {
+    // Stored 3 x 2 with EXIF orientations 6 and 8: shown, and read, 2 x 3.
+    const std::string data = TINTAVO_TEST_DATA;
+    const QString photo = QString::fromStdString(data + "/exif/orient-6.jpg"),
+                  marksPhoto = QString::fromStdString(data + "/exif/orient-8.jpg");
+    QVERIFY(Drop(*Urls({QUrl::fromLocalFile(photo).toString()}), OnEmptyArea()));
+    QTRY_COMPARE(Windows(), 1);
+    TMDIChild* c = f.main->ActiveChild();
+    QCOMPARE(c->Picture().Width(), 2);
+    QVERIFY(c->Picture().SamePixels(ReadPictureFile(photo.toStdString())));
+    QVERIFY(
+        Drop(*Urls({QUrl::fromLocalFile(marksPhoto).toString()}), OnPicture(c), Qt::ShiftModifier));
+    TBitmap32 expected(2, 3, NoMarkColor);
+    ImportMarksFile(marksPhoto.toStdString(), expected);
+    QTRY_VERIFY(c->Marks().SamePixels(expected));
   }
 
   void commandLineFilesAreAbsoluteAndUrlsLocal() {
