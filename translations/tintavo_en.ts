@@ -178,7 +178,7 @@
 <context>
     <name>TMainForm</name>
     <message>
-        <location filename="../shell/MAIN.cpp" line="+59"/>
+        <location filename="../shell/MAIN.cpp" line="+60"/>
         <source>Новый</source>
         <translation>New</translation>
     </message>
@@ -300,12 +300,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+425"/>
+        <location line="+439"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
     <message>
-        <location line="-424"/>
+        <location line="-438"/>
         <source>Масштабl|Изменяет масштаб изображения</source>
         <translation>Zoom|Changes the magnification of the picture</translation>
     </message>
@@ -331,12 +331,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+406"/>
+        <location line="+420"/>
         <source>Пипетка</source>
         <translation>Eyedropper</translation>
     </message>
     <message>
-        <location line="-405"/>
+        <location line="-419"/>
         <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
         <translation>Eyedropper|Picks the foreground and the background colour</translation>
     </message>
@@ -437,12 +437,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+385"/>
+        <location line="+399"/>
         <source>Замена цвета</source>
         <translation>Colour Replacer</translation>
     </message>
     <message>
-        <location line="-384"/>
+        <location line="-398"/>
         <source>Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с тем же самым цветом)</source>
         <translation>Colour Replacer|Recolours a mark (CTRL+click recolours every mark of the same colour)</translation>
     </message>
@@ -463,12 +463,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+375"/>
+        <location line="+389"/>
         <source>Рука</source>
         <translation>Hand</translation>
     </message>
     <message>
-        <location line="-374"/>
+        <location line="-388"/>
         <source>Инструмент Рука|Используется для прокрутки изображение</source>
         <translation>Hand Tool|Scrolls the picture</translation>
     </message>
@@ -493,7 +493,7 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location line="+213"/>
+        <location line="+221"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -565,13 +565,13 @@
     </message>
     <message>
         <location line="+15"/>
-        <location line="+121"/>
+        <location line="+127"/>
         <source>Файл / Правка / Окно</source>
         <translation>File / Edit / Window</translation>
     </message>
     <message>
-        <location line="-112"/>
-        <location line="+113"/>
+        <location line="-118"/>
+        <location line="+119"/>
         <source>Инструменты</source>
         <translation>Tools</translation>
     </message>
@@ -604,7 +604,7 @@
     <message>
         <location line="+46"/>
         <location line="+24"/>
-        <location filename="../shell/MAIN_Palette.cpp" line="+201"/>
+        <location filename="../shell/MAIN_Palette.cpp" line="+199"/>
         <source>Палитра цветов</source>
         <translation>Colour Palette</translation>
     </message>
@@ -620,7 +620,7 @@
         <translation>Save all</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN_Palette.cpp" line="-92"/>
+        <location filename="../shell/MAIN_Palette.cpp" line="-86"/>
         <source>Палитра цветов RGB </source>
         <translation>RGB colour palette</translation>
     </message>
@@ -757,7 +757,7 @@
 <context>
     <name>TfrmOptions</name>
     <message>
-        <location filename="../dialogs/uOptions.cpp" line="+129"/>
+        <location filename="../dialogs/uOptions.cpp" line="+130"/>
         <source>Параметры</source>
         <translation>Options</translation>
     </message>
@@ -900,7 +900,7 @@
 <context>
     <name>TfrmProgress</name>
     <message>
-        <location filename="../engine/Progress.cpp" line="+14"/>
+        <location filename="../engine/Progress.cpp" line="+47"/>
         <source>Окрашивание...</source>
         <translation>Colorizing...</translation>
     </message>
