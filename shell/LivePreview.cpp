@@ -67,17 +67,16 @@ TLivePreview::TLivePreview(QAction* process, std::function<TFastParams()> params
   view_ = new TPreviewView(panel);
   view_->setToolTip(tr("Двойной щелчок: окраска в полном размере"));
   layout->addWidget(view_, 1);
-  auto* row = new QHBoxLayout;
+  // The status line has a row of its own, so that a narrow dock never cuts the time off.
   status_ = new QLabel(panel);
   status_->setObjectName(QStringLiteral("lblPreviewStatus"));
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(status_, 1);
+  layout->addWidget(status_);
   processButton_ = new QToolButton(panel);
   processButton_->setObjectName(QStringLiteral("btnPreviewProcess"));
   processButton_->setDefaultAction(process_);
   processButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  row->addWidget(processButton_);
-  layout->addLayout(row);
+  layout->addWidget(processButton_, 0, Qt::AlignRight);
   setWidget(panel);
 
   refresh_ = new QTimer(this);

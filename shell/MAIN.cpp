@@ -278,7 +278,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // the longest hint in the status bar.
   resize(QSize(604, 506).expandedTo(
       QSize(settings::WindowWidth.Default, settings::WindowHeight.Default)));
-  resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {250, 200, 200}, Qt::Vertical);
+  // The palette keeps its designed height; the presets and the preview share the rest.
+  resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {222, 200, 130}, Qt::Vertical);
   LoadSession();
   ActiveDocumentChanged();
 }

@@ -26,7 +26,8 @@ class TPalettePanel : public QWidget {
   QWidget *Chart = nullptr, *Rgb = nullptr, *Hsl = nullptr, *Arrows = nullptr, *Fg = nullptr,
           *Bg = nullptr;
   QSize sizeHint() const override { return QSize(152, 202); }
-  QSize minimumSizeHint() const override { return QSize(100, 150); }
+  // Never below the designed height: the other tool windows give way instead of the chart.
+  QSize minimumSizeHint() const override { return QSize(100, 202); }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
