@@ -40,13 +40,22 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+// A Russian source text with, where one Russian text has two meanings, the note that tells
+// the translations apart ("Свернуть все" collapses the tree and minimises the windows).
+struct TSourceText {
+  constexpr TSourceText(const char* text, const char* disambiguation = nullptr)
+      : Text(text), Disambiguation(disambiguation) {}
+  const char* Text;
+  const char* Disambiguation;
+};
+
 // One row of the command table. Captions and hints are the Russian source texts, translated
 // when the actions are made.
 struct TCommandRow {
   QAction* TMainForm::*Field;
   const char* Name;
   const char* Category;
-  const char* Caption;
+  TSourceText Caption;
   const char* Shortcut;
   int Image;  // -1: none
   const char* Hint;
@@ -133,8 +142,9 @@ const TCommandRow kCommands[] = {
      &TMainForm::EditClearExecute, 0, false, false, false},
     {CMD(WindowFitToImage), "Window", QT_TRANSLATE_NOOP("TMainForm", "Подогнать изображение"), "",
      -1, "", &TMainForm::WindowFitToImageExecute, 0, false, false, false},
-    {CMD(CollapseAll), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), "", -1, "",
-     &TMainForm::CollapseAllExecute, 0, false, false, false},
+    {CMD(CollapseAll), "TreeView",
+     QT_TRANSLATE_NOOP3("TMainForm", "Свернуть все", "colour presets: close every category"), "",
+     -1, "", &TMainForm::CollapseAllExecute, 0, false, false, false},
     {CMD(ExpandAll), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Развернуть все"), "", -1, "",
      &TMainForm::ExpandAllExecute, 0, false, false, false},
     {CMD(AddBackground), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Добавить цвет фона"), "", -1,
@@ -306,7 +316,7 @@ void TMainForm::CreateActions() {
   ShapeGroup = new QActionGroup(this);
   ShapeGroup->setObjectName(QStringLiteral("ShapeGroup"));
   for (const TCommandRow& row : kCommands) {
-    auto* a = new QAction(tr(row.Caption), this);
+    auto* a = new QAction(tr(row.Caption.Text, row.Caption.Disambiguation), this);
     a->setObjectName(QString::fromLatin1(row.Name));
     a->setProperty("category", QString::fromLatin1(row.Category));
     a->setProperty("imageIndex", row.Image);

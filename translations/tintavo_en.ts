@@ -160,7 +160,7 @@
         <translation>Double-click: colorize at full size</translation>
     </message>
     <message>
-        <location line="+179"/>
+        <location line="+178"/>
         <source>Нет документа</source>
         <translation>No document</translation>
     </message>
@@ -178,7 +178,7 @@
 <context>
     <name>TMainForm</name>
     <message>
-        <location filename="../shell/MAIN.cpp" line="+60"/>
+        <location filename="../shell/MAIN.cpp" line="+69"/>
         <source>Новый</source>
         <translation>New</translation>
     </message>
@@ -268,12 +268,11 @@
     <message>
         <location line="+1"/>
         <location line="+1"/>
-        <location line="+48"/>
         <source>Свернуть все</source>
         <translation>Minimize All</translation>
     </message>
     <message>
-        <location line="-47"/>
+        <location line="+1"/>
         <location line="+1"/>
         <source>Упорядочить все</source>
         <translation>Arrange All</translation>
@@ -300,12 +299,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+439"/>
+        <location line="+442"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
     <message>
-        <location line="-438"/>
+        <location line="-441"/>
         <source>Масштабl|Изменяет масштаб изображения</source>
         <translation>Zoom|Changes the magnification of the picture</translation>
     </message>
@@ -331,12 +330,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+420"/>
+        <location line="+423"/>
         <source>Пипетка</source>
         <translation>Eyedropper</translation>
     </message>
     <message>
-        <location line="-419"/>
+        <location line="-422"/>
         <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
         <translation>Eyedropper|Picks the foreground and the background colour</translation>
     </message>
@@ -406,7 +405,13 @@
         <translation>Fit to Picture</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
+        <source>Свернуть все</source>
+        <comment>colour presets: close every category</comment>
+        <translation>Collapse All</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Развернуть все</source>
         <translation>Expand All</translation>
     </message>
@@ -437,12 +442,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+399"/>
+        <location line="+400"/>
         <source>Замена цвета</source>
         <translation>Colour Replacer</translation>
     </message>
     <message>
-        <location line="-398"/>
+        <location line="-399"/>
         <source>Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с тем же самым цветом)</source>
         <translation>Colour Replacer|Recolours a mark (CTRL+click recolours every mark of the same colour)</translation>
     </message>
@@ -463,12 +468,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+389"/>
+        <location line="+390"/>
         <source>Рука</source>
         <translation>Hand</translation>
     </message>
     <message>
-        <location line="-388"/>
+        <location line="-389"/>
         <source>Инструмент Рука|Используется для прокрутки изображение</source>
         <translation>Hand Tool|Scrolls the picture</translation>
     </message>
@@ -493,7 +498,7 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location line="+221"/>
+        <location line="+222"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -604,7 +609,7 @@
     <message>
         <location line="+46"/>
         <location line="+24"/>
-        <location filename="../shell/MAIN_Palette.cpp" line="+199"/>
+        <location filename="../shell/MAIN_Palette.cpp" line="+200"/>
         <source>Палитра цветов</source>
         <translation>Colour Palette</translation>
     </message>

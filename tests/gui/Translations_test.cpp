@@ -231,6 +231,14 @@ class TranslationsTest : public QObject {
       QVERIFY2(std::any_of(texts.begin(), texts.end(),
                            [&](const QString& s) { return s.startsWith(QLatin1String(t)); }),
                t);
+    // One Russian text, two meanings: the tree's command and the window command differ.
+    const auto textOf = [&](const QString& where) {
+      for (const auto& [w, text] : found)
+        if (w.endsWith(where)) return text;
+      return QString();
+    };
+    QCOMPARE(textOf("/CollapseAll text"), QString("Collapse All"));
+    QCOMPARE(textOf("/WindowMinimizeAll1 text"), QString("Minimize All"));
     QVERIFY2(fileDialog.contains("Look in:"), qPrintable(fileDialog.join(" | ")));
     QVERIFY(buttons.contains("&Yes") || buttons.contains("Yes"));
     QCOMPARE(QFileIconProvider().type(QFileInfo(dir_->path())), QString("Folder"));
