@@ -178,6 +178,7 @@ void TMDIChild::FitToImage() {
 
 void TMDIChild::FitToImage(bool moveInside) {
   if (isMaximized()) return;
+  fitted_ = true;
   const QSize client(int(std::lrint(Picture().Width() * double(ZoomLevels[ZoomIndex]))),
                      int(std::lrint(Picture().Height() * double(ZoomLevels[ZoomIndex]))));
   // The frame's share of the window stays; the client area takes the picture's size.
@@ -197,6 +198,15 @@ void TMDIChild::FitToImage(bool moveInside) {
     if (pos.x() + full.width() > room.width()) full.setWidth(room.width() - pos.x());
   }
   setGeometry(QRect(pos, full.expandedTo(minimumSizeHint().boundedTo(QSize(120, 60)))));
+}
+
+void TMDIChild::changeEvent(QEvent* e) {
+  QMdiSubWindow::changeEvent(e);
+  // The area puts back the window's old geometry after this event: fit once it has.
+  if (e->type() == QEvent::WindowStateChange && !fitted_)
+    QTimer::singleShot(0, this, [this] {
+      if (!fitted_ && !Picture().Empty() && !isMaximized() && !isMinimized()) FitToImage(true);
+    });
 }
 
 void TMDIChild::ClearMarks() {

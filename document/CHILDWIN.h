@@ -122,6 +122,7 @@ class TMDIChild : public QMdiSubWindow {
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void FormActivate();
@@ -139,4 +140,7 @@ class TMDIChild : public QMdiSubWindow {
   // the tools' either.
   bool activationPress_ = false;
   bool swallowRelease_ = false;
+  // A window that opened maximised has no size of its own until it is first fitted, which
+  // happens when it is restored.
+  bool fitted_ = false;
 };

@@ -1,6 +1,7 @@
 // Where document windows open and what the status bar's image panel shows: a new window
-// lies inside the document area, Fit to picture brings a stray one back, the panel stays
-// inside the status bar at any width and describes the active document.
+// lies inside the document area (one opened maximised is fitted when first restored), Fit
+// to picture brings a stray one back, the panel stays inside the status bar at any width
+// and describes the active document.
 #include <QLabel>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -48,6 +49,29 @@ class TWindowPlacementTest : public QObject {
       QVERIFY(Area().contains(c->geometry()));
       QCOMPARE(c->ImgView->size(), QSize(300, 200));
     }
+  }
+
+  void aWindowOpenedMaximisedRestoresToItsPicture() {
+    f.main->resize(1000, 760);
+    TMDIChild* first = f.Open(QStringLiteral("a.png"), 300, 200);
+    first->showMaximized();
+    QCoreApplication::processEvents();
+    // A window that opens while another is maximised opens maximised too, and is fitted
+    // when it is first restored: no scroll bars at 100 %, whole inside the area.
+    TMDIChild* c = f.Open(QStringLiteral("b.png"), 420, 300);
+    QCoreApplication::processEvents();
+    QVERIFY(c->isMaximized());
+    c->showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(c->ImgView->size(), QSize(420, 300));
+    QVERIFY(Area().contains(c->geometry()));
+    // Once fitted it keeps the size the user gives it, maximised and restored again.
+    c->resize(200, 150);
+    c->showMaximized();
+    QCoreApplication::processEvents();
+    c->showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(c->size(), QSize(200, 150));
   }
 
   void imagePanelStaysInsideTheStatusBar() {
