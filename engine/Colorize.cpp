@@ -20,6 +20,7 @@
 #include <malloc.h>
 #endif
 
+#include "blockcache/BlockCache.h"
 #include "engine/RunOnThreads.h"
 #include "engine/SolverLibraries.h"
 #include "engine/SpSolver.h"
@@ -28,30 +29,39 @@
 
 namespace {
 
-// A plain buffer of n elements from malloc/calloc. Zero-filled ones come from calloc, whose
-// large blocks are fresh pages: the part a library never writes costs no memory.
+// A plain buffer of n elements. Zero-filled ones come from calloc, whose large blocks are
+// fresh pages: the part a library never writes costs no memory. The buffers of one block
+// solve come from the pages its thread keeps across blocks instead.
 template <class T>
 class TBuffer {
  public:
-  static TBuffer Zeroed(std::size_t n) { return TBuffer(n, true); }
-  static TBuffer Uninitialised(std::size_t n) { return TBuffer(n, false); }
-  TBuffer(TBuffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  static TBuffer Zeroed(std::size_t n) { return TBuffer(n, true, false); }
+  static TBuffer Uninitialised(std::size_t n) { return TBuffer(n, false, false); }
+  static TBuffer Kept(std::size_t n) { return TBuffer(n, false, true); }
+  TBuffer(TBuffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)), kept_(o.kept_) {}
   TBuffer& operator=(TBuffer&&) = delete;
-  ~TBuffer() { std::free(p_); }
+  ~TBuffer() { reset(); }
   T* get() const { return p_; }
   void reset() {
-    std::free(p_);
+    if (kept_)
+      blockcache::Free(p_);
+    else
+      std::free(p_);
     p_ = nullptr;
   }
 
  private:
-  TBuffer(std::size_t n, bool zeroed) {
+  TBuffer(std::size_t n, bool zeroed, bool kept) : kept_(kept) {
     if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
     const std::size_t count = std::max<std::size_t>(n, 1);
-    p_ = static_cast<T*>(zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T)));
+    if (kept)
+      p_ = static_cast<T*>(blockcache::Allocate(count * sizeof(T)));
+    else
+      p_ = static_cast<T*>(zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T)));
     if (!p_) throw std::bad_alloc();
   }
   T* p_ = nullptr;
+  bool kept_ = false;
 };
 
 std::size_t PixelCount(const TBitmap32& b) {
@@ -318,14 +328,14 @@ void TColorize::SolveDirect() {
   }
   if (n > std::size_t(std::numeric_limits<std::int32_t>::max()) / 9)
     throw EColorizeError("The picture is too large to be solved in one piece");
-  auto planes = TBuffer<double>::Uninitialised(3 * n);
+  auto planes = TBuffer<double>::Kept(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
-  auto rows = TBuffer<std::int32_t>::Uninitialised(9 * n);
-  auto cols = TBuffer<std::int32_t>::Uninitialised(9 * n);
-  auto vals = TBuffer<double>::Uninitialised(9 * n);
+  auto rows = TBuffer<std::int32_t>::Kept(9 * n);
+  auto cols = TBuffer<std::int32_t>::Kept(9 * n);
+  auto vals = TBuffer<double>::Kept(9 * n);
   const std::int32_t count = buildtriplets(Source->Bits(), Marks->Bits(), planes.get(), rows.get(),
                                            cols.get(), vals.get(), W, H);
-  auto x = TBuffer<double>::Uninitialised(n);
+  auto x = TBuffer<double>::Kept(n);
   const std::int32_t nn = std::int32_t(n);
   SolveTriplet(nn, count, rows.get(), cols.get(), vals.get(), planes.get() + n, x.get(), 0);
   doublecopy(x.get(), planes.get() + n, std::int64_t(8 * n));
@@ -387,10 +397,22 @@ struct TPyramidTask {
   std::vector<std::int64_t> Dependents;
 };
 
+// The block solves free on many threads, each in an arena of its own. Under glibc's dynamic
+// trim threshold (twice the largest buffer freed so far) those arenas never hand the tops of
+// their heaps back, and some 8 MB per thread stay resident after the run; a fixed threshold
+// gives them back as they are freed. Set once for the process.
+void TrimArenaTopsOnFree() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 8 << 20); });
+#endif
+}
+
 }  // namespace
 
 void TColorize::SolveBlocks() {
   CheckInputs();
+  TrimArenaTopsOnFree();
   const int W = Source->Width(), H = Source->Height();
   const std::size_t n = PixelCount(*Source);
   const int a = int(std::ceil(std::sqrt(double(n) / BlockSize)));
@@ -594,10 +616,14 @@ void TColorize::SolveBlocks() {
       resolve(t, true);
     }
   };
-  // Fewer threads than wished share the tasks.
+  // The tasks run on threads of their own, the calling one only waits for them: the pages
+  // those threads keep across their blocks go back when they end. Fewer threads than wished
+  // share the tasks.
   std::exception_ptr error;
   try {
-    RunOnThreads(threads, worker);
+    RunOnThreads(threads + 1, [&](unsigned k, unsigned team) {
+      if (k > 0 || team == 1) worker(k, team);
+    });
   } catch (...) {
     error = std::current_exception();
   }
