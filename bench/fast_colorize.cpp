@@ -3,7 +3,7 @@
 // building the colorizer and colorizing; with the CPU time of all threads and the peak memory.
 #include <benchmark/benchmark.h>
 
-#include <map>
+#include <atomic>
 
 #include "bench/Measure.h"
 #include "engine/uColorization.h"
@@ -11,22 +11,18 @@
 
 namespace {
 
-const fasttest::TProject& Project(int w, int h) {
-  static std::map<std::pair<int, int>, fasttest::TProject> cache;
-  auto it = cache.find({w, h});
-  if (it == cache.end()) it = cache.emplace(std::pair{w, h}, fasttest::PhotoProject(w, h)).first;
-  return it->second;
-}
-
 void BM_FastColorize(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const bool denoise = state.range(2) != 0;
-  const fasttest::TProject& p = Project(w, h);
+  const fasttest::TProject& p = fasttest::CachedPhotoProject(w, h);
   std::size_t marked = 0;
   for (std::size_t i = 0; i < p.Marks.PixelCount(); ++i) marked += p.Marks.Bits()[i] != 0;
+  // As the Process command runs it: with a cancel flag, never raised.
+  const std::atomic<bool> cancel{false};
   for (auto _ : state) {
     bench::TMeasure m;
     TColorization colorization(p.Source);
+    colorization.SetCancelFlag(&cancel);
     colorization.SetBlendFactor(4);
     colorization.SetRelevanceFactor(3);
     colorization.SetDenoise(denoise);

@@ -5,31 +5,56 @@
 #include <map>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "Version.h"
 #include "cli/Cli.h"
 #include "cli/Signals.h"
+#include "platform/SettingsTable.h"
 
 namespace {
 
-const char* kUsage =
-    "Usage: tintavo-cli COMMAND [OPTIONS] ARGS\n"
-    "\n"
-    "Commands:\n"
-    "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
-    "           [--block-size N] [--quality Q] SOURCE [MARKS] OUTPUT\n"
-    "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
-    "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
-    "  convert INPUT OUTPUT [--quality Q]\n"
-    "      Read a picture or project and write it by OUTPUT's extension.\n"
-    "  pack PICTURE MARKS OUT.tnv\n"
-    "      Make a project from a picture and a marks picture.\n"
-    "  unpack IN.tnv PICTURE MARKS\n"
-    "      Write a project's picture and marks (a .bmp keeps the marks' alpha).\n"
-    "\n"
-    "Options:\n"
-    "  --help       show this help\n"
-    "  --version    show the version\n";
+// The defaults come from the settings table, as the commands take them.
+std::string Usage() {
+  using std::to_string;
+  const std::string method = settings::Method.Default == 0 ? "fast" : "slow";
+  return "Usage: tintavo-cli COMMAND [OPTIONS] ARGS\n"
+         "\n"
+         "Commands:\n"
+         "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
+         "           [--block-size N] [--quality Q] SOURCE [MARKS] OUTPUT\n"
+         "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
+         "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
+         "  convert INPUT OUTPUT [--quality Q]\n"
+         "      Read a picture or project and write it by OUTPUT's extension.\n"
+         "  pack PICTURE MARKS OUT.tnv\n"
+         "      Make a project from a picture and a marks picture.\n"
+         "  unpack IN.tnv PICTURE MARKS\n"
+         "      Write a project's picture and marks (a .bmp keeps the marks' alpha).\n"
+         "\n"
+         "Options:\n"
+         "  --method M       fast (spreads the marks' colours) or slow (optimisation); default " +
+         method +
+         "\n"
+         "  --blend N        fast: colours mix by distance^-N (higher: sharper borders); 0-9, "
+         "default " +
+         to_string(settings::BF.Default) +
+         "\n"
+         "  --relevance N    fast: a colour counts up to N times the nearest mark's distance; 0-9,"
+         " default " +
+         to_string(settings::RF.Default) +
+         "\n"
+         "  --denoise        fast: measure distances on a median-filtered picture; default off\n"
+         "  --block-size N   slow: most pixels of the half-size picture solved in one piece; "
+         "default " +
+         to_string(settings::BlockSize.Default) +
+         "\n"
+         "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +
+         to_string(settings::JPEGQuality.Default) +
+         "\n"
+         "  --help           show this help\n"
+         "  --version        show the version\n";
+}
 
 }  // namespace
 
@@ -37,12 +62,12 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   TArgs args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::fputs(kUsage, stderr);
+    std::fputs(Usage().c_str(), stderr);
     return 2;
   }
   const std::string command = args.front();
   if (command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().c_str(), stdout);
     return 0;
   }
   if (command == "--version") {
@@ -56,7 +81,7 @@ int main(int argc, char** argv) {
     if (it == commands.end()) throw EUsage("unknown command: " + command);
     for (const auto& a : args)
       if (a == "--help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
       }
     return it->second(TArgs(args.begin() + 1, args.end()));

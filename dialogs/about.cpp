@@ -13,6 +13,7 @@
 
 #include "Version.h"
 #include "platform/ConfigPaths.h"
+#include "platform/Translations.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -40,7 +41,8 @@ QLabel* Plain(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 QUrl TAboutBox::SiteUrl() {
-  return QUrl::fromLocalFile(QDir(DataFolder()).filePath("Help/index.html"));
+  return QUrl::fromLocalFile(
+      QDir(DataFolder()).filePath("Help/" + QString::fromLatin1(HelpPage(InterfaceLanguage()))));
 }
 
 QString TAboutBox::SupportAddress() {
@@ -49,7 +51,7 @@ QString TAboutBox::SupportAddress() {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutBox");
-  setWindowTitle(QStringLiteral("О программе"));
+  setWindowTitle(tr("О программе"));
   if (!AboutBox) AboutBox = this;
   OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
@@ -60,21 +62,21 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ProgramIcon->setFixedSize(65, 57);
   ProgramIcon->setAlignment(Qt::AlignCenter);
   ProductName = Plain("ProductName", QStringLiteral("Tintavo - "), panel);
-  Label2 = LinkLabel("Label2", QStringLiteral("Help/index.html"), panel);
+  Label2 = LinkLabel("Label2",
+                     QStringLiteral("Help/") + QString::fromLatin1(HelpPage(InterfaceLanguage())),
+                     panel);
   Label2->setToolTip(SiteUrl().toString());
-  Version =
-      Plain("Version",
-            QStringLiteral("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)),
-            panel);
-  Label3 =
-      Plain("Label3", QStringLiteral("Справка на французском: участники проекта Tintavo"), panel);
-  Label4 = Plain("Label4", QStringLiteral("Перевод на русский: участники проекта Tintavo"), panel);
-  auto* rights =
-      Plain(nullptr, QStringLiteral("© Участники проекта Tintavo. Все права защищены."), panel);
-  Comments = Plain("Comments", QStringLiteral("Поддержка:"), panel);
+  Version = Plain(
+      "Version", tr("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)), panel);
+  Label3 = Plain("Label3", tr("Справка на французском: участники проекта Tintavo"), panel);
+  Label4 = Plain("Label4", tr("Перевод на русский: участники проекта Tintavo"), panel);
+  auto* rights = Plain(nullptr, tr("© Участники проекта Tintavo. Все права защищены."), panel);
+  Comments = Plain("Comments", tr("Поддержка:"), panel);
   Comments->setWordWrap(true);
   Label1 = LinkLabel("Label1", SupportAddress(), panel);
   for (QLabel* link : {Label1, Label2}) link->installEventFilter(this);
+  // Without an address the line would read "Поддержка:" and nothing: it goes.
+  for (QLabel* line : {Comments, Label1}) line->setVisible(!SupportAddress().isEmpty());
 
   auto* head = new QGridLayout;
   head->addWidget(ProgramIcon, 0, 0, 3, 1, Qt::AlignTop);

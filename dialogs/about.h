@@ -16,7 +16,8 @@ class TAboutBox : public QDialog {
 
   // The product's page: the help index beside the program.
   static QUrl SiteUrl();
-  // The support address; empty, as the project has none, so that nothing is opened.
+  // The support address; empty, as the project has none, so that nothing is opened and the
+  // support line is not shown.
   static QString SupportAddress();
 
   void Label2Click();

@@ -42,7 +42,7 @@ int ChannelShift(const QString& name) {
 
 TColorDialog::TColorDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("ColorDialog");
-  setWindowTitle(QStringLiteral("Палитра цветов"));
+  setWindowTitle(tr("Палитра цветов"));
   if (!ColorDialog) ColorDialog = this;
   // FormCreate: the pack's scales for everything that follows.
   THSLRingPicker::SetScales(360, 255, 255);
@@ -71,7 +71,7 @@ TColorDialog::TColorDialog(QWidget* parent) : QDialog(parent) {
   PreviousColor->setObjectName("PreviousColor");
   PreviousColor->setFixedSize(68, 32);
   btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
-  btnCancel = MakeDialogButton(this, QStringLiteral("Отмена"), "btnCancel");
+  btnCancel = MakeDialogButton(this, tr("Отмена"), "btnCancel");
 
   auto* fields = new QGridLayout;
   const char* labels[] = {"R:", "G:", "B:"};
@@ -87,10 +87,10 @@ TColorDialog::TColorDialog(QWidget* parent) : QDialog(parent) {
   right->addSpacing(10);
   right->addLayout(fields);
   right->addSpacing(14);
-  right->addWidget(new QLabel(QStringLiteral("Текущий:"), this));
+  right->addWidget(new QLabel(tr("Текущий:"), this));
   right->addWidget(CurrentColor);
   right->addSpacing(6);
-  right->addWidget(new QLabel(QStringLiteral("Предыдущий:"), this));
+  right->addWidget(new QLabel(tr("Предыдущий:"), this));
   right->addWidget(PreviousColor);
   right->addStretch(1);
   auto* top = new QHBoxLayout;

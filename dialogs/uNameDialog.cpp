@@ -10,15 +10,15 @@ TNameDialog* NameDialog = nullptr;
 
 TNameDialog::TNameDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("NameDialog");
-  setWindowTitle(QStringLiteral("Имя"));
+  setWindowTitle(tr("Имя"));
   if (!NameDialog) NameDialog = this;
   edtName = new QLineEdit(this);
   edtName->setObjectName("edtName");
   edtName->setMinimumWidth(153);
-  auto* label = new QLabel(QStringLiteral("Имя:"), this);
+  auto* label = new QLabel(tr("Имя:"), this);
   label->setBuddy(edtName);
   btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
-  btnCancel = MakeDialogButton(this, QStringLiteral("Отмена"), "btnCancel");
+  btnCancel = MakeDialogButton(this, tr("Отмена"), "btnCancel");
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);  // Escape does the same
 

@@ -3,6 +3,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -19,9 +20,12 @@
 #include <QStackedWidget>
 #include <QValidator>
 
+#include "dialogs/HelpPage.h"
 #include "platform/ConfigPaths.h"
 #include "platform/IniFile.h"
+#include "platform/Language.h"
 #include "platform/SettingsTable.h"
+#include "platform/Translations.h"
 
 TfrmOptions* frmOptions = nullptr;
 
@@ -123,7 +127,7 @@ QString EditDefault(const QString& name) {
 TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     : QDialog(parent), iniPath_(iniPath) {
   setObjectName("frmOptions");
-  setWindowTitle(QStringLiteral("Параметры"));
+  setWindowTitle(tr("Параметры"));
   if (!frmOptions) frmOptions = this;
 
   trlOptions = new QListWidget(this);
@@ -144,25 +148,40 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   pnlGeneral->setObjectName("pnlGeneral");
   pnlGeneral->setProperty("Tag", 0);
   {
-    auto* palette = new QGroupBox(QStringLiteral(" Палитра цветов "), pnlGeneral);
-    rbHS = new QRadioButton(QStringLiteral("Палитра HS (Тон, Насыщенность)"), palette);
+    auto* palette = new QGroupBox(tr(" Палитра цветов "), pnlGeneral);
+    rbHS = new QRadioButton(tr("Палитра HS (Тон, Насыщенность)"), palette);
     rbHS->setObjectName("rbHS");
-    rbRGB = new QRadioButton(QStringLiteral("Палитра RGB (Красный, Зеленый, Синий)"), palette);
+    rbRGB = new QRadioButton(tr("Палитра RGB (Красный, Зеленый, Синий)"), palette);
     rbRGB->setObjectName("rbRGB");
     auto* pl = new QVBoxLayout(palette);
     pl->addWidget(rbHS);
     pl->addWidget(rbRGB);
 
-    auto* undo = new QGroupBox(QStringLiteral(" Система отката "), pnlGeneral);
+    auto* undo = new QGroupBox(tr(" Система отката "), pnlGeneral);
     edtUndoMem = NumericEdit("edtUndoMem", 4, 40, undo);
-    chkUndoCompr = new QCheckBox(QStringLiteral("Использовать сжатие"), undo);
+    chkUndoCompr = new QCheckBox(tr("Использовать сжатие"), undo);
     chkUndoCompr->setObjectName("chkUndoCompr");
     auto* ul = new QGridLayout(undo);
-    ul->addWidget(LabelFor(QStringLiteral("Использование памяти: "), edtUndoMem, undo), 0, 0);
+    ul->addWidget(LabelFor(tr("Использование памяти: "), edtUndoMem, undo), 0, 0);
     ul->addWidget(edtUndoMem, 0, 1);
-    ul->addWidget(new QLabel(QStringLiteral("Мб"), undo), 0, 2);
+    ul->addWidget(new QLabel(tr("Мб"), undo), 0, 2);
     ul->setColumnStretch(3, 1);
     ul->addWidget(chkUndoCompr, 1, 0, 1, 4);
+
+    // Each language by its own name, so that either reader finds theirs.
+    auto* language = new QGroupBox(tr(" Язык интерфейса "), pnlGeneral);
+    cbLanguage = new QComboBox(language);
+    cbLanguage->setObjectName("cbLanguage");
+    cbLanguage->addItem(QStringLiteral("Русский"),
+                        QString::fromLatin1(LanguageCode(TLanguage::Russian)));
+    cbLanguage->addItem(QStringLiteral("English"),
+                        QString::fromLatin1(LanguageCode(TLanguage::English)));
+    auto* later = new QLabel(tr("Вступает в силу при следующем запуске."), language);
+    later->setObjectName("lblLanguageLater");
+    later->setWordWrap(true);
+    auto* ll = new QHBoxLayout(language);
+    ll->addWidget(cbLanguage);
+    ll->addWidget(later, 1);
 
     auto* l = new QVBoxLayout(pnlGeneral);
     l->setContentsMargins(0, 0, 0, 0);
@@ -172,6 +191,8 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     row->addWidget(undo);
     row->addStretch(1);
     l->addLayout(row);
+    l->addSpacing(8);
+    l->addWidget(language);
     l->addStretch(1);
   }
   // Page "File".
@@ -179,12 +200,11 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   pnlFile->setObjectName("pnlFile");
   pnlFile->setProperty("Tag", 1);
   {
-    auto* group = new QGroupBox(QStringLiteral(" Загрузка / Сохранение "), pnlFile);
-    chkConfirmClose =
-        new QCheckBox(QStringLiteral("Подтверждать закрытие несохраненных изображений"), group);
+    auto* group = new QGroupBox(tr(" Загрузка / Сохранение "), pnlFile);
+    chkConfirmClose = new QCheckBox(tr("Подтверждать закрытие несохраненных изображений"), group);
     chkConfirmClose->setObjectName("chkConfirmClose");
     edtMRU = NumericEdit("edtMRU", 2, 32, group);
-    btnClearMRU = new QPushButton(QStringLiteral("Очистить"), group);
+    btnClearMRU = new QPushButton(tr("Очистить"), group);
     btnClearMRU->setObjectName("btnClearMRU");
     btnClearMRU->setAutoDefault(false);
     tbJPEGQ = new QSlider(Qt::Horizontal, group);
@@ -200,20 +220,20 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     auto* gl = new QGridLayout(group);
     gl->addWidget(chkConfirmClose, 0, 0, 1, 4);
     auto* mru = new QHBoxLayout;
-    mru->addWidget(LabelFor(QStringLiteral("Запоминать последние "), edtMRU, group));
+    mru->addWidget(LabelFor(tr("Запоминать последние "), edtMRU, group));
     mru->addWidget(edtMRU);
     mru->addSpacing(8);
     mru->addWidget(btnClearMRU);
     mru->addStretch(1);
     gl->addLayout(mru, 1, 0, 1, 4);
     gl->setRowMinimumHeight(2, 12);
-    gl->addWidget(new QLabel(QStringLiteral("Качество JPEG: "), group), 3, 0);
+    gl->addWidget(new QLabel(tr("Качество JPEG: "), group), 3, 0);
     gl->addWidget(tbJPEGQ, 3, 1);
     gl->addWidget(lblJPEGQ, 3, 2);
     auto* ends = new QHBoxLayout;
-    ends->addWidget(new QLabel(QStringLiteral("Низкое"), group));
+    ends->addWidget(new QLabel(tr("Низкое"), group));
     ends->addStretch(1);
-    ends->addWidget(new QLabel(QStringLiteral("Высокое"), group));
+    ends->addWidget(new QLabel(tr("Высокое"), group));
     gl->addLayout(ends, 4, 1);
     gl->setColumnStretch(3, 1);
 
@@ -227,23 +247,23 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   pnlColorization->setObjectName("pnlColorization");
   pnlColorization->setProperty("Tag", 2);
   {
-    auto* group = new QGroupBox(QStringLiteral(" Метод окраски "), pnlColorization);
-    rbFast = new QRadioButton(QStringLiteral("Быстро"), group);
+    auto* group = new QGroupBox(tr(" Метод окраски "), pnlColorization);
+    rbFast = new QRadioButton(tr("Быстро"), group);
     rbFast->setObjectName("rbFast");
-    auto* fastText = new QLabel(QStringLiteral("Быстрая окраска занимает меньше времени, чем "
-                                               "медленная, но иногда может приводить к неточным "
-                                               "результатам."),
+    auto* fastText = new QLabel(tr("Быстрая окраска занимает меньше времени, чем "
+                                   "медленная, но иногда может приводить к неточным "
+                                   "результатам."),
                                 group);
     fastText->setWordWrap(true);
     fastText->setMinimumWidth(221);
     edtBlendFactor = NumericEdit("edtBlendFactor", 1, 33, group);
     edtRelevenceFactor = NumericEdit("edtRelevenceFactor", 1, 33, group);
-    chkDenoise = new QCheckBox(QStringLiteral("Фильтр"), group);
+    chkDenoise = new QCheckBox(tr("Фильтр"), group);
     chkDenoise->setObjectName("chkDenoise");
-    rbSlow = new QRadioButton(QStringLiteral("Медленно"), group);
+    rbSlow = new QRadioButton(tr("Медленно"), group);
     rbSlow->setObjectName("rbSlow");
-    auto* slowText = new QLabel(QStringLiteral("Дает более точный результат за счет времени "
-                                               "обработки, но требует более тщательной  разметки."),
+    auto* slowText = new QLabel(tr("Дает более точный результат за счет времени "
+                                   "обработки, но требует более тщательной  разметки."),
                                 group);
     slowText->setWordWrap(true);
     slowText->setMinimumWidth(213);
@@ -254,9 +274,9 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     gl->addWidget(rbFast, 0, 0, 1, 2, Qt::AlignTop);
     gl->addWidget(fastText, 0, 2, 1, 2);
     auto* params = new QGridLayout;
-    params->addWidget(LabelFor(QStringLiteral("Коэфф.смешиваниия: "), edtBlendFactor, group), 0, 0);
+    params->addWidget(LabelFor(tr("Коэфф.смешиваниия: "), edtBlendFactor, group), 0, 0);
     params->addWidget(edtBlendFactor, 0, 1);
-    params->addWidget(LabelFor(QStringLiteral("Интенсивность: "), edtRelevenceFactor, group), 1, 0);
+    params->addWidget(LabelFor(tr("Интенсивность: "), edtRelevenceFactor, group), 1, 0);
     params->addWidget(edtRelevenceFactor, 1, 1);
     params->addWidget(chkDenoise, 2, 0, 1, 2);
     params->setColumnStretch(2, 1);
@@ -265,7 +285,7 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     gl->addWidget(rbSlow, 3, 0, 1, 2, Qt::AlignTop);
     gl->addWidget(slowText, 3, 2, 1, 2);
     auto* block = new QHBoxLayout;
-    block->addWidget(LabelFor(QStringLiteral("Размер блока: "), edtBlockSize, group));
+    block->addWidget(LabelFor(tr("Размер блока: "), edtBlockSize, group));
     block->addWidget(edtBlockSize);
     block->addStretch(1);
     gl->addLayout(block, 4, 1, 1, 3);
@@ -284,8 +304,12 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   bevel->setFrameShape(QFrame::HLine);
   bevel->setFrameShadow(QFrame::Sunken);
   btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
-  btnCancel = MakeDialogButton(this, QStringLiteral("Отмена"), "btnCancel");
-  btnHelp = MakeDialogButton(this, QStringLiteral("Помощь"), "btnHelp");
+  btnCancel = MakeDialogButton(this, tr("Отмена"), "btnCancel");
+  btnHelp = MakeDialogButton(this, tr("Помощь"), "btnHelp");
+  connect(btnHelp, &QPushButton::clicked, this, [this] {
+    OpenHelpPage(this, QString::fromLatin1(HelpPage(InterfaceLanguage())),
+                 QStringLiteral("options"));
+  });
 
   auto* top = new QHBoxLayout;
   top->addWidget(trlOptions);
@@ -338,6 +362,9 @@ QString TfrmOptions::IniPath() const {
 
 void TfrmOptions::FormCreate() {
   const TIniFile ini(IniPath().toStdString());
+  // Without a language of its own in the file, the one this start speaks.
+  loadedLanguage_ = StoredLanguage().value_or(LanguageCode(InterfaceLanguage()));
+  cbLanguage->setCurrentIndex(cbLanguage->findData(QString::fromStdString(loadedLanguage_)));
   for (const TOptionControl& c : kControls) {
     QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
     if (c.SecondName) {
@@ -367,7 +394,9 @@ void TfrmOptions::FormCreate() {
 void TfrmOptions::btnOKClick() {
   TIniFile ini(IniPath().toStdString());
   // One load and one save: the file gets all eleven keys or, when the write fails, none.
-  ini.Update([this](TIniText& t) {
+  // The language is written only when the user changed the choice.
+  const std::string language = LanguageChoice();
+  ini.Update([&](TIniText& t) {
     for (const TOptionControl& c : kControls) {
       const QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
       if (c.SecondName) {
@@ -381,7 +410,20 @@ void TfrmOptions::btnOKClick() {
         WriteSetting(t, c.Setting, slider->value());
       }
     }
+    if (language != loadedLanguage_) t.SetValue(kLanguageSection, kLanguageKey, language);
   });
+  loadedLanguage_ = language;
+}
+
+std::optional<std::string> TfrmOptions::StoredLanguage() const {
+  const TIniFile ini(IniPath().toStdString());
+  if (const auto stored = LanguageFromCode(ini.ReadString(kLanguageSection, kLanguageKey, "")))
+    return LanguageCode(*stored);
+  return std::nullopt;
+}
+
+std::string TfrmOptions::LanguageChoice() const {
+  return cbLanguage->currentData().toString().toStdString();
 }
 
 void TfrmOptions::OKClicked() {

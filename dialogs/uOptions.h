@@ -7,9 +7,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -61,6 +64,8 @@ class TfrmOptions : public QDialog {
   double BlendFactor() const;
   int RelevanceFactor() const;
   int BlockSize() const;
+  // The interface language chosen ("ru" or "en"), which the next start takes.
+  std::string LanguageChoice() const;
 
   QListWidget* trlOptions = nullptr;
   QStackedWidget* pnlPages = nullptr;
@@ -82,6 +87,7 @@ class TfrmOptions : public QDialog {
   QLineEdit* edtRelevenceFactor = nullptr;
   QCheckBox* chkDenoise = nullptr;
   QLineEdit* edtBlockSize = nullptr;
+  QComboBox* cbLanguage = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
   QPushButton* btnHelp = nullptr;
@@ -92,6 +98,10 @@ class TfrmOptions : public QDialog {
 
  private:
   void OKClicked();
+  // The language the settings file holds, if any.
+  std::optional<std::string> StoredLanguage() const;
+  // The choice as loaded or last written.
+  std::string loadedLanguage_;
   QString iniPath_;
 };
 

@@ -13,7 +13,7 @@
 
 TNewProjectDlg::TNewProjectDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("NewProjectDlg");
-  setWindowTitle(QStringLiteral("Новый проект"));
+  setWindowTitle(tr("Новый проект"));
 
   auto* frame = new QFrame(this);
   frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -33,18 +33,18 @@ TNewProjectDlg::TNewProjectDlg(QWidget* parent) : QDialog(parent) {
   auto* fl = new QGridLayout(frame);
   fl->setContentsMargins(8, 8, 8, 8);
   fl->setHorizontalSpacing(0);
-  fl->addWidget(new QLabel(QStringLiteral("Исходное изображение"), frame), 0, 0, 1, 2);
+  fl->addWidget(new QLabel(tr("Исходное изображение"), frame), 0, 0, 1, 2);
   fl->addWidget(edtSrc, 1, 0);
   fl->addWidget(btnLoadSrc, 1, 1);
   fl->setRowMinimumHeight(2, 88);
-  fl->addWidget(new QLabel(QStringLiteral("Формат (дополнительно)"), frame), 3, 0, 1, 2);
+  fl->addWidget(new QLabel(tr("Формат (дополнительно)"), frame), 3, 0, 1, 2);
   fl->addWidget(edtMark, 4, 0);
   fl->addWidget(btnLoadMark, 4, 1);
   fl->setRowStretch(5, 1);
 
   OKBtn = MakeDialogButton(this, QStringLiteral("OK"), "OKBtn", true);
-  CancelBtn = MakeDialogButton(this, QStringLiteral("Отмена"), "CancelBtn");
-  HelpBtn = MakeDialogButton(this, QStringLiteral("Справка"), "HelpBtn");
+  CancelBtn = MakeDialogButton(this, tr("Отмена"), "CancelBtn");
+  HelpBtn = MakeDialogButton(this, tr("Справка"), "HelpBtn");
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);  // Escape does the same
   connect(btnLoadSrc, &QPushButton::clicked, this, [this] { btnLoadSrcClick(); });
@@ -55,7 +55,7 @@ TNewProjectDlg::TNewProjectDlg(QWidget* parent) : QDialog(parent) {
   OpenPictureDialog->setOption(QFileDialog::DontUseNativeDialog);
   OpenPictureDialog->setFileMode(QFileDialog::ExistingFile);
   OpenPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenPictureDialog->setNameFilters({"Все изображения (*.bmp *.jpg *.jpeg *.png)",
+  OpenPictureDialog->setNameFilters({tr("Все изображения") + " (*.bmp *.jpg *.jpeg *.png)",
                                      "Bitmaps (*.bmp)", "JPEG (*.jpg *.jpeg)", "PNG (*.png)"});
 
   auto* buttons = new QHBoxLayout;

@@ -61,6 +61,7 @@ TMDIChild::TMDIChild(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(paren
     for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
 
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
 
@@ -100,6 +101,7 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
 
   ImgView->ClearLayers();
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  WatchMarksLayer();
   MarksLayer->Bitmap.SetSize(Picture().Width(), Picture().Height());
   if (marks) MarksLayer->Bitmap.Assign(marks);
   MarksLayer->Bitmap.DrawMode = TDrawMode::dmBlend;
@@ -110,6 +112,13 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
   ImgView->Changed();
+  if (host_) host_->PictureChanged(*this);
+}
+
+void TMDIChild::WatchMarksLayer() {
+  MarksLayer->OnChanged = [this](const TRect& area) {
+    if (host_) host_->MarksChanged(*this, area);
+  };
 }
 
 void TMDIChild::SetFileName(const QString& path) {
@@ -140,7 +149,7 @@ void TMDIChild::SuggestSaveName() {
 void TMDIChild::ZoomStepped() {
   ImgView->SetScale(ZoomLevels[ZoomIndex]);
   UpdateCaption();
-  FitToImage();
+  FitToImage(false);
   SyncZoomCombo();
 }
 
@@ -164,19 +173,30 @@ void TMDIChild::SyncZoomCombo() {
 }
 
 void TMDIChild::FitToImage() {
+  FitToImage(true);
+}
+
+void TMDIChild::FitToImage(bool moveInside) {
   if (isMaximized()) return;
   const QSize client(int(std::lrint(Picture().Width() * double(ZoomLevels[ZoomIndex]))),
                      int(std::lrint(Picture().Height() * double(ZoomLevels[ZoomIndex]))));
   // The frame's share of the window stays; the client area takes the picture's size.
   const QSize frame = size() - (widget() ? widget()->size() : size());
   QSize full = client + frame;
+  QPoint pos = geometry().topLeft();
   if (host_) {
     const QSize room = host_->FreeArea();
-    const QPoint pos = geometry().topLeft();
+    if (moveInside) {
+      // A window the area placed near its edge (or one moved partly out) comes in whole
+      // rather than squeezed, with scroll bars where the picture is larger than the area.
+      full = full.boundedTo(room);
+      pos.setX(std::max(0, std::min(pos.x(), room.width() - full.width())));
+      pos.setY(std::max(0, std::min(pos.y(), room.height() - full.height())));
+    }
     if (pos.y() + full.height() > room.height()) full.setHeight(room.height() - pos.y());
     if (pos.x() + full.width() > room.width()) full.setWidth(room.width() - pos.x());
   }
-  resize(full.expandedTo(minimumSizeHint().boundedTo(QSize(120, 60))));
+  setGeometry(QRect(pos, full.expandedTo(minimumSizeHint().boundedTo(QSize(120, 60)))));
 }
 
 void TMDIChild::ClearMarks() {
@@ -275,11 +295,12 @@ void TMDIChild::UpdateUndoCommands() {
 
 void TMDIChild::ShowBrushOutline(int bx, int by) {
   if (!OutlineLayer || !host_ || !host_->Brush()) return;
-  const TBitmap32& dab = host_->Brush()->Dab;
-  if (!OutlineLayer->Bitmap.SamePixels(dab)) {
-    OutlineLayer->Bitmap.Assign(&dab);
-    OutlineLayer->Changed();
-  }
+  const TShapeBrush& brush = *host_->Brush();
+  const TBitmap32& dab = brush.Dab;
+  // The silhouette follows the size and the shape; of the colour only whether it is clear.
+  OutlineLayer->SetDab(dab, std::uint64_t(std::uint32_t(brush.Size)) << 2 |
+                                std::uint64_t(brush.Shape == ShapeSquare) << 1 |
+                                std::uint64_t(brush.Color != 0));
   const int left = bx - dab.Width() / 2, top = by - dab.Height() / 2;
   OutlineLayer->SetLocation({left, top, left + dab.Width(), top + dab.Height()});
   OutlineLayer->SetVisible(true);

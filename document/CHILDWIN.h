@@ -71,6 +71,9 @@ class TMDIChild : public QMdiSubWindow {
   void ZoomIn();
   void ZoomOut();
   void SetZoom(float scale);
+  // The window's client area takes the picture's size at the current zoom, no larger than
+  // the host's free area, and the window moves (up and left) as far as it needs to lie
+  // wholly inside that area. A zoom step only shrinks it to what is left of the area.
   void FitToImage();
   void ClearMarks();
   void SetToolCursor();
@@ -124,10 +127,13 @@ class TMDIChild : public QMdiSubWindow {
   void FormActivate();
   void PaintStage(QPainter& p, const QRect& area);
   void ZoomStepped();
+  void FitToImage(bool moveInside);
   bool CompressUndo() const;
   // Shows the marks after an undo or redo step changed the given part of them.
   void MarksRestored(const TRect& changed);
   void ReadUndoLimit();
+  // Every change of the marks layer reaches the host.
+  void WatchMarksLayer();
   TDocumentHost* host_ = nullptr;
   // The press under way activated the window (it paints nothing), and its release is not
   // the tools' either.

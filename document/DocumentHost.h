@@ -67,4 +67,12 @@ class TDocumentHost {
   virtual void ZoomChanged(TMDIChild& doc) = 0;
   // A mouse press on the document's picture (which may be what activates it).
   virtual void DocumentPressed(TMDIChild& doc) = 0;
+  // The marks changed within a rectangle of picture coordinates (a stroke's piece, a
+  // replaced colour, an undo or redo, an import, pasted strokes, a clearing), or the
+  // document took a new picture. A host that shows nothing of them need not listen.
+  virtual void MarksChanged(TMDIChild& doc, const TRect& area) {
+    (void)doc;
+    (void)area;
+  }
+  virtual void PictureChanged(TMDIChild& doc) { (void)doc; }
 };

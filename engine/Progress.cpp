@@ -1,6 +1,8 @@
 #include "engine/Progress.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -9,9 +11,40 @@
 
 TfrmProgress* frmProgress = nullptr;
 
+namespace {
+
+// Swallows what the user does while it is installed on the application: presses, moves,
+// keys, the wheel and requests to close a window. Releases pass, so that no button or key
+// stays down for the widgets that follow them.
+class TInputHold : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::TabletPress:
+      case QEvent::TouchBegin:
+      case QEvent::DragEnter:
+      case QEvent::Drop:
+      case QEvent::Close:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
 TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
   setObjectName("frmProgress");
-  setWindowTitle(QStringLiteral("Окрашивание..."));
+  setWindowTitle(tr("Окрашивание..."));
   if (!frmProgress) frmProgress = this;
 
   ProgressBar = new QProgressBar(this);
@@ -22,7 +55,7 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(16);
   ProgressBar->setMinimumWidth(377);
-  btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+  btnCancel = new QPushButton(tr("Отмена"), this);
   btnCancel->setObjectName("btnCancel");
   btnCancel->setMinimumSize(75, 25);
   btnCancel->setAutoDefault(false);
@@ -67,7 +100,23 @@ void TfrmProgress::btnCancelClick() {
 void TfrmProgress::Finish() {
   Timer->stop();
   finished_ = true;
+  if (waiting_) waiting_->quit();
   QDialog::done(QDialog::Accepted);
+}
+
+bool TfrmProgress::WaitBeforeShowing(int ms) {
+  if (!finished_ && ms > 0) {
+    TInputHold hold;
+    qApp->installEventFilter(&hold);
+    QEventLoop loop;
+    waiting_ = &loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    waiting_ = nullptr;
+    qApp->removeEventFilter(&hold);
+    if (!finished_) TimerTimer();
+  }
+  return finished_;
 }
 
 int TfrmProgress::exec() {

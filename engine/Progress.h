@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QEventLoop;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -28,6 +29,12 @@ class TfrmProgress : public QDialog {
   // modal loop runs, it makes the next exec() return at once.
   void Finish();
 
+  // Waits up to ms for the worker's end before the dialog shows, the window repainting and
+  // every other window's input held back meanwhile (nothing may change what the run reads).
+  // True when the worker ended within the wait; otherwise the bar is brought up to date
+  // for showing.
+  bool WaitBeforeShowing(int ms);
+
   int exec() override;
   // Escape and a close from the window frame act as Cancel while a job runs: nothing may read
   // the job's result before its worker has ended.
@@ -39,6 +46,7 @@ class TfrmProgress : public QDialog {
 
  private:
   bool finished_ = false;
+  QEventLoop* waiting_ = nullptr;
 };
 
 // The application's progress dialog (made at start-up), or null.

@@ -46,7 +46,8 @@ void TColorizeThread::OnTerminate() {
   if (dialog) dialog->Finish();
 }
 
-bool RunColorizeJob(TColorize& job, TfrmProgress* progress, std::function<void(TColorize&)> work) {
+bool RunColorizeJob(TColorize& job, TfrmProgress* progress, std::function<void(TColorize&)> work,
+                    int showAfterMs) {
   TfrmProgress* dialog = progress ? progress : frmProgress;
   TColorizeThread worker(true, dialog);
   worker.Job = &job;
@@ -55,7 +56,7 @@ bool RunColorizeJob(TColorize& job, TfrmProgress* progress, std::function<void(T
   if (dialog) {
     dialog->Start();
     dialog->Job = &job;
-    dialog->exec();
+    if (!dialog->WaitBeforeShowing(showAfterMs)) dialog->exec();
     dialog->Job = nullptr;
   }
   worker.WaitFor();

@@ -43,8 +43,9 @@ class TColorizeThread : public QObject {
   bool terminated_ = false;
 };
 
-// The whole slow request around the job: worker started, progress dialog shown modally until
-// the worker ends, worker released. Returns false when the job was cancelled. An error raised
-// by the run is rethrown here, on the user-interface thread.
+// The whole request around the job: worker started, progress dialog shown modally until
+// the worker ends, worker released. With showAfterMs the dialog shows only once the run has
+// taken that long (see TfrmProgress::WaitBeforeShowing). Returns false when the job was
+// cancelled. An error raised by the run is rethrown here, on the user-interface thread.
 bool RunColorizeJob(TColorize& job, TfrmProgress* progress = nullptr,
-                    std::function<void(TColorize&)> work = nullptr);
+                    std::function<void(TColorize&)> work = nullptr, int showAfterMs = 0);

@@ -1,3 +1,3 @@
 #include "engine/uBlend.h"
 
-std::int32_t RelevanceFactor = 3;
+std::atomic<std::int32_t> RelevanceFactor{3};

@@ -2,14 +2,16 @@
 // nearest first), the acceptance test, and the final mixing by distance.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
 #include "engine/uBlendItem.h"
 
 // Shared by every record of every colorizer; initially 3. A second or third chroma is
-// accepted only up to RelevanceFactor times the distance of the nearest one.
-extern std::int32_t RelevanceFactor;
+// accepted only up to RelevanceFactor times the distance of the nearest one. Atomic: the
+// preview's thread sets and reads it while Process may do the same.
+extern std::atomic<std::int32_t> RelevanceFactor;
 
 // The weight of an item at distance d > 0: d to the power -blendFactor, in extended
 // precision, kept as a double.

@@ -388,7 +388,10 @@ void TColorization::Propagate() {
     const TChroma chroma = link.Chroma();
     if (fastrecord::TryAdd(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
   };
+  const std::atomic<bool>* cancel = cancel_;
   while (queue.PopLevel(PrefetchAhead, serve)) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) [[unlikely]]
+      throw EColorizationCancelled();
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstddef>
@@ -20,6 +21,12 @@
 class EColorizationError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A run stopped through its cancel flag; it leaves no result.
+class EColorizationCancelled : public std::runtime_error {
+ public:
+  EColorizationCancelled() : std::runtime_error("The colorization was cancelled") {}
 };
 
 // Allocator for the large per-pixel arrays, cache-line aligned. With hugePages, blocks of
@@ -231,6 +238,9 @@ class TColorization {
   void SetRelevanceFactor(int value) { RelevanceFactor = value; }
   // Step costs from the median-filtered luminance (on) or the luminance itself (off).
   void SetDenoise(bool on);
+  // Looked at between distance levels: once it is set, the run stops and ColorizeBitmap
+  // or ColorizePlanes throws EColorizationCancelled. Null (the default) never cancels.
+  void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
 
   // A new picture of the source's size. Marks pixels outside the source are ignored;
   // source pixels outside the marks count as unmarked.
@@ -294,6 +304,7 @@ class TColorization {
   double BlendFactor = 4.0;
 
   bool denoise_ = false;
+  const std::atomic<bool>* cancel_ = nullptr;
   std::size_t stripStride_ = 0;  // records per strip
   std::ptrdiff_t upStep_[4] = {}, downStep_[4] = {};
   // The relevance factor, read at the start of a run.

@@ -36,7 +36,8 @@ bool KnownHeaderSize(std::uint32_t size) {
   }
 }
 
-// OS/2 2.x headers give codes 3 and 4 other meanings than Windows does.
+// OS/2 2.x headers give codes 3 and 4 other meanings than Windows does. Run-length codes
+// are read for the one bit depth each is made for.
 void CheckCompression(std::uint32_t compression, bool os2, int bpp) {
   const char* name = nullptr;
   switch (compression) {
@@ -53,11 +54,13 @@ void CheckCompression(std::uint32_t compression, bool os2, int bpp) {
         Fail("bit-field masks need 16 or 32 bits per pixel, not " + std::to_string(bpp));
       return;
     case BI_RLE8:
-      name = "RLE8";
-      break;
-    case BI_RLE4:
-      name = "RLE4";
-      break;
+    case BI_RLE4: {
+      const int wanted = compression == BI_RLE8 ? 8 : 4;
+      if (bpp != wanted)
+        Fail(std::string(compression == BI_RLE8 ? "RLE8" : "RLE4") + " compression needs " +
+             std::to_string(wanted) + " bits per pixel, not " + std::to_string(bpp));
+      return;
+    }
     case BI_JPEG:
       name = os2 ? "RLE24" : "JPEG";
       break;
@@ -68,7 +71,7 @@ void CheckCompression(std::uint32_t compression, bool os2, int bpp) {
       Fail("unknown compression method " + std::to_string(compression));
   }
   Fail(std::string(name) +
-       " compression is not supported (only uncompressed BMP files can be read)");
+       " compression is not supported (only uncompressed and RLE BMP files can be read)");
 }
 
 // One colour channel given by a bit-field mask, scaled to 0..255.
@@ -134,6 +137,78 @@ void DecodeRow(const TBmpLayout& b, const TChannel* ch, const std::uint8_t* src,
   }
 }
 
+bool IsRle(std::uint32_t compression) {
+  return compression == BI_RLE8 || compression == BI_RLE4;
+}
+
+// Run-length coded pixels (RLE8, RLE4), bottom row first: runs of one index (RLE4: two
+// alternating), literal runs padded to 16 bits, and the escapes end of line, end of
+// bitmap and delta. Pixels the codes never reach keep the black bmp starts with. A code
+// that would reach outside the picture, or data that end before the end-of-bitmap code
+// while rows remain, make the file an error. Encoders (ImageMagick among them) code the
+// padding of each row as pixels too: a row may run on to its stored width, rounded up to
+// 32 bits as in an uncompressed file, and those pixels are dropped.
+void DecodeRle(const TBmpLayout& b, TInStream& in, std::uint64_t available, TBitmap32& bmp) {
+  const bool rle4 = b.compression == BI_RLE4;
+  const std::int64_t w = b.width, h = b.height;
+  const std::int64_t stored = (w * b.bpp + 31) / 32 * 32 / b.bpp;
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
+  in.ReadExact(data.data(), data.size(), "pixel data");
+  std::size_t at = 0;
+  std::int64_t x = 0, y = 0;  // y counts rows from the bottom
+  auto outside = [](const char* what) {
+    Fail(std::string("the RLE data is damaged (") + what + " reaches outside the picture)");
+  };
+  auto put = [&](std::uint8_t index) {
+    if (x < w) bmp.ScanLine(int(h - 1 - y))[x] = b.palette[index];
+    ++x;
+  };
+  while (true) {
+    if (data.size() - at < 2) {
+      if (y >= h) return;  // every row is complete; only the end-of-bitmap code is missing
+      Fail("the file is truncated (RLE data ends before the end-of-bitmap code)");
+    }
+    const std::uint8_t count = data[at], value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      if (y >= h || x + count > stored) outside("a run");
+      for (int i = 0; i < count; ++i)
+        put(rle4 ? std::uint8_t((i & 1) ? value & 15 : value >> 4) : value);
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        if (y >= h) outside("an end of line");
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of bitmap
+        return;
+      case 2: {  // delta: right and up
+        if (data.size() - at < 2) Fail("the file is truncated (RLE data ends inside a delta code)");
+        const std::int64_t dx = data[at], dy = data[at + 1];
+        at += 2;
+        if (x + dx > stored || y + dy >= h) outside("a delta");
+        x += dx;
+        y += dy;
+        break;
+      }
+      default: {  // a literal run of `value` pixels
+        const std::size_t bytes = rle4 ? (std::size_t(value) + 1) / 2 : value;
+        const std::size_t padded = (bytes + 1) & ~std::size_t(1);
+        if (data.size() - at < padded)
+          Fail("the file is truncated (RLE data ends inside a literal run)");
+        if (y >= h || x + value > stored) outside("a literal run");
+        const std::uint8_t* src = data.data() + at;
+        for (int i = 0; i < value; ++i)
+          put(rle4 ? std::uint8_t((i & 1) ? src[i / 2] & 15 : src[i / 2] >> 4) : src[i]);
+        at += padded;
+        break;
+      }
+    }
+  }
+}
+
 TBitmap32 ReadBmp(TInStream& in, TBmpSource source) {
   std::uint8_t fh[14];
   in.ReadExact(fh, sizeof fh, "file header");
@@ -187,6 +262,8 @@ TBitmap32 ReadBmp(TInStream& in, TBmpSource source) {
   }
   CheckCompression(b.compression, os2, b.bpp);
   if (b.width < 0) Fail("the width is negative (" + std::to_string(b.width) + ")");
+  if (b.topDown && IsRle(b.compression))
+    Fail("an RLE-compressed BMP file cannot be stored top-down (its height is negative)");
   CheckBitmapSize(b.width, b.height);
 
   // Bit-field masks: inside V2 and larger headers, else right after the info header.
@@ -233,10 +310,11 @@ TBitmap32 ReadBmp(TInStream& in, TBmpSource source) {
   pos += entries * entrySize;
 
   // Pixel rows, each padded to 4 bytes; the last row may come without its padding.
+  const bool rle = IsRle(b.compression);
   const std::uint64_t w = std::uint64_t(b.width), h = std::uint64_t(b.height);
   const std::uint64_t stride = (w * std::uint64_t(b.bpp) + 31) / 32 * 4;
   const std::uint64_t rowBytes = (w * std::uint64_t(b.bpp) + 7) / 8;
-  const std::uint64_t needed = h ? stride * (h - 1) + rowBytes : 0;
+  const std::uint64_t needed = h && !rle ? stride * (h - 1) + rowBytes : 0;
   std::uint64_t available;
   if (source == TBmpSource::File) {
     if (offBits > pos) {
@@ -254,6 +332,19 @@ TBitmap32 ReadBmp(TInStream& in, TBmpSource source) {
     available = std::min(declared, in.Remaining());
   }
   if (available < needed) Fail("the file is truncated (pixel data shorter than its header says)");
+
+  if (rle) {
+    // A few bytes of codes may leave most of a picture black, but not a picture of
+    // gigabytes: no encoder packs more than a thousand pixels into a byte.
+    constexpr std::uint64_t kMostPixelsPerByte = 1024;
+    if (w * h > (std::uint64_t(1) << 20) && w * h > kMostPixelsPerByte * available)
+      Fail("the RLE data (" + std::to_string(available) + " bytes) is far too short for a " +
+           std::to_string(w) + " x " + std::to_string(h) + " picture");
+    TBitmap32 bmp(static_cast<int>(w), static_cast<int>(h), clBlack32);
+    DecodeRle(b, in, available, bmp);
+    // A record ends where its declared data end, wherever the codes stopped.
+    return bmp;
+  }
 
   const TChannel channels[4] = {TChannel(b.masks[0]), TChannel(b.masks[1]), TChannel(b.masks[2]),
                                 TChannel(b.masks[3])};

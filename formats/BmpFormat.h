@@ -1,5 +1,6 @@
-// Windows bitmaps: the reader takes every uncompressed variant, the writer produces the
-// picture record of a project (32 bits per pixel, alpha kept, bottom row first).
+// Windows bitmaps: the reader takes every uncompressed variant and the run-length coded ones
+// (RLE8, RLE4); the writer produces the picture record of a project (32 bits per pixel,
+// alpha kept, bottom row first).
 #pragma once
 
 #include <cstdint>

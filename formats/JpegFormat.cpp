@@ -1,5 +1,6 @@
 #include "formats/JpegFormat.h"
 
+#include "formats/ExifOrientation.h"
 #include "formats/JpegLayout.h"
 
 // clang-format off
@@ -180,9 +181,59 @@ bool IsCmyk(J_COLOR_SPACE cs) {
   return cs == JCS_CMYK || cs == JCS_YCCK;
 }
 
-// Decodes into rows (one pointer per row, width pixels each); cmykRow holds 4·width
-// bytes for CMYK files, which libjpeg cannot turn into RGB itself.
-bool JpegReadPixels(TJpegRead* r, TColor32** rows, JSAMPLE* cmykRow) {
+// Rows decoded this many at a time into a strip are placed in a turned or mirrored picture
+// together: a quarter turn then writes 128 bytes of each upright row at once, whole cache
+// lines (16 rows placed measurably slower, 64 no faster).
+constexpr int StripRows = 32;
+
+// Where decoded rows go. Upright files are decoded straight into the picture (Strip null);
+// the others into Strip, StripRows rows of Width pixels, placed in Picture by Map.
+struct TRowTarget {
+  TColor32* Picture;
+  TColor32* Strip;
+  TOrientationMap Map;
+  int Width;
+  bool Turned;
+};
+
+// Down a stored column of the strip: along an upright row, forwards or backwards.
+template <int Step>
+void PlaceColumns(const TColor32* strip, std::ptrdiff_t w, int rows, TColor32* out,
+                  const TOrientationMap& map, int firstRow) {
+  for (std::ptrdiff_t x = 0; x < w; ++x) {
+    TColor32* d = out + map(x, firstRow);
+    const TColor32* s = strip + x;
+    for (int k = 0; k < rows; ++k) d[Step * k] = s[k * w];
+  }
+}
+
+void PlaceStrip(const TRowTarget& t, int firstRow, int rows) {
+  const std::ptrdiff_t w = t.Width;
+  if (t.Turned) {
+    if (t.Map.StepY > 0)
+      PlaceColumns<1>(t.Strip, w, rows, t.Picture, t.Map, firstRow);
+    else
+      PlaceColumns<-1>(t.Strip, w, rows, t.Picture, t.Map, firstRow);
+    return;
+  }
+  for (int k = 0; k < rows; ++k) {
+    const TColor32* s = t.Strip + k * w;
+    if (t.Map.StepX > 0)
+      std::copy(s, s + w, t.Picture + t.Map(0, firstRow + k));
+    else
+      std::reverse_copy(s, s + w, t.Picture + t.Map(w - 1, firstRow + k));
+  }
+}
+
+// The buffer a decoded row y goes to.
+TColor32* RowBuffer(const TRowTarget& t, int y) {
+  return t.Strip ? t.Strip + std::ptrdiff_t(y % StripRows) * t.Width
+                 : t.Picture + std::ptrdiff_t(y) * t.Width;
+}
+
+// Decodes into the target; cmykRow holds 4·width bytes for CMYK files, which libjpeg cannot
+// turn into RGB itself.
+bool JpegReadPixels(TJpegRead* r, const TRowTarget* target, JSAMPLE* cmykRow) {
   if (setjmp(r->err.jump)) return false;
   j_decompress_ptr c = &r->cinfo;
   const bool cmyk = IsCmyk(c->jpeg_color_space);
@@ -191,11 +242,11 @@ bool JpegReadPixels(TJpegRead* r, TColor32** rows, JSAMPLE* cmykRow) {
   // Photoshop writes CMYK inverted and marks it with its Adobe segment.
   const bool inverted = c->saw_Adobe_marker;
   while (c->output_scanline < c->output_height) {
-    const JDIMENSION y = c->output_scanline;
-    JSAMPROW row = cmyk ? cmykRow : reinterpret_cast<JSAMPROW>(rows[y]);
+    const int y = int(c->output_scanline);
+    TColor32* out = RowBuffer(*target, y);
+    JSAMPROW row = cmyk ? cmykRow : reinterpret_cast<JSAMPROW>(out);
     if (jpeg_read_scanlines(c, &row, 1) != 1) ERREXIT(c, JERR_INPUT_EOF);
     if (cmyk) {
-      TColor32* out = rows[y];
       for (JDIMENSION x = 0; x < c->output_width; ++x) {
         unsigned cc = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2],
                  k = cmykRow[4 * x + 3];
@@ -209,6 +260,8 @@ bool JpegReadPixels(TJpegRead* r, TColor32** rows, JSAMPLE* cmykRow) {
                          std::uint8_t((yy * k + 127) / 255));
       }
     }
+    if (target->Strip && (y % StripRows == StripRows - 1 || y + 1 == int(c->output_height)))
+      PlaceStrip(*target, y - y % StripRows, y % StripRows + 1);
   }
   jpeg_finish_decompress(c);
   return true;
@@ -319,13 +372,21 @@ TBitmap32 ReadJpeg(TInStream& in) {
                          std::to_string(int(c.num_components)) + " components)");
   }
   // Left unset: the decoder writes every row, and a file that fails half-way costs only
-  // the memory of the rows it reached.
+  // the memory of the rows it reached (of every row, once a quarter-turned photo has its
+  // first strip). Turned photos are read upright, as viewers show them.
+  const int width = int(c.image_width), height = int(c.image_height);
+  const int orientation = layout.Orientation;
   TBitmap32 bmp;
-  bmp.SetSizeUnset(int(c.image_width), int(c.image_height));
-  std::vector<TColor32*> rows(c.image_height);
-  for (JDIMENSION y = 0; y < c.image_height; ++y) rows[y] = bmp.ScanLine(int(y));
-  std::vector<JSAMPLE> cmykRow(IsCmyk(c.jpeg_color_space) ? std::size_t(c.image_width) * 4 : 0);
-  if (!JpegReadPixels(r.get(), rows.data(), cmykRow.data())) ReadFailure(*r);
+  if (SwapsSides(orientation))
+    bmp.SetSizeUnset(height, width);
+  else
+    bmp.SetSizeUnset(width, height);
+  std::vector<TColor32> strip(orientation != 1 ? std::size_t(width) * StripRows : 0);
+  const TRowTarget target{bmp.Bits(), strip.empty() ? nullptr : strip.data(),
+                          OrientationMap(orientation, width, height), width,
+                          SwapsSides(orientation)};
+  std::vector<JSAMPLE> cmykRow(IsCmyk(c.jpeg_color_space) ? std::size_t(width) * 4 : 0);
+  if (!JpegReadPixels(r.get(), &target, cmykRow.data())) ReadFailure(*r);
   return bmp;
 }
 

@@ -7,7 +7,10 @@
 #include "platform/gr32/GR32.h"
 
 // An opaque picture. Grey, YCbCr, RGB, CMYK and YCCK files are read; a truncated or
-// corrupt file is an error (libjpeg would only warn and pad the picture with grey).
+// corrupt file is an error (libjpeg would only warn and pad the picture with grey). A photo
+// with an EXIF orientation comes upright, turned or mirrored as viewers show it (damaged
+// EXIF data counts as upright); the picture no longer needs the orientation, and
+// WriteJpeg writes none.
 // Throws EFormatError or EBitmapError.
 TBitmap32 ReadJpeg(TInStream& in);
 

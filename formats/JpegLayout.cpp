@@ -1,5 +1,7 @@
 #include "formats/JpegLayout.h"
 
+#include "formats/ExifOrientation.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -77,15 +79,13 @@ int NextMarker(TByteReader& r) {
 // After a scan header: the marker that ends its entropy-coded data (stuffed zeros and
 // restart markers belong to the data).
 int SkipEntropyData(TByteReader& r) {
-  for (;;) {
-    if (!r.SkipPastFF()) return -1;
-    int c;
-    do c = r.Get();
-    while (c == 0xFF);
-    if (c == 0 || (c >= 0xD0 && c <= 0xD7)) continue;
-    return c;
-  }
+  int c;
+  do c = NextMarker(r);
+  while (c >= 0xD0 && c <= 0xD7);
+  return c;
 }
+
+constexpr std::uint8_t ExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 bool IsFrameMarker(int m) {
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
@@ -135,6 +135,7 @@ TJpegLayout ReadJpegLayout(TInStream& in) {
   TByteReader r(in);
   if (r.Get() != 0xFF || r.Get() != 0xD8) return layout;
   std::vector<std::uint8_t> segment(65535);
+  bool sawExif = false;
   int marker = NextMarker(r);
   while (marker >= 0 && marker != 0xD9) {
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
@@ -145,14 +146,23 @@ TJpegLayout ReadJpegLayout(TInStream& in) {
     if (!r.Read(len, 2)) break;
     const std::size_t length = std::size_t(len[0]) << 8 | len[1];
     if (length < 2) break;
-    if (IsFrameMarker(marker) || marker == 0xDA) {
-      if (!r.Read(segment.data(), length - 2)) break;
+    // Other APP1 segments (XMP) may come first; the first EXIF one is the picture's.
+    const bool exifCandidate = marker == 0xE1 && !sawExif && layout.Scans == 0;
+    if (IsFrameMarker(marker) || marker == 0xDA || exifCandidate) {
+      const std::size_t n = length - 2;
+      if (!r.Read(segment.data(), n)) break;
       if (marker == 0xDA) {
-        ReadScan(segment.data(), length - 2, layout);
+        ReadScan(segment.data(), n, layout);
         marker = SkipEntropyData(r);
         continue;
       }
-      ReadFrame(segment.data(), length - 2, layout);
+      if (exifCandidate) {
+        sawExif = n >= sizeof ExifSignature &&
+                  std::memcmp(segment.data(), ExifSignature, sizeof ExifSignature) == 0;
+        if (sawExif) layout.Orientation = ExifOrientation(segment.data(), n);
+      } else {
+        ReadFrame(segment.data(), n, layout);
+      }
     } else if (!r.Skip(length - 2)) {
       break;
     }

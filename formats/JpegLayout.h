@@ -20,13 +20,17 @@ struct TJpegLayout {
   int Scans = 0;
   // The blocks decoded by all the scans: a component counts in every scan that codes it.
   std::uint64_t ScanBlocks = 0;
+  // The EXIF orientation (see ExifOrientation) of the first EXIF segment before the first
+  // scan; 1 without one.
+  int Orientation = 1;
 
   std::uint64_t FrameBlocks() const;
 };
 
 // Walks the stream from its current position (the start-of-image marker) to the end-of-image
 // marker, or to the first thing that is not a well-formed segment: the decoder reports that
-// later. Reads to the end of the data at worst; throws nothing for bad data.
+// later; an EXIF segment that is damaged leaves the orientation 1. Reads to the end of the data at
+// worst; throws nothing for bad data.
 TJpegLayout ReadJpegLayout(TInStream& in);
 
 // The most blocks the scans of a frame of frameBlocks blocks may decode, all scans together.

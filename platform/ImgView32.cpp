@@ -31,9 +31,11 @@ void TBitmapLayer::SetVisible(bool v) {
 void TBitmapLayer::Changed() {
   view_->InvalidateBitmapRect(
       QRectF(location_.Left, location_.Top, location_.Width(), location_.Height()));
+  if (OnChanged) OnChanged(Bitmap.BoundsRect());
 }
 
 void TBitmapLayer::Changed(const TRect& r) {
+  if (OnChanged) OnChanged(r);
   if (Bitmap.Empty() || location_.Empty()) return;
   // Bitmap pixels map onto the location rectangle, which may be scaled.
   const double sx = double(location_.Width()) / Bitmap.Width();
@@ -205,7 +207,7 @@ void TImgView32::paintEvent(QPaintEvent* e) {
     }
   }
   for (auto& layer : Layers) {
-    if (!layer->Visible() || layer->Bitmap.Empty()) continue;
+    if (!layer->Visible() || !layer->HasContent()) continue;
     const QRectF target = BitmapToControl(layer->Location());
     if (!target.intersects(QRectF(e->rect()))) continue;
     layer->Paint(p, target);

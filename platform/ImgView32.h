@@ -31,9 +31,13 @@ class TBitmapLayer {
   // (bitmap coordinates); the whole layer without an argument.
   void Changed();
   void Changed(const TRect& bitmapRect);
+  // Told of every Changed, with the rectangle of the bitmap (the whole of it without one).
+  std::function<void(const TRect& bitmapRect)> OnChanged;
 
   // Draws the bitmap into target (view coordinates) through painter.
   virtual void Paint(class QPainter& painter, const QRectF& target);
+  // Whether Paint would draw anything: the bitmap is not empty.
+  virtual bool HasContent() const { return !Bitmap.Empty(); }
 
  protected:
   TImgView32* view_;

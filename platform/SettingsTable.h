@@ -4,6 +4,7 @@
 // value is written once.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,26 @@ inline constexpr const TSetting* All[] = {&PaletteType,  &MaxUndoMem, &UseUndoCo
                                           &ConfirmClose, &MRUNo,      &JPEGQuality,
                                           &Method,       &UseFilter,  &BF,
                                           &RF,           &BlockSize};
+
+// What the main window keeps of the last run, in a section of its own that no other
+// reader looks at: the window's place and size (its normal geometry, also while maximised),
+// whether it was maximised, the brush and the two colours (0xRRGGBB, always opaque).
+inline constexpr std::string_view SessionSection = "Session";
+// Left and Top have no default: without them the window system places the window.
+inline constexpr std::int32_t NoPlace = INT32_MIN;
+inline constexpr TSetting WindowLeft{SessionSection, "WindowLeft", NoPlace};
+inline constexpr TSetting WindowTop{SessionSection, "WindowTop", NoPlace};
+inline constexpr TSetting WindowWidth{SessionSection, "WindowWidth", 960};
+inline constexpr TSetting WindowHeight{SessionSection, "WindowHeight", 660};
+inline constexpr TSetting WindowMaximized{SessionSection, "WindowMaximized", 0};
+inline constexpr TSetting BrushSize{SessionSection, "BrushSize", 2};
+inline constexpr TSetting BrushShape{SessionSection, "BrushShape", 0};  // 0 circle, 1 square
+inline constexpr TSetting ForegroundColor{SessionSection, "ForegroundColor", 0x000000};
+inline constexpr TSetting BackgroundColor{SessionSection, "BackgroundColor", 0xFFFFFF};
+
+inline constexpr const TSetting* Session[] = {&WindowLeft,   &WindowTop,       &WindowWidth,
+                                              &WindowHeight, &WindowMaximized, &BrushSize,
+                                              &BrushShape,   &ForegroundColor, &BackgroundColor};
 
 }  // namespace settings
 

@@ -9,7 +9,7 @@ TINTAVO_PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev clang-format-14
   fonts-dejavu-core xvfb xauth xdotool imagemagick time xclip openbox
-  poppler-utils
+  poppler-utils qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   dpkg-dev desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl librsvg2-bin
 )
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "Version.h"
+#include "platform/ConfigPaths.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -15,15 +17,20 @@ namespace {
 // "-reverse" or "-style" is never read as a bundle of short ones.
 struct TParser {
   QCommandLineParser parser;
-  QCommandLineOption help, version;
+  QCommandLineOption help, version, lang;
   TParser()
       : help(parser.addHelpOption()),
         version({QStringLiteral("v"), QStringLiteral("version")},
-                QCoreApplication::translate("CommandLine", "Показать версию программы.")) {
+                QCoreApplication::translate("CommandLine", "Показать версию программы.")),
+        lang(QStringLiteral("lang"),
+             QCoreApplication::translate("CommandLine",
+                                         "Язык интерфейса: ru (русский) или en (английский)."),
+             QStringLiteral("ru|en")) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine", "Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам."));
     parser.addOption(version);
+    parser.addOption(lang);
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QCoreApplication::translate("CommandLine",
@@ -49,18 +56,29 @@ int AnswerInformationOptions(int argc, char** argv) {
   // The usage line names the program by the application object's first argument.
   int n = argc;
   QCoreApplication app(n, argv);
+  // In the interface's language: the texts are translated when the parser is made.
+  InstallTranslations(StartupLanguage(app.arguments(), SettingsFilePath()));
+  TParser translated;
+  translated.parser.parse(args);
   // With Qt's options too: the parser's own answer, which ends the process.
-  if (all) p.parser.process(app);
-  std::fputs(p.parser.helpText().toLocal8Bit().constData(), stdout);
+  if (all) translated.parser.process(app);
+  std::fputs(translated.parser.helpText().toLocal8Bit().constData(), stdout);
   return 0;
 }
 
 int RefuseUnknownOptions(const QStringList& arguments) {
   TParser p;
-  if (p.parser.parse(arguments)) return -1;
-  std::fprintf(stderr, "tintavo: %s\n(see tintavo --help)\n",
-               p.parser.errorText().toLocal8Bit().constData());
-  return 2;
+  if (!p.parser.parse(arguments)) {
+    std::fprintf(stderr, "tintavo: %s\n(see tintavo --help)\n",
+                 p.parser.errorText().toLocal8Bit().constData());
+    return 2;
+  }
+  if (p.parser.isSet(p.lang) && !LanguageFromCode(p.parser.value(p.lang).toStdString())) {
+    std::fprintf(stderr, "tintavo: --lang takes ru or en, not \"%s\"\n",
+                 p.parser.value(p.lang).toLocal8Bit().constData());
+    return 2;
+  }
+  return -1;
 }
 
 QStringList FilesOnCommandLine(const QStringList& arguments) {

@@ -54,9 +54,20 @@ void PrepareDialog(QFileDialog& dialog, int index) {
 }  // namespace
 
 QStringList FileDialogDescriptions() {
+  // The formats are Qt-free: their descriptions are the Russian source texts, listed for the
+  // translation catalogue here.
+  [[maybe_unused]] static const char* const sources[] = {
+      QT_TRANSLATE_NOOP("FileDialogs", "Точечный рисунок Windows (*.bmp)"),
+      QT_TRANSLATE_NOOP("FileDialogs", "JPEG (*.jpg, *.jpeg)"),
+      QT_TRANSLATE_NOOP("FileDialogs", "Графические сетевые (*.png)"),
+      QT_TRANSLATE_NOOP("FileDialogs", "Tintavo Project (*.tnv)"),
+      QT_TRANSLATE_NOOP("FileDialogs", "Файлы изображений")};
+  auto translated = [](const char* text) {
+    return QCoreApplication::translate("FileDialogs", text);
+  };
   QStringList descriptions;
-  for (const TFileType& type : FileTypes()) descriptions << QString::fromUtf8(type.Description);
-  return descriptions << QString::fromUtf8(kAllPicturesDescription);
+  for (const TFileType& type : FileTypes()) descriptions << translated(type.Description);
+  return descriptions << translated(kAllPicturesDescription);
 }
 
 QStringList FileDialogFilters() {

@@ -31,14 +31,17 @@
 #include "document/CHILDWIN.h"
 #include "document/CHILDWIN_Tools.h"
 #include "platform/Cursors.h"
+#include "platform/SettingsTable.h"
 #include "platform/UpDown.h"
 #include "shell/CommandLine.h"
+#include "shell/LivePreview.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
 
-// One row of the command table.
+// One row of the command table. Captions and hints are the Russian source texts, translated
+// when the actions are made.
 struct TCommandRow {
   QAction* TMainForm::*Field;
   const char* Name;
@@ -54,95 +57,118 @@ struct TCommandRow {
 
 #define CMD(f) &TMainForm::f, #f
 const TCommandRow kCommands[] = {
-    {CMD(FileNew1), "File", "Новый", "Ctrl+N", 6, "Новый|Создает новый файл",
-     &TMainForm::FileNew1Execute, 0, false, true, false},
-    {CMD(FileOpen1), "File", "Открыть", "Ctrl+O", 7, "Открыть|Открывает файл",
-     &TMainForm::FileOpen1Execute, 0, false, false, false},
-    {CMD(FileClose1), "File", "Закрыть", "Ctrl+F4", -1, "Закрыть|Закрывает текущий файл",
+    {CMD(FileNew1), "File", QT_TRANSLATE_NOOP("TMainForm", "Новый"), "Ctrl+N", 6,
+     QT_TRANSLATE_NOOP("TMainForm", "Новый|Создает новый файл"), &TMainForm::FileNew1Execute, 0,
+     false, true, false},
+    {CMD(FileOpen1), "File", QT_TRANSLATE_NOOP("TMainForm", "Открыть"), "Ctrl+O", 7,
+     QT_TRANSLATE_NOOP("TMainForm", "Открыть|Открывает файл"), &TMainForm::FileOpen1Execute, 0,
+     false, false, false},
+    {CMD(FileClose1), "File", QT_TRANSLATE_NOOP("TMainForm", "Закрыть"), "Ctrl+F4", -1,
+     QT_TRANSLATE_NOOP("TMainForm", "Закрыть|Закрывает текущий файл"),
      &TMainForm::FileClose1Execute, 0, false, false, false},
-    {CMD(FileSave1), "File", "Сохранить", "Ctrl+S", 8, "Сохранить|Сохраняет текущий файл",
+    {CMD(FileSave1), "File", QT_TRANSLATE_NOOP("TMainForm", "Сохранить"), "Ctrl+S", 8,
+     QT_TRANSLATE_NOOP("TMainForm", "Сохранить|Сохраняет текущий файл"),
      &TMainForm::FileSave1Execute, 0, false, false, false},
-    {CMD(FileSaveAs1), "File", "Сохранить как...", "", 22,
-     "Сохранить как|Сохраняет текущий файл под другим  именем", &TMainForm::FileSaveAs1Execute, 0,
-     false, false, false},
-    {CMD(FileExit1), "File", "Выход", "", -1, "Выход|Выход из приложения (программы)",
+    {CMD(FileSaveAs1), "File", QT_TRANSLATE_NOOP("TMainForm", "Сохранить как..."), "", 22,
+     QT_TRANSLATE_NOOP("TMainForm", "Сохранить как|Сохраняет текущий файл под другим  именем"),
+     &TMainForm::FileSaveAs1Execute, 0, false, false, false},
+    {CMD(FileExit1), "File", QT_TRANSLATE_NOOP("TMainForm", "Выход"), "", -1,
+     QT_TRANSLATE_NOOP("TMainForm", "Выход|Выход из приложения (программы)"),
      &TMainForm::FileExit1Execute, 0, false, false, false},
-    {CMD(EditCut1), "Edit", "Вырезать", "Ctrl+X", 0,
-     "Вырезать|Вырезает выбранное и помещает его в Буфер обмена", nullptr, 0, false, true, true},
-    {CMD(WindowCascade1), "Window", "Каскадом", "", 17, "Каскадом", nullptr, 0, false, false, true},
-    {CMD(WindowTileHorizontal1), "Window", "Сверху вниз", "", 15, "Сверху вниз", nullptr, 0, false,
-     false, true},
-    {CMD(WindowTileVertical1), "Window", "Слева направо", "", 16, "Слева направо", nullptr, 0,
-     false, false, true},
-    {CMD(WindowMinimizeAll1), "Window", "Свернуть все", "", -1, "Свернуть все", nullptr, 0, false,
-     false, false},
-    {CMD(WindowArrangeAll1), "Window", "Упорядочить все", "", -1, "Упорядочить все", nullptr, 0,
-     false, false, false},
-    {CMD(HelpAbout1), "Help", "О программе", "", 27,
-     "О программе|На экран выводится информация о версии программы и авторских правах.",
+    {CMD(EditCut1), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вырезать"), "Ctrl+X", 0,
+     QT_TRANSLATE_NOOP("TMainForm", "Вырезать|Вырезает выбранное и помещает его в Буфер обмена"),
+     nullptr, 0, false, true, true},
+    {CMD(WindowCascade1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Каскадом"), "", 17,
+     QT_TRANSLATE_NOOP("TMainForm", "Каскадом"), nullptr, 0, false, false, true},
+    {CMD(WindowTileHorizontal1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Сверху вниз"), "", 15,
+     QT_TRANSLATE_NOOP("TMainForm", "Сверху вниз"), nullptr, 0, false, false, true},
+    {CMD(WindowTileVertical1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Слева направо"), "", 16,
+     QT_TRANSLATE_NOOP("TMainForm", "Слева направо"), nullptr, 0, false, false, true},
+    {CMD(WindowMinimizeAll1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), "", -1,
+     QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), nullptr, 0, false, false, false},
+    {CMD(WindowArrangeAll1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Упорядочить все"), "", -1,
+     QT_TRANSLATE_NOOP("TMainForm", "Упорядочить все"), nullptr, 0, false, false, false},
+    {CMD(HelpAbout1), "Help", QT_TRANSLATE_NOOP("TMainForm", "О программе"), "", 27,
+     QT_TRANSLATE_NOOP(
+         "TMainForm",
+         "О программе|На экран выводится информация о версии программы и авторских правах."),
      &TMainForm::HelpAbout1Execute, 0, false, false, false},
-    {CMD(Freehand), "Tools", "Кисть", "B", 18, "Кисть|Используется для нанесения разметки.",
+    {CMD(Freehand), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Кисть"), "B", 18,
+     QT_TRANSLATE_NOOP("TMainForm", "Кисть|Используется для нанесения разметки."),
      &TMainForm::ZoomExecute, 1, true, false, false},
-    {CMD(Zoom), "Tools", "Масштаб", "Z", 12, "Масштабl|Изменяет масштаб изображения",
+    {CMD(Zoom), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Масштаб"), "Z", 12,
+     QT_TRANSLATE_NOOP("TMainForm", "Масштабl|Изменяет масштаб изображения"),
      &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(Process), "Tools", "Окраска", "C", 5,
-     "Окрашивание|Используйте для процесса  окрашивания  после нанесения маркировок",
+    {CMD(Process), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Окраска"), "C", 5,
+     QT_TRANSLATE_NOOP(
+         "TMainForm",
+         "Окрашивание|Используйте для процесса  окрашивания  после нанесения маркировок"),
      &TMainForm::ProcessExecute, 0, false, false, false},
-    {CMD(Erase), "Tools", "Ластик", "E", 13, "Ластик|Используется для удаления маркировки",
+    {CMD(Erase), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Ластик"), "E", 13,
+     QT_TRANSLATE_NOOP("TMainForm", "Ластик|Используется для удаления маркировки"),
      &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(Eyedrop), "Tools", "Пипетка", "I", 19,
-     "Пипетка|Используется для выбора цвета переднего плана и цвета фона", &TMainForm::ZoomExecute,
-     1, false, false, false},
-    {CMD(FileImport), "File", "Импорт разметки", "Ctrl+I", -1, "", &TMainForm::FileImportExecute, 0,
-     false, false, false},
-    {CMD(toCircle), "Tool Options", "Круг", "", 20, "Круг | Кисть круглой формы",
-     &TMainForm::edtBrushSizeChange, 2, true, false, false},
-    {CMD(toSquare), "Tool Options", "Квадрат", "", 21, "Квадрат | Кисть, имеющая форму квадрата",
+    {CMD(Eyedrop), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Пипетка"), "I", 19,
+     QT_TRANSLATE_NOOP("TMainForm",
+                       "Пипетка|Используется для выбора цвета переднего плана и цвета фона"),
+     &TMainForm::ZoomExecute, 1, false, false, false},
+    {CMD(FileImport), "File", QT_TRANSLATE_NOOP("TMainForm", "Импорт разметки"), "Ctrl+I", -1, "",
+     &TMainForm::FileImportExecute, 0, false, false, false},
+    {CMD(toCircle), "Tool Options", QT_TRANSLATE_NOOP("TMainForm", "Круг"), "", 20,
+     QT_TRANSLATE_NOOP("TMainForm", "Круг | Кисть круглой формы"), &TMainForm::edtBrushSizeChange,
+     2, true, false, false},
+    {CMD(toSquare), "Tool Options", QT_TRANSLATE_NOOP("TMainForm", "Квадрат"), "", 21,
+     QT_TRANSLATE_NOOP("TMainForm", "Квадрат | Кисть, имеющая форму квадрата"),
      &TMainForm::edtBrushSizeChange, 2, false, false, false},
-    {CMD(EditPaste1), "Edit", "Вставить", "Ctrl+V", 2,
-     "Вставить|Вставляется содержимое из буфера обмена", &TMainForm::EditPaste1Execute, 0, false,
-     false, true},
-    {CMD(EditCopy1), "Edit", "Копировать", "Ctrl+C", 1,
-     "Копировать | Копирует выбранные изображения в буфер обмена", &TMainForm::EditCopy1Execute, 0,
-     false, false, true},
-    {CMD(EditUndo), "Edit", "Вернуть", "Ctrl+Z", 3, "", &TMainForm::EditUndoExecute, 0, false,
-     false, false},
-    {CMD(EditRedo), "Edit", "Восстановить", "Ctrl+Shift+Z", 4, "", &TMainForm::EditRedoExecute, 0,
-     false, false, false},
-    {CMD(EditClear), "Edit", "Очистить область", "", 23, "", &TMainForm::EditClearExecute, 0, false,
-     false, false},
-    {CMD(WindowFitToImage), "Window", "Подогнать изображение", "", -1, "",
-     &TMainForm::WindowFitToImageExecute, 0, false, false, false},
-    {CMD(CollapseAll), "TreeView", "Свернуть все", "", -1, "", &TMainForm::CollapseAllExecute, 0,
-     false, false, false},
-    {CMD(ExpandAll), "TreeView", "Развернуть все", "", -1, "", &TMainForm::ExpandAllExecute, 0,
-     false, false, false},
-    {CMD(AddBackground), "TreeView", "Добавить цвет фона", "", -1, "",
-     &TMainForm::AddBackgroundExecute, 0, false, false, false},
-    {CMD(AddForeground), "TreeView", "Добавить цвет переднего плана", "", -1, "",
+    {CMD(EditPaste1), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вставить"), "Ctrl+V", 2,
+     QT_TRANSLATE_NOOP("TMainForm", "Вставить|Вставляется содержимое из буфера обмена"),
+     &TMainForm::EditPaste1Execute, 0, false, false, true},
+    {CMD(EditCopy1), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Копировать"), "Ctrl+C", 1,
+     QT_TRANSLATE_NOOP("TMainForm", "Копировать | Копирует выбранные изображения в буфер обмена"),
+     &TMainForm::EditCopy1Execute, 0, false, false, true},
+    {CMD(EditUndo), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вернуть"), "Ctrl+Z", 3, "",
+     &TMainForm::EditUndoExecute, 0, false, false, false},
+    {CMD(EditRedo), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Восстановить"), "Ctrl+Shift+Z", 4, "",
+     &TMainForm::EditRedoExecute, 0, false, false, false},
+    {CMD(EditClear), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Очистить область"), "", 23, "",
+     &TMainForm::EditClearExecute, 0, false, false, false},
+    {CMD(WindowFitToImage), "Window", QT_TRANSLATE_NOOP("TMainForm", "Подогнать изображение"), "",
+     -1, "", &TMainForm::WindowFitToImageExecute, 0, false, false, false},
+    {CMD(CollapseAll), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), "", -1, "",
+     &TMainForm::CollapseAllExecute, 0, false, false, false},
+    {CMD(ExpandAll), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Развернуть все"), "", -1, "",
+     &TMainForm::ExpandAllExecute, 0, false, false, false},
+    {CMD(AddBackground), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Добавить цвет фона"), "", -1,
+     "", &TMainForm::AddBackgroundExecute, 0, false, false, false},
+    {CMD(AddForeground), "TreeView",
+     QT_TRANSLATE_NOOP("TMainForm", "Добавить цвет переднего плана"), "", -1, "",
      &TMainForm::AddForegroundExecute, 0, false, false, false},
-    {CMD(NewCategory), "TreeView", "Новая Категория", "", -1, "", &TMainForm::NewCategoryExecute, 0,
-     false, false, false},
-    {CMD(EditCategory), "TreeView", "Редактировать Категорию", "", -1, "",
-     &TMainForm::EditCategoryExecute, 0, false, false, false},
-    {CMD(DeleteSelected), "TreeView", "Удалить выбранный элемент", "", -1, "",
-     &TMainForm::DeleteSelectedExecute, 0, false, false, false},
-    {CMD(ColorReplacer), "Tools", "Замена цвета", "R", 24,
-     "Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с "
-     "тем же самым цветом)",
+    {CMD(NewCategory), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Новая Категория"), "", -1, "",
+     &TMainForm::NewCategoryExecute, 0, false, false, false},
+    {CMD(EditCategory), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Редактировать Категорию"), "",
+     -1, "", &TMainForm::EditCategoryExecute, 0, false, false, false},
+    {CMD(DeleteSelected), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Удалить выбранный элемент"),
+     "", -1, "", &TMainForm::DeleteSelectedExecute, 0, false, false, false},
+    {CMD(ColorReplacer), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Замена цвета"), "R", 24,
+     QT_TRANSLATE_NOOP("TMainForm",
+                       "Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет "
+                       "все маркировки с тем же самым цветом)"),
      &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(Options), "Edit", "Опции", "", 25, "", &TMainForm::OptionsExecute, 0, false, false, false},
-    {CMD(TintavoHelp), "Help", "Помощь Tintavo", "", 26, "", &TMainForm::TintavoHelpExecute, 0,
-     false, false, false},
-    {CMD(TintavoHelpFr), "Help", "Помощь Tintavo (Французский язык)", "", 26, "",
+    {CMD(Options), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Опции"), "", 25, "",
+     &TMainForm::OptionsExecute, 0, false, false, false},
+    {CMD(TintavoHelp), "Help", QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo"), "", 26, "",
+     &TMainForm::TintavoHelpExecute, 0, false, false, false},
+    {CMD(TintavoHelpFr), "Help",
+     QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo (Французский язык)"), "", 26, "",
      &TMainForm::TintavoHelpFrExecute, 0, false, false, false},
-    {CMD(Hand), "Tools", "Рука", "H", 28, "Инструмент Рука|Используется для прокрутки изображение",
+    {CMD(Hand), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Рука"), "H", 28,
+     QT_TRANSLATE_NOOP("TMainForm", "Инструмент Рука|Используется для прокрутки изображение"),
      &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(CopyStrokes), "Edit", "Копировать область", "", -1, "", &TMainForm::CopyStrokesExecute, 0,
-     false, false, false},
-    {CMD(PasteStrokes), "Edit", "Вставить область", "", -1, "", &TMainForm::PasteStrokesExecute, 0,
-     false, false, false},
-    {CMD(FilePrint), "File", "Печать", "Ctrl+P", 14, "Печать|Печать выбранных изображений",
+    {CMD(CopyStrokes), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Копировать область"), "", -1, "",
+     &TMainForm::CopyStrokesExecute, 0, false, false, false},
+    {CMD(PasteStrokes), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вставить область"), "", -1, "",
+     &TMainForm::PasteStrokesExecute, 0, false, false, false},
+    {CMD(FilePrint), "File", QT_TRANSLATE_NOOP("TMainForm", "Печать"), "Ctrl+P", 14,
+     QT_TRANSLATE_NOOP("TMainForm", "Печать|Печать выбранных изображений"),
      &TMainForm::FilePrintExecute, 0, false, false, false},
 };
 #undef CMD
@@ -160,7 +186,8 @@ void ApplyHint(QAction* a, const QString& hint) {
 }
 
 // Panel 1 is 500 wide and panel 3 210; a longer hint grows panel 1 over the empty panel 2
-// rather than being cut off. On a narrow window panel 1 gives way first.
+// (which takes what they leave) rather than being cut off. On a narrow window panel 1 gives
+// way first.
 void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
   // Measured from the text: the label's own size hint lags behind a new text.
   const int hint = panels[0]->fontMetrics().horizontalAdvance(panels[0]->text()) + 8;
@@ -170,7 +197,6 @@ void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
                                       2 * panels[2]->frameWidth() + 2 * panels[2]->margin() + 8);
   const int first = std::max(0, std::min(std::max(500, hint), width - third));
   panels[0]->setFixedWidth(first);
-  panels[1]->setFixedWidth(std::max(0, width - first - third));
   panels[2]->setFixedWidth(third);
 }
 
@@ -250,8 +276,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and
   // the longest hint in the status bar.
-  resize(QSize(604, 506).expandedTo(QSize(960, 660)));
-  resizeDocks({ttbColors, ttbColorPresets}, {250, 200}, Qt::Vertical);
+  resize(QSize(604, 506).expandedTo(
+      QSize(settings::WindowWidth.Default, settings::WindowHeight.Default)));
+  // The palette keeps its designed height; the presets and the preview share the rest.
+  resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {222, 200, 130}, Qt::Vertical);
+  LoadSession();
   ActiveDocumentChanged();
 }
 
@@ -267,6 +296,7 @@ TMainForm::~TMainForm() {
   CurrentBrush.reset();
   SaveRecentFiles();
   SaveBarLayout();
+  SaveSession();
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -276,7 +306,7 @@ void TMainForm::CreateActions() {
   ShapeGroup = new QActionGroup(this);
   ShapeGroup->setObjectName(QStringLiteral("ShapeGroup"));
   for (const TCommandRow& row : kCommands) {
-    auto* a = new QAction(QString::fromUtf8(row.Caption), this);
+    auto* a = new QAction(tr(row.Caption), this);
     a->setObjectName(QString::fromLatin1(row.Name));
     a->setProperty("category", QString::fromLatin1(row.Category));
     a->setProperty("imageIndex", row.Image);
@@ -285,7 +315,7 @@ void TMainForm::CreateActions() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
     if (row.Image >= 0) a->setIcon(CommandIcon(row.Image));
-    ApplyHint(a, QString::fromUtf8(row.Hint));
+    ApplyHint(a, row.Hint[0] ? tr(row.Hint) : QString());
     if (row.Group) {
       a->setCheckable(true);
       a->setChecked(row.Checked);
@@ -329,6 +359,11 @@ void TMainForm::CreateActions() {
       x += w;
     }
   });
+  // Arranging moves windows from under the pointer: the panel then shows the active one.
+  for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
+    connect(a, &QAction::triggered, this, [this] {
+      if (TMDIChild* c = ActiveChild()) ShowImageInfo(-1, -1, c->Picture());
+    });
   connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
     for (TMDIChild* c : Children()) c->showMinimized();
   });
@@ -355,7 +390,7 @@ void TMainForm::CreateActions() {
 void TMainForm::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("tbtMenu"));
-  bar->setWindowTitle(QStringLiteral("Главное меню"));
+  bar->setWindowTitle(tr("Главное меню"));
   auto menu = [&](const char* name, const QString& title, const QString& hint) {
     QMenu* m = bar->addMenu(title);
     m->setObjectName(QString::fromLatin1(name));
@@ -363,9 +398,9 @@ void TMainForm::CreateMenus() {
     m->setToolTipsVisible(true);
     return m;
   };
-  QMenu* file = menu("mnuFile", "&Файл", "Файловые команды");
+  QMenu* file = menu("mnuFile", tr("&Файл"), tr("Файловые команды"));
   file->addAction(FileOpen1);
-  TBSubmenuItem1 = file->addMenu(QStringLiteral("Открыть снова"));
+  TBSubmenuItem1 = file->addMenu(tr("Открыть снова"));
   TBSubmenuItem1->setObjectName(QStringLiteral("TBSubmenuItem1"));
   connect(TBSubmenuItem1, &QMenu::aboutToShow, this, &TMainForm::TBSubmenuItem1Popup);
   file->addAction(FileImport);
@@ -378,7 +413,7 @@ void TMainForm::CreateMenus() {
   file->addSeparator();
   file->addAction(FileExit1);
 
-  QMenu* edit = menu("mnuEdit", "&Правка", "Команды редактирования");
+  QMenu* edit = menu("mnuEdit", tr("&Правка"), tr("Команды редактирования"));
   edit->addActions({EditUndo, EditRedo});
   edit->addSeparator();
   edit->addActions({EditCopy1, EditPaste1});
@@ -387,29 +422,29 @@ void TMainForm::CreateMenus() {
   edit->addSeparator();
   edit->addAction(Options);
 
-  QMenu* view = menu("mnuView", "&Вид", "");
-  QMenu* bars = view->addMenu(QStringLiteral("Панель инструментов"));
+  QMenu* view = menu("mnuView", tr("&Вид"), QString());
+  QMenu* bars = view->addMenu(tr("Панель инструментов"));
   bars->setObjectName(QStringLiteral("mnuToolbars"));
   bars->setProperty("barsMenu", true);
   view->addSeparator();
-  actStatusBar = view->addAction(QStringLiteral("Строка состояния"));
+  actStatusBar = view->addAction(tr("Строка состояния"));
   actStatusBar->setObjectName(QStringLiteral("actStatusBar"));
   actStatusBar->setCheckable(true);
   actStatusBar->setChecked(true);
   connect(actStatusBar, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 
-  QMenu* tools = menu("mnuTools", "&Инструменты", "Команды редактирования");
+  QMenu* tools = menu("mnuTools", tr("&Инструменты"), tr("Команды редактирования"));
   tools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
   tools->addSeparator();
   tools->addAction(Process);
 
-  QMenu* window = menu("mnuWindow", "&Окно", "Управление окнами");
+  QMenu* window = menu("mnuWindow", tr("&Окно"), tr("Управление окнами"));
   window->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
                       WindowMinimizeAll1, WindowArrangeAll1});
   window->addSeparator();
   window->addAction(WindowFitToImage);
 
-  QMenu* help = menu("mnuHelp", "&Справка", "Разделы помощи");
+  QMenu* help = menu("mnuHelp", tr("&Справка"), tr("Разделы помощи"));
   help->addActions({TintavoHelp, TintavoHelpFr});
   help->addSeparator();
   help->addAction(HelpAbout1);
@@ -424,7 +459,7 @@ void TMainForm::CreateToolBars() {
     tb->installEventFilter(this);
     return tb;
   };
-  ttbFile = makeBar("ttbFile", "Файл / Правка / Окно");
+  ttbFile = makeBar("ttbFile", tr("Файл / Правка / Окно"));
   ttbFile->addActions({FileNew1, FileOpen1, FileSave1, FilePrint});
   ttbFile->addSeparator();
   ttbFile->addActions({EditUndo, EditRedo});
@@ -433,12 +468,18 @@ void TMainForm::CreateToolBars() {
   ttbFile->addSeparator();
   ttbFile->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1});
 
-  tlbTools = makeBar("tlbTools", "Инструменты");
+  tlbTools = makeBar("tlbTools", tr("Инструменты"));
   tlbTools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
   tlbTools->addSeparator();
   tlbTools->addAction(Process);
+  // The command the marks are for: its caption stands beside its picture, so that it is
+  // found at once.
+  if (auto* b = qobject_cast<QToolButton*>(tlbTools->widgetForAction(Process))) {
+    b->setObjectName(QStringLiteral("btnProcess"));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
 
-  ttbToolOptions = makeBar("ttbToolOptions", "Опции инструмента");
+  ttbToolOptions = makeBar("ttbToolOptions", tr("Опции инструмента"));
   ttbToolOptions->setIconSize(QSize(20, 20));
   // Item 0: the brush size box with its up-down control.
   pnlBrush = new QWidget(ttbToolOptions);
@@ -448,7 +489,7 @@ void TMainForm::CreateToolBars() {
     auto* l = new QHBoxLayout(pnlBrush);
     l->setContentsMargins(4, 0, 4, 0);
     l->setSpacing(3);
-    auto* label = new QLabel(QStringLiteral("Размер"), pnlBrush);
+    auto* label = new QLabel(tr("Размер"), pnlBrush);
     label->setObjectName(QStringLiteral("lblSize"));
     edtBrushSize = new QLineEdit(QStringLiteral("2"), pnlBrush);
     edtBrushSize->setObjectName(QStringLiteral("edtBrushSize"));
@@ -457,8 +498,8 @@ void TMainForm::CreateToolBars() {
     // brush into the size-1 fallback of a text that is no number.
     edtBrushSize->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,4}")), edtBrushSize));
-    edtBrushSize->setToolTip(QStringLiteral("Размер кисти "));
-    edtBrushSize->setStatusTip(QStringLiteral(" Устанавка  размера  кисти"));
+    edtBrushSize->setToolTip(tr("Размер кисти "));
+    edtBrushSize->setStatusTip(tr(" Устанавка  размера  кисти"));
     auto* ud = new TUpDown(pnlBrush);
     ud->setObjectName(QStringLiteral("UpDown1"));
     ud->Min = 1;
@@ -478,7 +519,7 @@ void TMainForm::CreateToolBars() {
   {
     auto* l = new QHBoxLayout(pnlShape);
     l->setContentsMargins(4, 0, 2, 0);
-    lblShape = new QLabel(QStringLiteral("Форма"), pnlShape);
+    lblShape = new QLabel(tr("Форма"), pnlShape);
     lblShape->setObjectName(QStringLiteral("lblShape"));
     l->addWidget(lblShape);
   }
@@ -487,7 +528,7 @@ void TMainForm::CreateToolBars() {
   ToolOptionItems[3] = toCircle;
   ttbToolOptions->addAction(toSquare);
   ToolOptionItems[4] = toSquare;
-  pnlEyedrop = CaptionPanel("pnlEyedrop", "Пипетка", ttbToolOptions);
+  pnlEyedrop = CaptionPanel("pnlEyedrop", tr("Пипетка"), ttbToolOptions);
   ToolOptionItems[5] = ttbToolOptions->addWidget(pnlEyedrop);
   pnlZoom = new QWidget(ttbToolOptions);
   pnlZoom->setObjectName(QStringLiteral("pnlZoom"));
@@ -495,7 +536,7 @@ void TMainForm::CreateToolBars() {
   {
     auto* l = new QHBoxLayout(pnlZoom);
     l->setContentsMargins(4, 0, 4, 0);
-    lblZoom = new QLabel(QStringLiteral("Масштаб"), pnlZoom);
+    lblZoom = new QLabel(tr("Масштаб"), pnlZoom);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     cbZoom = new QComboBox(pnlZoom);
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
@@ -507,9 +548,9 @@ void TMainForm::CreateToolBars() {
     connect(cbZoom, &QComboBox::activated, this, &TMainForm::cbZoomSelect);
   }
   ToolOptionItems[6] = ttbToolOptions->addWidget(pnlZoom);
-  pnlColorReplacer = CaptionPanel("pnlColorReplacer", "Замена цвета", ttbToolOptions);
+  pnlColorReplacer = CaptionPanel("pnlColorReplacer", tr("Замена цвета"), ttbToolOptions);
   ToolOptionItems[7] = ttbToolOptions->addWidget(pnlColorReplacer);
-  pnlHand = CaptionPanel("pnlHand", "Рука", ttbToolOptions);
+  pnlHand = CaptionPanel("pnlHand", tr("Рука"), ttbToolOptions);
   ToolOptionItems[8] = ttbToolOptions->addWidget(pnlHand);
 
   // Default layout: file bar and tools in one row, the tool options in the next.
@@ -524,13 +565,13 @@ void TMainForm::CreateToolBars() {
 }
 
 void TMainForm::CreateToolWindows() {
-  ttbColors = new QDockWidget(QStringLiteral("Палитра цветов"), this);
+  ttbColors = new QDockWidget(tr("Палитра цветов"), this);
   ttbColors->setObjectName(QStringLiteral("ttbColors"));
   ttbColors->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   ttbColors->setWidget(CreatePalettePanel());
   addDockWidget(Qt::RightDockWidgetArea, ttbColors);
 
-  ttbColorPresets = new QDockWidget(QStringLiteral("Предв. установки цвета"), this);
+  ttbColorPresets = new QDockWidget(tr("Предв. установки цвета"), this);
   ttbColorPresets->setObjectName(QStringLiteral("ttbColorPresets"));
   ttbColorPresets->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   QWidget* presets = CreatePresetsPanel();
@@ -545,19 +586,20 @@ void TMainForm::CreateToolWindows() {
   // "Вид" > "Панель инструментов": one show/hide toggle per bar.
   if (auto* bars = menuBar()->findChild<QMenu*>(QStringLiteral("mnuToolbars"))) {
     const std::pair<QWidget*, const char*> toggles[] = {
-        {ttbFile, "Файл / Правка / Окно"},
-        {tlbTools, "Инструменты"},
-        {ttbToolOptions, "Опции инструмента"},
-        {ttbColors, "Палитра цветов"},
-        {ttbColorPresets, "Предв. установки цвета"}};
+        {ttbFile, QT_TR_NOOP("Файл / Правка / Окно")},
+        {tlbTools, QT_TR_NOOP("Инструменты")},
+        {ttbToolOptions, QT_TR_NOOP("Опции инструмента")},
+        {ttbColors, QT_TR_NOOP("Палитра цветов")},
+        {ttbColorPresets, QT_TR_NOOP("Предв. установки цвета")}};
     for (auto [w, caption] : toggles) {
       QAction* t = qobject_cast<QToolBar*>(w) ? static_cast<QToolBar*>(w)->toggleViewAction()
                                               : static_cast<QDockWidget*>(w)->toggleViewAction();
-      t->setText(QString::fromUtf8(caption));
+      t->setText(tr(caption));
       t->setObjectName(QStringLiteral("show_") + w->objectName());
       bars->addAction(t);
     }
   }
+  CreatePreviewWindow();
 }
 
 void TMainForm::CreateStatusBar() {
@@ -571,13 +613,18 @@ void TMainForm::CreateStatusBar() {
     l->setMinimumWidth(0);
     StatusPanels[i] = l;
   }
-  StatusPanels[0]->setText(QStringLiteral("Сохранить все"));
+  StatusPanels[0]->setText(tr("Сохранить все"));
   StatusPanels[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   StatusPanels[2]->setFrameShape(QFrame::StyledPanel);
   StatusPanels[2]->setText(QStringLiteral("Image: None"));
   sb->addWidget(StatusPanels[0], 0);
   sb->addWidget(StatusPanels[1], 1);
   sb->addPermanentWidget(StatusPanels[2], 0);
+  // Panels 1 and 3 keep the widths they are given and panel 2 takes the rest: the status
+  // bar's layout places a panel of an ignored size as if it had none, which pushed panel 3
+  // past the right edge once the window was maximised.
+  for (QLabel* l : {StatusPanels[0], StatusPanels[2]})
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   StatusPanels[0]->setFixedWidth(500);
   StatusPanels[2]->setFixedWidth(210);
 }
@@ -646,6 +693,7 @@ void TMainForm::ActiveDocumentChanged() {
   keptEnabled_ = nullptr;
   CheckClipboard();
   UpdateCommandStates();
+  ttbPreview->SetDocument(ActiveChild());
   if (TMDIChild* child = ActiveChild()) {
     ShowImageInfo(-1, -1, child->Picture());
     child->SyncZoomCombo();
@@ -720,7 +768,14 @@ void TMainForm::edtBrushSizeChange() {
 }
 
 void TMainForm::ShowImageInfo(int x, int y, const TBitmap32& picture) {
-  const QString size = QStringLiteral("Image: %1 x %2").arg(picture.Width()).arg(picture.Height());
+  // The panel describes the active document: what another one reports (the pointer leaving
+  // it, or moving over it before a click activates it) gives way to the active one's size.
+  const TBitmap32* shown = &picture;
+  if (TMDIChild* active = ActiveChild(); active && &active->Picture() != &picture) {
+    shown = &active->Picture();
+    x = y = -1;
+  }
+  const QString size = QStringLiteral("Image: %1 x %2").arg(shown->Width()).arg(shown->Height());
   if (x == -1 || y == -1)
     StatusPanels[2]->setText(size);
   else
@@ -790,7 +845,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   } else {
     listening_ = false;
     for (const QWidget* bar : std::initializer_list<const QWidget*>{
-             ttbFile, tlbTools, ttbToolOptions, ttbColors, ttbColorPresets})
+             ttbFile, tlbTools, ttbToolOptions, ttbColors, ttbColorPresets, ttbPreview})
       shownAtClose_[bar] = bar->isVisibleTo(this);
     e->accept();
   }

@@ -3,6 +3,7 @@
 
 #include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
+#include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 
 // An Undo step leaves Redo enabled, a Redo step Undo, whatever the history then says.
@@ -29,4 +30,5 @@ void TMainForm::OptionsExecute() {
     frmOptions->exec();
   }
   SetChartMode(OptPaletteHS());
+  ttbPreview->OptionsChanged();
 }

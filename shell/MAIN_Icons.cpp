@@ -202,27 +202,40 @@ void Circle(QPainter& p, const QColor& fill, const QString& text) {
 }
 
 void Process(QPainter& p) {
-  // A grey photo half turned to colour, under a brush stroke of the rainbow.
-  QLinearGradient grey(0, 0, 0, 24);
-  grey.setColorAt(0, QColor(200, 200, 200));
-  grey.setColorAt(1, QColor(90, 90, 90));
+  // A photo, grey on the left and in colour on the right, and the brush that lays the colour
+  // on, its tip on the border between the two halves.
+  const QRectF photo(1.5, 5.5, 19, 15);
+  auto scene = [&](const QRectF& half, const QColor& sky, const QColor& hill, const QColor& sun) {
+    p.save();
+    p.setClipRect(half);
+    p.setPen(Qt::NoPen);
+    p.fillRect(photo, sky);
+    p.setBrush(sun);
+    p.drawEllipse(QRectF(4, 7.5, 4.5, 4.5));
+    QPainterPath ground;
+    ground.moveTo(photo.bottomLeft());
+    ground.lineTo(1.5, 15);
+    ground.quadTo(8, 10.5, 13, 14);
+    ground.quadTo(17, 16.5, 20.5, 13);
+    ground.lineTo(photo.bottomRight());
+    ground.closeSubpath();
+    p.setBrush(hill);
+    p.drawPath(ground);
+    p.restore();
+  };
+  const double middle = photo.center().x();
+  scene(QRectF(photo.left(), photo.top(), middle - photo.left(), photo.height()),
+        QColor(205, 205, 205), QColor(120, 120, 120), QColor(235, 235, 235));
+  scene(QRectF(middle, photo.top(), photo.right() - middle, photo.height()), QColor(120, 180, 240),
+        QColor(70, 165, 70), QColor(255, 215, 60));
   p.setPen(Ink(1.0));
-  p.setBrush(grey);
-  p.drawRect(QRectF(2.5, 4.5, 19, 15));
-  QLinearGradient colour(0, 0, 24, 24);
-  colour.setColorAt(0, QColor(255, 120, 60));
-  colour.setColorAt(0.5, QColor(90, 200, 90));
-  colour.setColorAt(1, QColor(70, 120, 230));
-  QPainterPath half;
-  half.moveTo(21.5, 4.5);
-  half.lineTo(21.5, 19.5);
-  half.lineTo(2.5, 19.5);
-  half.closeSubpath();
-  p.setBrush(colour);
-  p.drawPath(half);
-  p.setBrush(QColor(255, 230, 90));
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QRectF(5, 7, 5, 5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(photo);
+  p.save();
+  p.translate(8.6, 0.2);
+  p.scale(0.68, 0.68);
+  Brush(p);
+  p.restore();
 }
 
 void Paint(QPainter& p, int index) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/IniFile.h"
+#include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -90,7 +91,8 @@ void TMainForm::SaveBarLayout() {
              floating ? tb->pos() : QPoint(0, 0));
       IniWrite(sec, "FloatRightX", QString::number(floating ? tb->geometry().right() : 0));
     }
-    for (QDockWidget* d : {ttbColorPresets, ttbColors}) {
+    for (QDockWidget* d :
+         std::initializer_list<QDockWidget*>{ttbColorPresets, ttbColors, ttbPreview}) {
       const QString sec = "Toolbar" + d->objectName();
       const bool floating = d->isFloating();
       common(sec, shown(d), floating ? "+" : DockName(dockWidgetArea(d)), 0, floating ? 0 : d->y(),
@@ -153,7 +155,8 @@ void TMainForm::LoadBarLayout() {
       p.Bar->setVisible(!valid(sec) || num(sec, "Visible", 1) != 0);
     }
   }
-  for (QDockWidget* d : {ttbColors, ttbColorPresets}) {
+  for (QDockWidget* d :
+       std::initializer_list<QDockWidget*>{ttbColors, ttbColorPresets, ttbPreview}) {
     const QString sec = "Toolbar" + d->objectName();
     if (!valid(sec)) continue;
     const QString docked = IniRead(sec, "DockedTo", "tbdRight");

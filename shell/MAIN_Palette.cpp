@@ -26,7 +26,8 @@ class TPalettePanel : public QWidget {
   QWidget *Chart = nullptr, *Rgb = nullptr, *Hsl = nullptr, *Arrows = nullptr, *Fg = nullptr,
           *Bg = nullptr;
   QSize sizeHint() const override { return QSize(152, 202); }
-  QSize minimumSizeHint() const override { return QSize(100, 150); }
+  // Never below the designed height: the other tool windows give way instead of the chart.
+  QSize minimumSizeHint() const override { return QSize(100, 202); }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
@@ -83,6 +84,10 @@ void ShowSwatch(QLabel* swatch, TColor32 c) {
   const QColor col(RedComponent(c), GreenComponent(c), BlueComponent(c));
   QPalette pal = swatch->palette();
   pal.setColor(QPalette::Window, col);
+  // The caption in black on light colours and in white on dark ones (by luma), so that it
+  // never vanishes into its swatch.
+  const int luma = (299 * col.red() + 587 * col.green() + 114 * col.blue()) / 1000;
+  pal.setColor(QPalette::WindowText, luma >= 128 ? Qt::black : Qt::white);
   swatch->setPalette(pal);
   swatch->setProperty("color32", QVariant::fromValue(uint(c)));
 }
@@ -106,10 +111,10 @@ QWidget* TMainForm::CreatePalettePanel() {
   }
   btnRGB->setIcon(ModeIcon(false));
   btnHSL->setIcon(ModeIcon(true));
-  btnRGB->setToolTip(QStringLiteral("Палитра цветов RGB "));
-  btnRGB->setStatusTip(QStringLiteral("Красный/Зеленый/Синий цвет"));
-  btnHSL->setToolTip(QStringLiteral("Палитра цветов HS "));
-  btnHSL->setStatusTip(QStringLiteral("Тон/Насыщенность"));
+  btnRGB->setToolTip(tr("Палитра цветов RGB "));
+  btnRGB->setStatusTip(tr("Красный/Зеленый/Синий цвет"));
+  btnHSL->setToolTip(tr("Палитра цветов HS "));
+  btnHSL->setStatusTip(tr("Тон/Насыщенность"));
   btnHSL->setChecked(true);
   connect(btnRGB, &QToolButton::clicked, this, &TMainForm::btnRGBClick);
   connect(btnHSL, &QToolButton::clicked, this, &TMainForm::btnHSLClick);
@@ -131,14 +136,8 @@ QWidget* TMainForm::CreatePalettePanel() {
     s->setLineWidth(1);
     s->installEventFilter(this);
   }
-  {
-    QPalette pal = pnlBG->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pnlBG->setPalette(pal);
-    pal = pnlFG->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    pnlFG->setPalette(pal);
-  }
+  // The captions' colours follow the swatches' (ShowSwatch): white on the first black,
+  // black on the first white.
   pnlFG->raise();
 
   panel->Chart = imgPalette;
@@ -197,7 +196,8 @@ bool EditColor(QWidget* parent, TColor32& color) {
     return true;
   }
   const QColor start(RedComponent(color), GreenComponent(color), BlueComponent(color));
-  const QColor c = QColorDialog::getColor(start, parent, QStringLiteral("Палитра цветов"));
+  const QColor c = QColorDialog::getColor(
+      start, parent, QCoreApplication::translate("TMainForm", "Палитра цветов"));
   if (!c.isValid()) return false;
   color = Color32(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
   return true;

@@ -1,5 +1,7 @@
 // The Process command: colorizes the active document by the method chosen in the options
-// and opens the result in a new document window "Result" + number.
+// and opens the result in a new document window "Result" + number. Both methods run on the
+// worker thread behind the progress dialog, which the fast one shows only after half a
+// second.
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,17 +36,6 @@ const TBitmap32& MarksOfPictureSize(const TBitmap32& marks, const TBitmap32& pic
   return padded;
 }
 
-// The fast method's parameters from the options, their defaults without the dialog.
-TFastParams FastParams() {
-  TFastParams params;
-  if (frmOptions) {
-    params.BlendFactor = frmOptions->BlendFactor();
-    params.RelevanceFactor = frmOptions->RelevanceFactor();
-    params.Denoise = frmOptions->Denoise();
-  }
-  return params;
-}
-
 void SetStatusText(TMainForm& main, const QString& text) {
   if (main.StatusPanels[0]) main.StatusPanels[0]->setText(text);
 }
@@ -64,9 +55,30 @@ void TMainForm::ProcessExecute() {
   const TBitmap32& marks = MarksOfPictureSize(doc->Marks(), source, padded);
 
   if (fast) {
-    const qint64 start = Ticks();
-    const TBitmap32 result = ColorizeFast(source, marks, FastParams());
-    SetStatusText(*this, RenderedText(Ticks() - start));
+    // The options are read (and a bad text refused) before anything starts.
+    const TFastParams params = OptFastParams();
+    // The fast run uses the job record for its cancel flag alone (no bar position: the bar
+    // shows that something runs). The worker reads the document's own pictures: input to
+    // every window is held back until the run ends, first by the wait and then by the
+    // modal dialog.
+    TColorize job;
+    TBitmap32 result;
+    qint64 elapsed = 0;
+    bool finished = false;
+    try {
+      finished = RunColorizeJob(
+          job, frmProgress,
+          [&](TColorize& j) {
+            const qint64 start = Ticks();
+            result = ColorizeFast(source, marks, params, &j.Cancelled);
+            elapsed = Ticks() - start;
+          },
+          FastProgressDelayMs);
+    } catch (const EColorizationCancelled&) {
+      return;
+    }
+    if (!finished) return;
+    SetStatusText(*this, RenderedText(elapsed));
     TMDIChild* child =
         NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
     child->LoadPicture(&result, nullptr);

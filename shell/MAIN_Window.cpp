@@ -1,14 +1,11 @@
 // Window arrangement, recent files, help and about.
-#include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
-#include <QDir>
 #include <QMenu>
-#include <QUrl>
 
+#include "dialogs/HelpPage.h"
 #include "dialogs/about.h"
 #include "document/CHILDWIN.h"
-#include "platform/ConfigPaths.h"
+#include "platform/Translations.h"
 #include "shell/MAIN.h"
 
 void TMainForm::WindowFitToImageExecute() {
@@ -16,13 +13,11 @@ void TMainForm::WindowFitToImageExecute() {
 }
 
 void TMainForm::ShowHelpPage(const QString& file) {
-  // A missing page or viewer fails without a message.
-  const QString path = QDir(DataFolder()).filePath("Help/" + file);
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  OpenHelpPage(this, file);
 }
 
 void TMainForm::TintavoHelpExecute() {
-  ShowHelpPage(QStringLiteral("index.html"));
+  ShowHelpPage(QString::fromLatin1(HelpPage(InterfaceLanguage())));
 }
 void TMainForm::TintavoHelpFrExecute() {
   ShowHelpPage(QStringLiteral("index_fr.html"));

@@ -10,6 +10,8 @@
 #include "dialogs/uNameDialog.h"
 #include "dialogs/uOptions.h"
 #include "engine/Progress.h"
+#include "platform/ConfigPaths.h"
+#include "platform/Translations.h"
 #include "shell/MAIN.h"
 
 TProgramWindows::~TProgramWindows() {
@@ -29,6 +31,7 @@ void SetUpApplication(QApplication& app) {
   for (int size : {16, 24, 32, 48, 64, 128, 256})
     icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
   app.setWindowIcon(icon);
+  InstallTranslations(StartupLanguage(app.arguments(), SettingsFilePath()));
 }
 
 std::unique_ptr<TProgramWindows> CreateProgramWindows() {

@@ -20,6 +20,7 @@ struct TProgramWindows {
   ~TProgramWindows();
 };
 
+// The application's name, version and icon, and the interface language's catalogues.
 void SetUpApplication(QApplication& app);
 
 // The main window reads its own parts of the settings file; the options dialog, which reads

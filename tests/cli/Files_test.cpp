@@ -48,6 +48,21 @@ TEST(CliFiles, ConvertDecodesBmpVariants) {
   }
 }
 
+TEST(CliFiles, PhotosAreReadUprightAsInTheEditor) {
+  TScratch dir;
+  // Stored 3 x 2, shown 2 x 3: the picture and its marks the same way up.
+  const std::string turned = DataPath("exif/orient-6.jpg");
+  ASSERT_EQ(Cli(dir, {"convert", turned, dir("x.png")}).status, 0);
+  EXPECT_TRUE(ReadPictureFile(dir("x.png")).SamePixels(ReadPictureFile(turned)));
+  ASSERT_EQ(Cli(dir, {"pack", turned, DataPath("exif/orient-8.jpg"), dir("p.tnv")}).status, 0);
+  TBitmap32 p, m;
+  ReadProjectFile(dir("p.tnv"), p, m);
+  EXPECT_TRUE(p.SamePixels(ReadPictureFile(turned)));
+  TBitmap32 marks(2, 3, NoMarkColor);
+  ImportMarksFile(DataPath("exif/orient-8.jpg"), marks);
+  EXPECT_TRUE(m.SamePixels(marks));
+}
+
 TEST(CliFiles, PackAndUnpackRoundTrip) {
   TScratch dir;
   // Marks: white background is a mark, black is none; a picture half the size.
@@ -75,8 +90,11 @@ TEST(CliFiles, PackAndUnpackRoundTrip) {
 TEST(CliFiles, ErrorsAreOneLineWithStatusOne) {
   TScratch dir;
   ExpectError(Cli(dir, {"convert", dir("missing.png"), dir("x.bmp")}), "Cannot read");
-  ExpectError(Cli(dir, {"convert", DataPath("bmp/rle8.bmp"), dir("x.png")}),
-              "RLE8 compression is not supported");
+  Bytes rle = ReadBytes(DataPath("bmp/rle8.bmp"));
+  rle.resize(rle.size() - 40);
+  WriteBytes(dir("cut.bmp"), rle);
+  ExpectError(Cli(dir, {"convert", dir("cut.bmp"), dir("x.png")}),
+              "truncated (RLE data ends before the end-of-bitmap code)");
   ExpectError(Cli(dir, {"convert", DataPath("jpeg/truncated.jpg"), dir("x.png")}), "truncated");
   ExpectError(Cli(dir, {"convert", DataPath("coffee.png"), dir("no/folder/x.png")}),
               "Cannot write");

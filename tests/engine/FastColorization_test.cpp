@@ -2,9 +2,13 @@
 // agreement with the oracle, pixel for pixel, is FastDifferential_test's.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
+#include "engine/FastColorize.h"
 #include "engine/uColorization.h"
 #include "tests/engine/FastTestPictures.h"
 
@@ -269,4 +273,28 @@ TEST(FastSortBytes, SortsTheRangeAsSignedNumbers) {
   SortBytes(v, 1, 4);
   EXPECT_EQ(v, (ShortInt1dArray{9, -128, -3, 0, 127, 5}));
   EXPECT_THROW(SortBytes(v, 0, 6), std::out_of_range);
+}
+
+TEST_F(FastColorization, CancelFlagStopsTheRunAndOtherwiseChangesNothing) {
+  const fasttest::TProject p = fasttest::PhotoProject(160, 120);
+  std::atomic<bool> flag{false};
+  TColorization c(p.Source);
+  c.SetCancelFlag(&flag);
+  // Unset, the run is the run without a flag, and the colorizer stays reusable after a
+  // cancelled run.
+  EXPECT_EQ(Differences(c.ColorizeBitmap(p.Marks), Fast(p.Source, p.Marks)), 0u);
+  flag = true;
+  EXPECT_THROW(c.ColorizeBitmap(p.Marks), EColorizationCancelled);
+  EXPECT_THROW(c.ColorizePlanes(BitmapToPlanes(p.Marks)), EColorizationCancelled);
+  flag = false;
+  EXPECT_EQ(Differences(c.ColorizeBitmap(p.Marks), Fast(p.Source, p.Marks)), 0u);
+  EXPECT_EQ(Differences(ColorizeFast(p.Source, p.Marks, {}, &flag), Fast(p.Source, p.Marks)), 0u);
+  // Raised by another thread while a run of some hundred milliseconds goes on.
+  const fasttest::TProject big = fasttest::PhotoProject(2000, 1500);
+  std::thread raiser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    flag = true;
+  });
+  EXPECT_THROW(ColorizeFast(big.Source, big.Marks, {}, &flag), EColorizationCancelled);
+  raiser.join();
 }

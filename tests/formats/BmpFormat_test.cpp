@@ -28,7 +28,7 @@ const TFixture kFixtures[] = {
     {"rgb565", 1},        {"rgb565-bf40", 1}, {"argb1555", 0},       {"argb4444", 0},
     {"argb4444-abf", 0},  {"rgba32-bmp3", 0}, {"rgba32-topdown", 0}, {"rgba32-v5", 0},
     {"rgba32-v4", 0},     {"rgba32-h56", 0},  {"rgba32-1010102", 0}, {"rgb32-xbgr", 0},
-    {"rgb32-xrgb", 0},
+    {"rgb32-xrgb", 0},    {"rle8", 0},        {"rle4", 0},           {"rle8-delta", 0},
 };
 
 TEST(BmpReader, DecodesEveryFixtureLikeTheReference) {
@@ -53,18 +53,6 @@ TEST(BmpReader, AlphaOnlyWhereTheFileHasIt) {
   // Palette and 24-bit pictures are opaque.
   const TBitmap32 pal = ReadPictureFile(DataPath("bmp/pal4.bmp"));
   for (std::size_t i = 0; i < pal.PixelCount(); ++i) ASSERT_EQ(pal.Bits()[i] >> 24, 255u);
-}
-
-TEST(BmpReader, RleIsRefusedByName) {
-  const std::string path = DataPath("bmp/rle8.bmp");
-  try {
-    ReadPictureFile(path);
-    FAIL() << "read an RLE8 file";
-  } catch (const EFileError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot read " + path +
-                  ": RLE8 compression is not supported (only uncompressed BMP files can be read)");
-  }
 }
 
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
@@ -138,13 +126,10 @@ TEST(BmpReader, RefusesDamagedFilesWithTheReason) {
       {"bit count 64", &rgb24, [](Bytes& b) { Put16(b, 28, 64); }, "unsupported bit count 64"},
       {"zero planes", &rgb24, [](Bytes& b) { Put16(b, 26, 0); }, "colour planes (0"},
       {"palette too big", &pal8, [](Bytes& b) { Put32(b, 46, 0xFFFFFFFF); }, "more than a 8-bit"},
-      {"RLE4", &pal8,
-       [](Bytes& b) {
-         Put16(b, 28, 4);
-         Put32(b, 30, 2);
-       },
-       "RLE4 compression is not supported"},
-      {"RLE8", &pal8, [](Bytes& b) { Put32(b, 30, 1); }, "RLE8 compression is not supported"},
+      {"RLE4 at 8 bits", &pal8, [](Bytes& b) { Put32(b, 30, 2); },
+       "RLE4 compression needs 4 bits per pixel, not 8"},
+      {"RLE8 at 24 bits", &rgb24, [](Bytes& b) { Put32(b, 30, 1); },
+       "RLE8 compression needs 8 bits per pixel, not 24"},
       {"JPEG", &rgb24, [](Bytes& b) { Put32(b, 30, 4); }, "JPEG compression is not supported"},
       {"PNG", &rgb24, [](Bytes& b) { Put32(b, 30, 5); }, "PNG compression is not supported"},
       {"unknown compression", &rgb24, [](Bytes& b) { Put32(b, 30, 99); },
@@ -178,7 +163,8 @@ TEST(BmpReader, RefusesDamagedFilesWithTheReason) {
 }
 
 TEST(BmpReader, EveryTruncationIsAnErrorUntilOnlyTheLastPaddingIsMissing) {
-  for (const char* name : {"rgb24", "pal8", "os2-pal4", "rgb565-bf40", "rgba32-v5"}) {
+  for (const char* name :
+       {"rgb24", "pal8", "os2-pal4", "rgb565-bf40", "rgba32-v5", "rle8", "rle4"}) {
     const Bytes full = ReadBytes(DataPath(std::string("bmp/") + name + ".bmp"));
     const TBitmap32 whole = [&] {
       TMemoryInStream in(full.data(), full.size());
@@ -197,6 +183,126 @@ TEST(BmpReader, EveryTruncationIsAnErrorUntilOnlyTheLastPaddingIsMissing) {
       }
     }
   }
+}
+
+// A run-length coded file of w x h pixels (RLE8 at 8 bits, RLE4 at 4) with a table of 16
+// entries: index i is grey 16·i + 15, so that every set pixel differs from black.
+Bytes RleFile(int w, int h, const Bytes& codes, int bpp = 8) {
+  // Room for the codes from the start: GCC warns of appending to a vector of a known size.
+  Bytes b;
+  b.reserve(54 + 64 + codes.size());
+  b.resize(54 + 64, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, std::uint32_t(b.size() + codes.size()));
+  Put32(b, 10, std::uint32_t(b.size()));
+  Put32(b, 14, 40);
+  Put32(b, 18, std::uint32_t(w));
+  Put32(b, 22, std::uint32_t(h));
+  Put16(b, 26, 1);
+  Put16(b, 28, std::uint16_t(bpp));
+  Put32(b, 30, bpp == 8 ? 1 : 2);
+  Put32(b, 34, std::uint32_t(codes.size()));
+  Put32(b, 46, 16);
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) b[54 + 4 * i + c] = std::uint8_t(16 * i + 15);
+  b.insert(b.end(), codes.begin(), codes.end());
+  return b;
+}
+
+TEST(BmpReader, RleCodesThatLeaveThePictureOrEndEarlyAreRefused) {
+  struct TCase {
+    const char* name;
+    int w, h, bpp;
+    Bytes codes;
+    const char* reason;
+  };
+  const TCase cases[] = {
+      {"run past the right edge", 4, 2, 8, {4, 1, 1, 1, 0, 1}, "a run reaches outside"},
+      {"RLE4 run past the padding", 3, 1, 4, {9, 0x12, 0, 1}, "a run reaches outside"},
+      {"literal past the edge", 4, 1, 8, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}, "a literal run"},
+      {"RLE4 literal past the padding", 3, 1, 4, {0, 9, 1, 2, 3, 4, 5, 0, 0, 1}, "a literal run"},
+      {"delta past the right edge", 4, 2, 8, {0, 2, 5, 0, 0, 1}, "a delta reaches outside"},
+      {"delta past the top", 4, 2, 8, {0, 2, 0, 2, 0, 1}, "a delta reaches outside"},
+      {"end of line past the top", 4, 1, 8, {0, 0, 0, 0, 0, 1}, "an end of line reaches"},
+      {"run above the last row", 4, 1, 8, {0, 0, 1, 1, 0, 1}, "a run reaches outside"},
+      {"no end while rows remain", 4, 2, 8, {4, 1, 0, 0}, "truncated (RLE data ends"},
+      {"cut inside a literal", 4, 1, 8, {0, 4, 1, 1}, "truncated (RLE data ends inside a literal"},
+      {"cut inside a delta", 4, 2, 8, {0, 2, 1}, "truncated (RLE data ends inside a delta"},
+      {"top-down", 4, -2, 8, {0, 1}, "cannot be stored top-down"},
+      {"gigapixel from a few bytes", 16000, 16000, 8, {0, 1}, "far too short"},
+  };
+  for (const TCase& c : cases) {
+    const std::string error = FileError(RleFile(c.w, c.h, c.codes, c.bpp));
+    EXPECT_NE(error.find(c.reason), std::string::npos)
+        << c.name << ": \"" << error << "\" lacks \"" << c.reason << "\"";
+  }
+  // Through the picture reader the message names the file.
+  TScratch dir;
+  WriteBytes(dir("bad.bmp"), RleFile(4, 2, {0, 2, 5, 0, 0, 1}));
+  try {
+    ReadPictureFile(dir("bad.bmp"));
+    FAIL() << "read a damaged RLE file";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot read " + dir("bad.bmp") +
+                  ": the RLE data is damaged (a delta reaches outside the picture)");
+  }
+}
+
+TEST(BmpReader, RlePixelsTheCodesLeaveUnsetAreBlackAndPaddingIsDropped) {
+  const TColor32 k = clBlack32;
+  auto grey = [](int i) {
+    return Color32(std::uint8_t(16 * i + 15), std::uint8_t(16 * i + 15), std::uint8_t(16 * i + 15));
+  };
+  struct TCase {
+    const char* name;
+    int w, h, bpp;
+    Bytes codes;
+    std::vector<TColor32> pixels;  // top row first
+  };
+  const TCase cases[] = {
+      {"end of bitmap at once", 3, 2, 8, {0, 1}, {k, k, k, k, k, k}},
+      {"delta, then a run", 3, 2, 8, {0, 2, 1, 1, 2, 5, 0, 1}, {k, grey(5), grey(5), k, k, k}},
+      {"rows complete, end code missing",
+       2,
+       2,
+       8,
+       {2, 3, 0, 0, 1, 4, 1, 6, 0, 0},
+       {grey(4), grey(6), grey(3), grey(3)}},
+      {"RLE4 alternating run and odd literal",
+       5,
+       2,
+       4,
+       {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
+       {grey(3), grey(4), grey(5), k, k, grey(1), grey(2), grey(1), grey(2), grey(1)}},
+      {"index past the table", 2, 1, 8, {1, 200, 1, 15, 0, 1}, {k, grey(15)}},
+      // Runs into a row's padding (to 32 bits) are dropped, as encoders code it too.
+      {"RLE8 padding",
+       2,
+       2,
+       8,
+       {4, 2, 0, 0, 0, 4, 3, 3, 3, 3, 0, 1},
+       {grey(3), grey(3), grey(2), grey(2)}},
+      {"RLE4 padding", 3, 1, 4, {8, 0x77, 0, 1}, {grey(7), grey(7), grey(7)}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = RleFile(c.w, c.h, c.codes, c.bpp);
+    ASSERT_EQ(FileError(file), "");
+    TMemoryInStream in(file.data(), file.size());
+    const TBitmap32 bmp = ReadBmpFile(in);
+    ASSERT_EQ(bmp.Width(), c.w);
+    ASSERT_EQ(bmp.Height(), c.h);
+    EXPECT_EQ(std::vector<TColor32>(bmp.Bits(), bmp.Bits() + bmp.PixelCount()), c.pixels);
+  }
+  // As a record, the stream ends up after the data its header counts, codes or not.
+  Bytes two = RleFile(3, 2, {0, 1, 0xEE, 0xEE});
+  const Bytes next = ReadBytes(DataPath("bmp/pal8.bmp"));
+  two.insert(two.end(), next.begin(), next.end());
+  TMemoryInStream in(two.data(), two.size());
+  EXPECT_EQ(ReadBmpRecord(in).Width(), 3);
+  EXPECT_EQ(in.Remaining(), next.size());
 }
 
 TEST(BmpRecord, ConsumesExactlyWhatItsHeadersSay) {

@@ -43,6 +43,7 @@
 #include "platform/Application.h"
 #include "platform/UpDown.h"
 #include "shell/FileDialogs.h"
+#include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 #include "shell/Startup.h"
 
@@ -300,7 +301,7 @@ class TConformanceTest : public QObject {
          "Команды редактирования",
          {"EditUndo", "EditRedo", "-", "EditCopy1", "EditPaste1", "-", "CopyStrokes",
           "PasteStrokes", "EditClear", "-", "Options"}},
-        {"Вид", "", {U("Панель инструментов"), "-", "actStatusBar"}},
+        {"Вид", "", {U("Панель инструментов"), "-", "actStatusBar", "actPreview"}},
         {"Инструменты",
          "Команды редактирования",
          {"Freehand", "Erase", "Eyedrop", "ColorReplacer", "Zoom", "Hand", "-", "Process"}},
@@ -322,6 +323,10 @@ class TConformanceTest : public QObject {
     QCOMPARE(Main()->FileImport->text(), U("Импорт разметки"));
     QCOMPARE(Main()->actStatusBar->text(), U("Строка состояния"));
     QVERIFY(Main()->actStatusBar->isCheckable() && Main()->actStatusBar->isChecked());
+    // The preview's window, shown, with its own toggle.
+    QAction* preview = Main()->ttbPreview->toggleViewAction();
+    QCOMPARE(preview->text(), U("Предпросмотр"));
+    QVERIFY(preview->isCheckable() && preview->isChecked());
     // "Вид" > "Панель инструментов": one checked toggle per bar, in order.
     QMenu* bars = top[2]->menu()->actions()[0]->menu();
     QStringList toggles;
@@ -416,7 +421,8 @@ class TConformanceTest : public QObject {
       QDockWidget* w;
       const char* caption;
     } docks[] = {{Main()->ttbColors, "Палитра цветов"},
-                 {Main()->ttbColorPresets, "Предв. установки цвета"}};
+                 {Main()->ttbColorPresets, "Предв. установки цвета"},
+                 {Main()->ttbPreview, "Предпросмотр"}};
     for (const Dock& d : docks) {
       QCOMPARE(d.w->windowTitle(), U(d.caption));
       QCOMPARE(d.w->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);

@@ -24,6 +24,7 @@ expect_file lib/tintavo/libtintavoapi.so
 expect_file lib/tintavo/libspsolver.so
 expect_file share/man/man1/tintavo-cli.1.gz
 expect_file share/tintavo/Help/index.html
+expect_file share/tintavo/Help/index_en.html
 expect_file share/tintavo/examples/example.tnv
 gzip -dc "$prefix/share/man/man1/tintavo-cli.1.gz" | grep -q "^\.TH TINTAVO-CLI 1 .*Tintavo $version" ||
   fail "manual page without its version"

@@ -19,7 +19,8 @@ deb="$tmp/tintavo_${version}_${arch}.deb"
 [ "$(dpkg-deb -f "$deb" Package)" = tintavo ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for p in libqt6widgets6 libqt6gui6 libqt6core6 libpng16-16 libjpeg62-turbo libumfpack5 zlib1g; do
+for p in libqt6widgets6 libqt6gui6 libqt6core6 libpng16-16 libjpeg62-turbo libumfpack5 zlib1g \
+  qt6-translations-l10n; do
   grep -q "\b$p\b" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 
@@ -28,7 +29,7 @@ for f in ./usr/bin/tintavo ./usr/bin/tintavo-cli ./usr/lib/tintavo/libspsolver.s
   ./usr/lib/tintavo/libtintavoapi.so "./usr/share/applications/$id.desktop" \
   "./usr/share/mime/packages/$id.xml" "./usr/share/icons/hicolor/48x48/apps/$id.png" \
   "./usr/share/icons/hicolor/scalable/apps/$id.svg" ./usr/share/man/man1/tintavo-cli.1.gz \
-  ./usr/share/tintavo/Help/index.html; do
+  ./usr/share/tintavo/Help/index.html ./usr/share/tintavo/Help/index_en.html; do
   grep -qxF "$f" "$tmp/files" || fail "the package lacks $f"
 done
 # Nothing outside /usr, nothing of the build folder.

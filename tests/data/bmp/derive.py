@@ -139,3 +139,70 @@ for name in ['argb4444.bmp', 'argb4444-abf.bmp']:
     field_reference(name, [0x0F00, 0x00F0, 0x000F, 0xF000])
 field_reference('argb1555.bmp', [0x7C00, 0x03E0, 0x001F, 0x8000])
 field_reference('rgba32-1010102.bmp', [0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000])
+
+
+# Run-length coded files: RLE4 from the 4-bit file's indices (runs, literal runs of odd
+# and even length, alternating pairs), and RLE8 with delta codes and an early end of
+# bitmap from the 8-bit file. Their references are the source's pixels, black where the
+# codes leave a pixel unset.
+def indices(b):
+    w, bpp = b['w'], b['bpp']
+    per = 8 // bpp
+    return [[(r[x // per] >> (8 - bpp * (x % per + 1))) & ((1 << bpp) - 1) for x in range(w)]
+            for r in b['rows']]
+
+
+def literal(vals, bpp):
+    if bpp == 8:
+        data = bytes(vals)
+    else:
+        padded = vals + [0] * (len(vals) % 2)
+        data = bytes(padded[i] << 4 | padded[i + 1] for i in range(0, len(padded), 2))
+    return bytes([0, len(vals)]) + data + b'\0' * (len(data) % 2)
+
+
+def rle4_row(idx):
+    out, x, n = b'', 0, len(idx)
+    while x < n:
+        r = 1
+        while x + r < n and idx[x + r] == idx[x]:
+            r += 1
+        if r >= 3:
+            out += bytes([r, idx[x] << 4 | idx[x]])
+            x += r
+            continue
+        e = x
+        while e < n and not (e + 2 < n and idx[e] == idx[e + 1] == idx[e + 2]):
+            e += 1
+        if e - x >= 3:
+            out += literal(idx[x:e], 4)
+        else:
+            e = x + 1 if e - x == 1 else x + 2
+            pair = idx[x:e] + [0]
+            out += bytes([e - x, pair[0] << 4 | pair[1]])
+        x = e
+    return out + b'\0\0'
+
+
+b = load('pal4.bmp')
+codes = b''.join(rle4_row(r) for r in indices(b)) + b'\0\1'
+write('rle4.bmp', info40(b['w'], b['h'], 4, 2, len(codes), 16), b['table'], codes)
+open('rle4.rgba', 'wb').write(open('pal4.rgba', 'rb').read())
+
+b = load('pal8.bmp')
+rows = indices(b)  # bottom row first
+w, h = b['w'], b['h']
+unset = set()  # (x, y from the bottom)
+codes = literal(rows[0], 8) + b'\0\0'
+codes += literal(rows[1][:3], 8) + b'\0\2\4\0' + literal(rows[1][7:], 8) + b'\0\0'
+unset |= {(x, 1) for x in range(3, 7)}
+codes += bytes([1, rows[2][0], 1, rows[2][1]]) + b'\0\2\0\2' + literal(rows[4][2:], 8) + b'\0\0'
+unset |= {(x, 2) for x in range(2, w)} | {(x, 3) for x in range(w)} | {(0, 4), (1, 4)}
+codes += literal(rows[5], 8) + b'\0\1'
+unset |= {(x, 6) for x in range(w)}
+write('rle8-delta.bmp', info40(w, h, 8, 1, len(codes), 0), b['table'], codes)
+ref = bytearray(open('pal8.rgba', 'rb').read())
+for x, y in unset:
+    at = 4 * ((h - 1 - y) * w + x)
+    ref[at:at + 4] = b'\0\0\0\xff'
+open('rle8-delta.rgba', 'wb').write(bytes(ref))

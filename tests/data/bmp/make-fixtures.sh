@@ -32,7 +32,7 @@ python3 derive.py
 # What ImageMagick itself decodes from each file is the reference of the tests; derive.py
 # wrote the references of the files whose fields ImageMagick scales by a shift.
 for f in *.bmp; do
-  case "$f" in argb*|rle*|rgba32-1010102.bmp|pal2.bmp|pal8-os2v2*.bmp|pal8-oversize.bmp|os2-pal8-short.bmp) continue ;; esac
+  case "$f" in argb*|rle4.bmp|rle8-delta.bmp|rgba32-1010102.bmp|pal2.bmp|pal8-os2v2*.bmp|pal8-oversize.bmp|os2-pal8-short.bmp) continue ;; esac
   convert "$f" -depth 8 RGBA:"${f%.bmp}.rgba"
 done
 # ImageMagick reads no 2-bit files, misreads OS/2 2.x headers and short OS/2 tables and

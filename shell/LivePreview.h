@@ -1,0 +1,104 @@
+// The live preview tool window: the active document colorized by the fast method on a
+// reduced copy, recomputed on a worker thread after every change of its marks, with a
+// status line and a button (or a double-click on the picture) that runs Process.
+#pragma once
+
+#include <QDockWidget>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "document/CHILDWIN.h"
+#include "engine/FastColorize.h"
+#include "engine/PreviewReduce.h"
+#include "engine/PreviewWorker.h"
+#include "platform/gr32/GR32.h"
+
+class QLabel;
+class QTimer;
+class QToolButton;
+
+// The picture, scaled to fit and centred; a double-click asks for the full result.
+class TPreviewView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPreviewView(QWidget* parent = nullptr);
+  void SetPicture(const TBitmap32* picture);
+  const TBitmap32* Picture() const { return picture_; }
+  // The room for a preview in device pixels.
+  QSize DeviceSize() const;
+
+ signals:
+  void DoubleClicked();
+  void Resized();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  const TBitmap32* picture_ = nullptr;
+};
+
+class TLivePreview : public QDockWidget {
+  Q_OBJECT
+ public:
+  // process runs the full colorization; params gives the fast method's options as they
+  // stand.
+  TLivePreview(QAction* process, std::function<TFastParams()> params, QWidget* parent);
+  ~TLivePreview() override;
+
+  // The document shown, or none.
+  void SetDocument(TMDIChild* doc);
+  TMDIChild* Document() const { return active_; }
+  void MarksChanged(TMDIChild& doc, const TRect& area);
+  void PictureChanged(TMDIChild& doc);
+  // The fast method's options changed.
+  void OptionsChanged();
+
+  // What is shown: the last finished preview of the active document, or null.
+  const TBitmap32* Shown() const;
+  TPreviewSize ShownSize() const;
+  // The preview is up to date with the active document's marks and options.
+  bool Settled() const;
+  TPreviewView* View() const { return view_; }
+  QLabel* Status() const { return status_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  struct TDocState {
+    std::uint64_t Id = 0;
+    std::shared_ptr<const TBitmap32> Source;  // reduced; null until made
+    TReducedMarks Marks;
+    std::uint64_t Serial = 0;  // of the last request
+    std::uint64_t ShownSerial = 0;
+    bool Stale = true;  // a change since the last request
+    TBitmap32 Result;
+    double Milliseconds = 0;
+  };
+  TDocState* StateOf(TMDIChild* doc);
+  void Forget(TMDIChild* doc);
+  void Schedule();
+  void Refresh();
+  void Receive(TPreviewResult&& result);
+  void ShowState();
+
+  QAction* process_;
+  std::function<TFastParams()> params_;
+  TPreviewView* view_ = nullptr;
+  QLabel* status_ = nullptr;
+  QToolButton* processButton_ = nullptr;
+  QTimer* refresh_ = nullptr;  // gathers the changes of one event-loop turn
+  QTimer* resized_ = nullptr;  // waits for the window to settle
+  std::map<TMDIChild*, TDocState> docs_;
+  QPointer<TMDIChild> active_;
+  std::uint64_t nextId_ = 1;
+  // Last: it goes first, so that no run ends while the rest goes.
+  std::unique_ptr<TPreviewWorker> worker_;
+};

@@ -1,0 +1,40 @@
+// The live preview's tool window: made below the colour presets, toggled from the View
+// menu, told of every change of the documents' marks and pictures.
+#include <QMenu>
+#include <QMenuBar>
+
+#include "dialogs/uOptions.h"
+#include "document/CHILDWIN.h"
+#include "engine/FastColorize.h"
+#include "shell/LivePreview.h"
+#include "shell/MAIN.h"
+
+TFastParams TMainForm::OptFastParams() {
+  // The defaults without the dialog.
+  TFastParams params;
+  if (frmOptions) {
+    params.BlendFactor = frmOptions->BlendFactor();
+    params.RelevanceFactor = frmOptions->RelevanceFactor();
+    params.Denoise = frmOptions->Denoise();
+  }
+  return params;
+}
+
+void TMainForm::CreatePreviewWindow() {
+  ttbPreview = new TLivePreview(Process, &TMainForm::OptFastParams, this);
+  addDockWidget(Qt::RightDockWidgetArea, ttbPreview);
+  splitDockWidget(ttbColorPresets, ttbPreview, Qt::Vertical);
+  // "Вид" > "Предпросмотр", after the status bar's toggle.
+  QAction* toggle = ttbPreview->toggleViewAction();
+  toggle->setText(TLivePreview::tr("Предпросмотр"));
+  toggle->setObjectName(QStringLiteral("actPreview"));
+  if (auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("mnuView"))) view->addAction(toggle);
+}
+
+void TMainForm::MarksChanged(TMDIChild& doc, const TRect& area) {
+  if (ttbPreview) ttbPreview->MarksChanged(doc, area);
+}
+
+void TMainForm::PictureChanged(TMDIChild& doc) {
+  if (ttbPreview) ttbPreview->PictureChanged(doc);
+}

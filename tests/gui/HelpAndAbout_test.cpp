@@ -1,0 +1,119 @@
+// The help commands and the options dialog's help button, with and without a viewer, and
+// the about box, which shows no empty line.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "GuiTestUtil.h"
+#include "dialogs/HelpPage.h"
+#include "dialogs/about.h"
+#include "dialogs/uOptions.h"
+
+class THelpAndAboutTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+  THelpPageOpener desktop_;
+  QList<QUrl> opened_;
+  bool viewer_ = true;
+
+  // What a help request shows in a message box ("" when none shows).
+  QString Box(const std::function<void()>& request) {
+    QString text;
+    TModalAnswerer answer([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok, &text); });
+    request();
+    return text;
+  }
+
+ private slots:
+  void init() {
+    f.Start();
+    desktop_ = HelpPageOpener;
+    opened_.clear();
+    viewer_ = true;
+    HelpPageOpener = [this](const QUrl& u, const std::function<void()>& failed) {
+      opened_ << u;
+      if (!viewer_) failed();
+    };
+  }
+  void cleanup() {
+    HelpPageOpener = desktop_;
+    f.Stop();
+  }
+
+  void helpOpensThePageOrSaysWhereItIs() {
+    for (auto [command, page] : {std::pair{f.main->TintavoHelp, "index.html"},
+                                 std::pair{f.main->TintavoHelpFr, "index_fr.html"}}) {
+      const QString path = HelpPageUrl(QString::fromLatin1(page)).toLocalFile();
+      QVERIFY2(QFile::exists(path), qPrintable(path));
+      viewer_ = true;
+      QCOMPARE(Box([&] { command->trigger(); }), QString());
+      QCOMPARE(opened_.takeLast(), QUrl::fromLocalFile(path));
+      // No viewer: the page's path, to open by hand.
+      viewer_ = false;
+      const QString text = Box([&] { command->trigger(); });
+      QVERIFY2(text.contains(path), qPrintable(text));
+    }
+    // A missing page is named without asking a viewer for it.
+    opened_.clear();
+    const QString text = Box([] { OpenHelpPage(nullptr, QStringLiteral("gone.html")); });
+    QVERIFY2(text.contains(HelpPageUrl(QStringLiteral("gone.html")).toLocalFile()),
+             qPrintable(text));
+    QVERIFY(opened_.isEmpty());
+  }
+
+  void aLauncherThatGivesUpCountsAsNoViewer() {
+    // The desktop's launcher starts whether or not a viewer exists; its exit status tells.
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    for (int status : {3, 0}) {
+      QFile script(bin.filePath(QStringLiteral("xdg-open")));
+      QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      script.write("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\nexit " +
+                   QByteArray::number(status) + "\n");
+      script.close();
+      script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+      QFile::remove(bin.filePath(QStringLiteral("asked")));
+      qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+      bool failed = false;
+      desktop_(HelpPageUrl(QStringLiteral("index.html"), QStringLiteral("options")),
+               [&] { failed = true; });
+      QTRY_VERIFY(QFile::exists(bin.filePath(QStringLiteral("asked"))));
+      if (status != 0) {
+        QTRY_VERIFY(failed);
+      } else {
+        QTest::qWait(200);
+        QVERIFY(!failed);
+      }
+      qputenv("PATH", path);
+      QFile asked(bin.filePath(QStringLiteral("asked")));
+      QVERIFY(asked.open(QIODevice::ReadOnly));
+      QVERIFY(asked.readAll().trimmed().endsWith("/Help/index.html#options"));
+    }
+  }
+
+  void optionsHelpOpensTheOptionsSection() {
+    TfrmOptions options(nullptr, f.dir->filePath(QStringLiteral("Tintavo.ini")));
+    options.btnHelp->click();
+    QCOMPARE(opened_.size(), 1);
+    QCOMPARE(opened_[0].fragment(), QStringLiteral("options"));
+    QFile page(opened_[0].toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(page.readAll().contains("id=\"options\""));
+  }
+
+  void aboutBoxShowsNoEmptyLine() {
+    TAboutBox about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    for (QLabel* l : about.findChildren<QLabel*>()) {
+      if (!l->isVisible() || l == about.ProgramIcon) continue;
+      QVERIFY2(!l->text().trimmed().isEmpty(), qPrintable(l->objectName()));
+    }
+    // A line that only says "Поддержка:" is no line at all.
+    QVERIFY(about.Comments->isVisible() == !TAboutBox::SupportAddress().isEmpty());
+  }
+};
+
+QTEST_MAIN(THelpAndAboutTest)
+#include "HelpAndAbout_test.moc"

@@ -1,0 +1,230 @@
+// The live preview window: it follows every kind of change of the active document's marks
+// (stroke, erase, colour replacement, undo, redo, clearing, import, pasted strokes) and its
+// options, equals the fast method's result when it has the picture's size, reduces a large
+// picture, drops the run of a document that closes or stops being active, and runs
+// Process from its button or a double-click.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "FileDialogAnswer.h"
+#include "GuiTestUtil.h"
+#include "dialogs/uOptions.h"
+#include "engine/FastColorize.h"
+#include "formats/FileFormats.h"
+#include "shell/LivePreview.h"
+
+namespace {
+
+constexpr TColor32 kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+
+QPoint ViewPoint(TMDIChild* c, int bx, int by) {
+  const QPointF o = c->ImgView->PictureOrigin();
+  const double s = c->ImgView->Scale();
+  return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
+}
+
+void Drag(TMDIChild* c, QPoint from, QPoint to) {
+  QWidget* vp = c->ImgView->viewport();
+  QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(c, from.x(), from.y()));
+  const QPoint end = ViewPoint(c, to.x(), to.y());
+  QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(vp->mapToGlobal(end)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+}
+
+}  // namespace
+
+class TPreviewTest : public QObject {
+  Q_OBJECT
+  TMainFixture f;
+  std::unique_ptr<TfrmOptions> options;
+
+  TLivePreview* Preview() const { return f.main->ttbPreview; }
+  // The preview once it has caught up.
+  TBitmap32 Settled() {
+    if (!QTest::qWaitFor([this] { return Preview()->Settled(); }, 10000)) return {};
+    const TBitmap32* p = Preview()->Shown();
+    return p ? TBitmap32(*p) : TBitmap32();
+  }
+  TBitmap32 FastResult(TMDIChild* c) {
+    return ColorizeFast(c->Picture(), c->Marks(), TMainForm::OptFastParams());
+  }
+  // After a change: the preview is the fast method's result and differs from before.
+  void ExpectFollows(TMDIChild* c, TBitmap32& last, const char* change) {
+    const TBitmap32 now = Settled();
+    QVERIFY2(!now.Empty(), change);
+    QVERIFY2(now.SamePixels(FastResult(c)), change);
+    QVERIFY2(!now.SamePixels(last), change);
+    last = now;
+  }
+
+ private slots:
+  void init() {
+    f.Start();
+    options = std::make_unique<TfrmOptions>(nullptr, f.dir->filePath("Tintavo.ini"));
+    options->rbFast->setChecked(true);
+    // Room for a small picture at its own size.
+    Preview()->setFloating(true);
+    Preview()->resize(400, 360);
+    Preview()->show();
+    f.main->SetForegroundColor(kRed);
+    f.main->SetBackgroundColor(kBlue);
+    f.main->edtBrushSize->setText(QStringLiteral("5"));
+  }
+  void cleanup() {
+    f.Stop();
+    options.reset();
+  }
+
+  void followsEveryKindOfChangeExactlyAtThePicturesSize() {
+    TMDIChild* c = f.Open(QStringLiteral("a.png"), 80, 60);
+    TBitmap32 last = Settled();
+    QCOMPARE(Preview()->ShownSize(), (TPreviewSize{80, 60}));
+    QVERIFY(last.SamePixels(FastResult(c)));  // no marks: the source's own colours
+    QVERIFY(Preview()->Status()->text().startsWith(QStringLiteral("80 × 60, ")));
+
+    f.main->Freehand->trigger();
+    Drag(c, {10, 10}, {60, 12});
+    ExpectFollows(c, last, "stroke");
+    f.main->SetForegroundColor(kBlue);
+    Drag(c, {10, 45}, {60, 50});
+    ExpectFollows(c, last, "second stroke");
+    f.main->Erase->trigger();
+    Drag(c, {30, 45}, {60, 50});
+    ExpectFollows(c, last, "erase");
+    f.main->SetForegroundColor(0xFF00FF00u);
+    f.main->ColorReplacer->trigger();
+    QTest::mouseClick(c->ImgView->viewport(), Qt::LeftButton, {}, ViewPoint(c, 20, 11));
+    ExpectFollows(c, last, "colour replacement");
+    QVERIFY(QTest::qWaitFor([] { return !CaptureBusy(); }, 5000));
+    f.main->EditUndo->trigger();
+    ExpectFollows(c, last, "undo");
+    f.main->EditRedo->trigger();
+    ExpectFollows(c, last, "redo");
+    options->edtBlendFactor->setText(QStringLiteral("1"));
+    f.main->ttbPreview->OptionsChanged();  // as closing the options dialog does
+    ExpectFollows(c, last, "options");
+    f.main->EditClear->trigger();
+    ExpectFollows(c, last, "clear");
+
+    // Import: a marks picture drawn over the layer.
+    TBitmap32 marks(80, 60, 0xFF000000u);
+    for (int x = 5; x < 70; ++x) marks.SetPixel(x, 30, kRed);
+    const QString path = f.dir->filePath("marks.png");
+    WritePictureFile(path.toStdString(), marks, 90);
+    {
+      TDialogAnswers ans{{path}};
+      TDialogWatcher watch([&](QWidget* w) { ans(w); });
+      f.main->FileImport->trigger();
+    }
+    ExpectFollows(c, last, "import");
+
+    // Pasted strokes, from another document.
+    TMDIChild* other = f.Open(QStringLiteral("b.png"), 80, 60);
+    for (int y = 0; y < 60; ++y) other->Marks().SetPixel(40, y, kBlue);
+    f.main->CopyStrokes->trigger();
+    f.main->MDIArea->setActiveSubWindow(c);
+    QTRY_COMPARE(f.main->ActiveChild(), c);
+    QVERIFY(Settled().SamePixels(last));
+    f.main->PasteStrokes->trigger();
+    ExpectFollows(c, last, "paste strokes");
+  }
+
+  void largePicturesAreReducedAndKeepAOnePixelStroke() {
+    TMDIChild* c = f.Open(QStringLiteral("big.png"), 2400, 1800);
+    const TBitmap32 before = Settled();
+    const TPreviewSize size = Preview()->ShownSize();
+    const QSize room = Preview()->View()->DeviceSize();
+    QVERIFY(size.Width > 0 && size.Width <= room.width() && size.Height <= room.height());
+    QVERIFY(size.Width == room.width() || size.Height == room.height());
+    // One marked pixel still colours the whole preview.
+    c->Marks().SetPixel(1777, 1333, kRed);
+    c->MarksLayer->Changed({1777, 1333, 1778, 1334});
+    const TBitmap32 after = Settled();
+    QCOMPARE(after.Width(), size.Width);
+    QVERIFY(!after.SamePixels(before));
+  }
+
+  void aDocumentThatGoesOrLeavesDuringARunNeverShowsItsResult() {
+    TMDIChild* small = f.Open(QStringLiteral("small.png"), 80, 60);
+    small->Marks().SetPixel(5, 5, kBlue);
+    small->MarksLayer->Changed();
+    TMDIChild* big = f.Open(QStringLiteral("big.png"), 3000, 2000);
+    QVERIFY(!Settled().Empty());
+    // A run under way for the big one, then the small one becomes active.
+    for (int x = 0; x < 3000; ++x) big->Marks().SetPixel(x, 1000, kRed);
+    big->MarksLayer->Changed();
+    QCoreApplication::processEvents();
+    f.main->MDIArea->setActiveSubWindow(small);
+    QTRY_COMPARE(f.main->ActiveChild(), small);
+    const TBitmap32 shown = Settled();
+    QVERIFY(shown.SamePixels(FastResult(small)));
+    // A run under way for a document that closes: dropped, nothing freed is touched.
+    f.main->MDIArea->setActiveSubWindow(big);
+    QTRY_COMPARE(f.main->ActiveChild(), big);
+    for (int x = 0; x < 3000; ++x) big->Marks().SetPixel(x, 1500, kBlue);
+    big->MarksLayer->Changed();
+    QCoreApplication::processEvents();
+    big->SetModified(false);
+    big->close();
+    QTRY_COMPARE(f.main->Children().size(), qsizetype(1));
+    QTRY_COMPARE(f.main->ActiveChild(), small);
+    QVERIFY(Settled().SamePixels(shown));
+    small->SetModified(false);
+    small->close();
+    QTRY_VERIFY(f.main->Children().isEmpty());
+    QTest::qWait(50);
+    QVERIFY(Preview()->Shown() == nullptr);
+    QCOMPARE(Preview()->Status()->text(), QStringLiteral("Нет документа"));
+  }
+
+  void buttonAndDoubleClickRunProcess() {
+    TMDIChild* c = f.Open(QStringLiteral("a.png"), 80, 60);
+    c->Marks().SetPixel(5, 5, kBlue);
+    c->MarksLayer->Changed();
+    const TBitmap32 preview = Settled();
+    auto* button = Preview()->findChild<QToolButton*>(QStringLiteral("btnPreviewProcess"));
+    QVERIFY(button && button->isEnabled());
+    button->click();
+    TMDIChild* result = f.main->ActiveChild();
+    QVERIFY(result != c);
+    QCOMPARE(result->FileName, QStringLiteral("Result1"));
+    // At the picture's size the preview is the result.
+    QVERIFY(result->Picture().SamePixels(preview));
+    f.main->MDIArea->setActiveSubWindow(c);
+    QTRY_COMPARE(f.main->ActiveChild(), c);
+    QTest::mouseDClick(Preview()->View(), Qt::LeftButton);
+    QCOMPARE(f.main->ActiveChild()->FileName, QStringLiteral("Result2"));
+    // Without a document the button is disabled with the command.
+    for (TMDIChild* d : f.main->Children()) {
+      d->SetModified(false);
+      d->close();
+    }
+    QTRY_VERIFY(f.main->Children().isEmpty());
+    QVERIFY(!button->isEnabled());
+  }
+
+  void placeAndVisibilityComeBack() {
+    Preview()->setFloating(false);
+    Preview()->hide();
+    QVERIFY(!f.main->findChild<QAction*>(QStringLiteral("actPreview"))->isChecked());
+    f.Stop();
+    f.Start(true);
+    QVERIFY(!Preview()->isVisibleTo(f.main.get()));
+    Preview()->show();
+    Preview()->setFloating(true);
+    Preview()->move(150, 120);
+    f.Stop();
+    f.Start(true);
+    QVERIFY(Preview()->isFloating());
+    QTRY_VERIFY(Preview()->isVisible());
+  }
+};
+
+QTEST_MAIN(TPreviewTest)
+#include "Preview_test.moc"

@@ -1,0 +1,913 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>ColorPresets</name>
+    <message>
+        <location filename="../shell/MAIN_Presets.cpp" line="+32"/>
+        <source>Кожа</source>
+        <translation>Skin</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Губы</source>
+        <translation>Lips</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Волосы</source>
+        <translation>Hair</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Небо</source>
+        <translation>Sky</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Листва</source>
+        <translation>Foliage</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Дерево</source>
+        <translation>Wood</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Вода</source>
+        <translation>Water</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <location filename="../shell/CommandLine.cpp" line="+24"/>
+        <source>Показать версию программы.</source>
+        <translation>Displays the program&apos;s version.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Язык интерфейса: ru (русский) или en (английский).</source>
+        <translation>The interface language: ru (Russian) or en (English).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам.</source>
+        <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
+        <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message>
+        <location filename="../shell/FileDialogs.cpp" line="+60"/>
+        <source>Точечный рисунок Windows (*.bmp)</source>
+        <translation>Windows bitmap (*.bmp)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>JPEG (*.jpg, *.jpeg)</source>
+        <translation>JPEG (*.jpg, *.jpeg)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Графические сетевые (*.png)</source>
+        <translation>Portable Network Graphics (*.png)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tintavo Project (*.tnv)</source>
+        <translation>Tintavo Project (*.tnv)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Файлы изображений</source>
+        <translation>Picture files</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <location filename="../dialogs/about.cpp" line="+54"/>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Версия %1 Beta - от 24.01. 2006</source>
+        <translation>Version %1 Beta - 24.01.2006</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Справка на французском: участники проекта Tintavo</source>
+        <translation>French help: the Tintavo contributors</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Перевод на русский: участники проекта Tintavo</source>
+        <translation>Russian translation: the Tintavo contributors</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>© Участники проекта Tintavo. Все права защищены.</source>
+        <translation>© The Tintavo contributors. All rights reserved.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Поддержка:</source>
+        <translation>Support:</translation>
+    </message>
+</context>
+<context>
+    <name>TColorDialog</name>
+    <message>
+        <location filename="../dialogs/uColorForm.cpp" line="+45"/>
+        <source>Палитра цветов</source>
+        <translation>Colour Palette</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Текущий:</source>
+        <translation>Current:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Предыдущий:</source>
+        <translation>Previous:</translation>
+    </message>
+</context>
+<context>
+    <name>TLivePreview</name>
+    <message>
+        <location filename="../shell/LivePreview.cpp" line="+59"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+29"/>
+        <source>Предпросмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Двойной щелчок: окраска в полном размере</source>
+        <translation>Double-click: colorize at full size</translation>
+    </message>
+    <message>
+        <location line="+179"/>
+        <source>Нет документа</source>
+        <translation>No document</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Расчёт…</source>
+        <translation>Computing…</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1 × %2, %3 мс</source>
+        <translation>%1 × %2, %3 ms</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <location filename="../shell/MAIN.cpp" line="+60"/>
+        <source>Новый</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Новый|Создает новый файл</source>
+        <translation>New|Creates a new file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Открыть</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Открыть|Открывает файл</source>
+        <translation>Open|Opens a file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Закрыть|Закрывает текущий файл</source>
+        <translation>Close|Closes the current file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Сохранить|Сохраняет текущий файл</source>
+        <translation>Save|Saves the current file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Сохранить как...</source>
+        <translation>Save As...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Сохранить как|Сохраняет текущий файл под другим  именем</source>
+        <translation>Save As|Saves the current file under another name</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Выход|Выход из приложения (программы)</source>
+        <translation>Exit|Quits the program</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Вырезать</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Вырезать|Вырезает выбранное и помещает его в Буфер обмена</source>
+        <translation>Cut|Cuts the selection and puts it on the clipboard</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>Каскадом</source>
+        <translation>Cascade</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Сверху вниз</source>
+        <translation>Tile Horizontally</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Слева направо</source>
+        <translation>Tile Vertically</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <location line="+48"/>
+        <source>Свернуть все</source>
+        <translation>Minimize All</translation>
+    </message>
+    <message>
+        <location line="-47"/>
+        <location line="+1"/>
+        <source>Упорядочить все</source>
+        <translation>Arrange All</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>О программе|На экран выводится информация о версии программы и авторских правах.</source>
+        <translation>About|Shows the program&apos;s version and copyright</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Кисть</source>
+        <translation>Brush</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Кисть|Используется для нанесения разметки.</source>
+        <translation>Brush|Paints colour marks.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+439"/>
+        <source>Масштаб</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <location line="-438"/>
+        <source>Масштабl|Изменяет масштаб изображения</source>
+        <translation>Zoom|Changes the magnification of the picture</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Окраска</source>
+        <translation>Colorize</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Окрашивание|Используйте для процесса  окрашивания  после нанесения маркировок</source>
+        <translation>Colorize|Colorizes the picture once the marks are painted</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Ластик</source>
+        <translation>Eraser</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ластик|Используется для удаления маркировки</source>
+        <translation>Eraser|Removes marks</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+420"/>
+        <source>Пипетка</source>
+        <translation>Eyedropper</translation>
+    </message>
+    <message>
+        <location line="-419"/>
+        <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
+        <translation>Eyedropper|Picks the foreground and the background colour</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Импорт разметки</source>
+        <translation>Import Marks...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Круг</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Круг | Кисть круглой формы</source>
+        <translation>Circle | A round brush</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Квадрат</source>
+        <translation>Square</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Квадрат | Кисть, имеющая форму квадрата</source>
+        <translation>Square | A square brush</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Вставить</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Вставить|Вставляется содержимое из буфера обмена</source>
+        <translation>Paste|Pastes the clipboard&apos;s content</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Копировать | Копирует выбранные изображения в буфер обмена</source>
+        <translation>Copy | Copies the chosen picture to the clipboard</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Вернуть</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Восстановить</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Очистить область</source>
+        <translation>Clear Marks</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Подогнать изображение</source>
+        <translation>Fit to Picture</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Развернуть все</source>
+        <translation>Expand All</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Добавить цвет фона</source>
+        <translation>Add Background Colour</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Добавить цвет переднего плана</source>
+        <translation>Add Foreground Colour</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Новая Категория</source>
+        <translation>New Category</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Редактировать Категорию</source>
+        <translation>Edit Category</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Удалить выбранный элемент</source>
+        <translation>Delete Selected Item</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+399"/>
+        <source>Замена цвета</source>
+        <translation>Colour Replacer</translation>
+    </message>
+    <message>
+        <location line="-398"/>
+        <source>Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с тем же самым цветом)</source>
+        <translation>Colour Replacer|Recolours a mark (CTRL+click recolours every mark of the same colour)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Опции</source>
+        <translation>Options...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Помощь Tintavo</source>
+        <translation>Tintavo Help</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Помощь Tintavo (Французский язык)</source>
+        <translation>Tintavo Help (French)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+389"/>
+        <source>Рука</source>
+        <translation>Hand</translation>
+    </message>
+    <message>
+        <location line="-388"/>
+        <source>Инструмент Рука|Используется для прокрутки изображение</source>
+        <translation>Hand Tool|Scrolls the picture</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Копировать область</source>
+        <translation>Copy Marks</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Вставить область</source>
+        <translation>Paste Marks</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Печать</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Печать|Печать выбранных изображений</source>
+        <translation>Print|Prints the chosen picture</translation>
+    </message>
+    <message>
+        <location line="+221"/>
+        <source>Главное меню</source>
+        <translation>Main Menu</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Файловые команды</source>
+        <translation>File commands</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Открыть снова</source>
+        <translation>Reopen</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+20"/>
+        <source>Команды редактирования</source>
+        <translation>Editing commands</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>&amp;Вид</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Панель инструментов</source>
+        <translation>Toolbars</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Строка состояния</source>
+        <translation>Status Bar</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>&amp;Инструменты</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&amp;Окно</source>
+        <translation>&amp;Window</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Управление окнами</source>
+        <translation>Window management</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Разделы помощи</source>
+        <translation>Help topics</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <location line="+127"/>
+        <source>Файл / Правка / Окно</source>
+        <translation>File / Edit / Window</translation>
+    </message>
+    <message>
+        <location line="-118"/>
+        <location line="+119"/>
+        <source>Инструменты</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <location line="-108"/>
+        <location line="+109"/>
+        <source>Опции инструмента</source>
+        <translation>Tool Options</translation>
+    </message>
+    <message>
+        <location line="-99"/>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Размер кисти </source>
+        <translation>Brush size</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> Устанавка  размера  кисти</source>
+        <translation>Sets the brush size</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Форма</source>
+        <translation>Shape</translation>
+    </message>
+    <message>
+        <location line="+46"/>
+        <location line="+24"/>
+        <location filename="../shell/MAIN_Palette.cpp" line="+199"/>
+        <source>Палитра цветов</source>
+        <translation>Colour Palette</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <location line="+19"/>
+        <source>Предв. установки цвета</source>
+        <translation>Colour Presets</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Сохранить все</source>
+        <translation>Save all</translation>
+    </message>
+    <message>
+        <location filename="../shell/MAIN_Palette.cpp" line="-86"/>
+        <source>Палитра цветов RGB </source>
+        <translation>RGB colour palette</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Красный/Зеленый/Синий цвет</source>
+        <translation>Red/Green/Blue colour</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Палитра цветов HS </source>
+        <translation>HS colour palette</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Тон/Насыщенность</source>
+        <translation>Hue/Saturation</translation>
+    </message>
+    <message>
+        <location filename="../shell/MAIN_Presets.cpp" line="+367"/>
+        <source>All colors in &quot;%1&quot; will be deleted, continue?</source>
+        <translation>All colors in &quot;%1&quot; will be deleted, continue?</translation>
+    </message>
+</context>
+<context>
+    <name>TNameDialog</name>
+    <message>
+        <location filename="../dialogs/uNameDialog.cpp" line="+13"/>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Имя:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TNewProjectDlg</name>
+    <message>
+        <location filename="../dialogs/uProjDlg.cpp" line="+16"/>
+        <source>Новый проект</source>
+        <translation>New Project</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Исходное изображение</source>
+        <translation>Source picture</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Формат (дополнительно)</source>
+        <translation>Marks (optional)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Все изображения</source>
+        <translation>All pictures</translation>
+    </message>
+</context>
+<context>
+    <name>TPrintForm</name>
+    <message>
+        <location filename="../dialogs/uPrintForm.cpp" line="+78"/>
+        <source>Вывод на печать</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source> Предварительный просмотр </source>
+        <translation> Preview </translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Масштаб:</source>
+        <translation>Scale:</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Копий</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Печать</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Установка</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+117"/>
+        <source>There is no picture to print.</source>
+        <translation>There is no picture to print.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The printer &quot;%1&quot; is not available.</source>
+        <translation>The printer &quot;%1&quot; is not available.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Cannot start printing on &quot;%1&quot;.</source>
+        <translation>Cannot start printing on &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Printing on &quot;%1&quot; did not finish.</source>
+        <translation>Printing on &quot;%1&quot; did not finish.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmOptions</name>
+    <message>
+        <location filename="../dialogs/uOptions.cpp" line="+130"/>
+        <source>Параметры</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source> Палитра цветов </source>
+        <translation> Colour Palette </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Палитра HS (Тон, Насыщенность)</source>
+        <translation>HS palette (Hue, Saturation)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Палитра RGB (Красный, Зеленый, Синий)</source>
+        <translation>RGB palette (Red, Green, Blue)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source> Система отката </source>
+        <translation> Undo </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Использовать сжатие</source>
+        <translation>Use compression</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Использование памяти: </source>
+        <translation>Memory use: </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Мб</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> Язык интерфейса </source>
+        <translation> Interface Language </translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Вступает в силу при следующем запуске.</source>
+        <translation>Takes effect at the next start.</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source> Загрузка / Сохранение </source>
+        <translation> Load / Save </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Подтверждать закрытие несохраненных изображений</source>
+        <translation>Confirm closing unsaved pictures</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Запоминать последние </source>
+        <translation>Remember the last </translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Качество JPEG: </source>
+        <translation>JPEG quality: </translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Низкое</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Высокое</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source> Метод окраски </source>
+        <translation> Colorization Method </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Быстро</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Быстрая окраска занимает меньше времени, чем медленная, но иногда может приводить к неточным результатам.</source>
+        <translation>The fast method takes less time than the slow one but may give less accurate results.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Медленно</source>
+        <translation>Slow</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Дает более точный результат за счет времени обработки, но требует более тщательной  разметки.</source>
+        <translation>Gives a more accurate result at the cost of processing time, but needs more careful marking.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Коэфф.смешиваниия: </source>
+        <translation>Blend factor: </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Интенсивность: </source>
+        <translation>Intensity: </translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Размер блока: </source>
+        <translation>Block size: </translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Помощь</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmProgress</name>
+    <message>
+        <location filename="../engine/Progress.cpp" line="+47"/>
+        <source>Окрашивание...</source>
+        <translation>Colorizing...</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>
