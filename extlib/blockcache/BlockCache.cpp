@@ -17,11 +17,20 @@ constexpr std::size_t kLarge = std::size_t(256) << 10;
 // size); the oldest kept buffers go first beyond it.
 constexpr std::size_t kMaxKept = std::size_t(256) << 20;
 
-// Before every buffer; 64 bytes keep the caller's memory aligned as malloc's is.
-struct alignas(64) THeader {
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer does not follow pages that mremap moves: under it, buffers are copied.
+constexpr bool kRemap = false;
+#else
+constexpr bool kRemap = true;
+#endif
+
+// Before every buffer; 64 bytes keep the caller's memory aligned as malloc's is (and mapped
+// buffers on a cache line).
+struct THeader {
   std::size_t Mapped;  // bytes mapped with the header, 0 for a buffer from malloc
   std::size_t Bytes;   // bytes asked for
   bool Fresh;          // pages never written: still zero
+  char Padding[64 - 2 * sizeof(std::size_t) - sizeof(bool)];
 };
 static_assert(sizeof(THeader) == 64);
 
@@ -78,7 +87,11 @@ THeader* TakeKept(std::size_t mapped) {
   THeader* h = c->Kept[pick];
   c->Kept.erase(c->Kept.begin() + std::ptrdiff_t(pick));
   c->Bytes -= h->Mapped;
-  if (h->Mapped != mapped && (h->Mapped < mapped || h->Mapped / 2 > mapped)) {
+  if (!kRemap && h->Mapped < mapped) {
+    Unmap(h);
+    return nullptr;
+  }
+  if (kRemap && h->Mapped != mapped && (h->Mapped < mapped || h->Mapped / 2 > mapped)) {
     void* m = mremap(h, h->Mapped, mapped, MREMAP_MAYMOVE);
     if (m == MAP_FAILED) {
       Unmap(h);
@@ -160,7 +173,7 @@ void* Reallocate(void* p, std::size_t bytes) noexcept {
     h->Bytes = bytes;
     return p;
   }
-  if (h->Mapped && bytes >= kLarge) {
+  if (kRemap && h->Mapped && bytes >= kLarge) {
     // Grown in place or moved by the page tables: no copy, no second set of pages.
     const std::size_t mapped = MappedSize(bytes);
     void* m = mremap(h, h->Mapped, mapped, MREMAP_MAYMOVE);
