@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <map>
 
 #include "bench/Measure.h"
 #include "engine/uColorization.h"
@@ -12,17 +11,10 @@
 
 namespace {
 
-const fasttest::TProject& Project(int w, int h) {
-  static std::map<std::pair<int, int>, fasttest::TProject> cache;
-  auto it = cache.find({w, h});
-  if (it == cache.end()) it = cache.emplace(std::pair{w, h}, fasttest::PhotoProject(w, h)).first;
-  return it->second;
-}
-
 void BM_FastColorize(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const bool denoise = state.range(2) != 0;
-  const fasttest::TProject& p = Project(w, h);
+  const fasttest::TProject& p = fasttest::CachedPhotoProject(w, h);
   std::size_t marked = 0;
   for (std::size_t i = 0; i < p.Marks.PixelCount(); ++i) marked += p.Marks.Bits()[i] != 0;
   // As the Process command runs it: with a cancel flag, never raised.

@@ -4,20 +4,11 @@
 // made once per document. The preview is as large as it may be (half a megapixel).
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 #include "engine/FastColorize.h"
 #include "engine/PreviewReduce.h"
 #include "tests/engine/FastTestPictures.h"
 
 namespace {
-
-const fasttest::TProject& Project(int w, int h) {
-  static std::map<std::pair<int, int>, fasttest::TProject> cache;
-  auto it = cache.find({w, h});
-  if (it == cache.end()) it = cache.emplace(std::pair{w, h}, fasttest::PhotoProject(w, h)).first;
-  return it->second;
-}
 
 // A stroke three pixels thick across a tenth of the picture, as the brush leaves it; its
 // rectangle.
@@ -32,20 +23,34 @@ TRect Stroke(TBitmap32& marks, int k) {
   return {x0 - 1, y - 2, x0 + w / 10 + 1, y + 3};
 }
 
+// A copy of the project's marks and their reduction, which every AddStroke brings up to date
+// as the live preview does.
+struct TStrokedMarks {
+  TStrokedMarks(const TBitmap32& projectMarks, TPreviewSize size)
+      : Marks(projectMarks), Reduced(Marks.Width(), Marks.Height(), size) {
+    Reduced.MarkAllDirty();
+    Reduced.Update(Marks);
+  }
+  void AddStroke() {
+    Reduced.MarkDirty(Stroke(Marks, ++strokes_));
+    Reduced.Update(Marks);
+  }
+  TBitmap32 Marks;
+  TReducedMarks Reduced;
+
+ private:
+  int strokes_ = 0;
+};
+
 void BM_StrokeToPreview(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  const fasttest::TProject& p = Project(w, h);
-  TBitmap32 marks(p.Marks);
+  const fasttest::TProject& p = fasttest::CachedPhotoProject(w, h);
   const TPreviewSize size = PreviewSizeFor(w, h, 100000, 100000);
   const TBitmap32 source = ReduceSource(p.Source, size);
-  TReducedMarks reduced(w, h, size);
-  reduced.MarkAllDirty();
-  reduced.Update(marks);
-  int k = 0;
+  TStrokedMarks marks(p.Marks, size);
   for (auto _ : state) {
-    reduced.MarkDirty(Stroke(marks, ++k));
-    reduced.Update(marks);
-    const TBitmap32 preview = ColorizeFast(source, reduced.Bitmap(), {});
+    marks.AddStroke();
+    const TBitmap32 preview = ColorizeFast(source, marks.Reduced.Bitmap(), {});
     benchmark::DoNotOptimize(preview.Bits());
   }
   state.counters["preview_px"] = double(size.Width) * size.Height;
@@ -53,21 +58,17 @@ void BM_StrokeToPreview(benchmark::State& state) {
 
 void BM_ReduceMarksAfterStroke(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  TBitmap32 marks(Project(w, h).Marks);
-  TReducedMarks reduced(w, h, PreviewSizeFor(w, h, 100000, 100000));
-  reduced.MarkAllDirty();
-  reduced.Update(marks);
-  int k = 0;
+  TStrokedMarks marks(fasttest::CachedPhotoProject(w, h).Marks,
+                      PreviewSizeFor(w, h, 100000, 100000));
   for (auto _ : state) {
-    reduced.MarkDirty(Stroke(marks, ++k));
-    reduced.Update(marks);
-    benchmark::DoNotOptimize(reduced.Bitmap().Bits());
+    marks.AddStroke();
+    benchmark::DoNotOptimize(marks.Reduced.Bitmap().Bits());
   }
 }
 
 void BM_ReduceMarksWhole(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  const fasttest::TProject& p = Project(w, h);
+  const fasttest::TProject& p = fasttest::CachedPhotoProject(w, h);
   TReducedMarks reduced(w, h, PreviewSizeFor(w, h, 100000, 100000));
   for (auto _ : state) {
     reduced.MarkAllDirty();
@@ -78,7 +79,7 @@ void BM_ReduceMarksWhole(benchmark::State& state) {
 
 void BM_ReduceSource(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  const fasttest::TProject& p = Project(w, h);
+  const fasttest::TProject& p = fasttest::CachedPhotoProject(w, h);
   const TPreviewSize size = PreviewSizeFor(w, h, 100000, 100000);
   for (auto _ : state) {
     const TBitmap32 r = ReduceSource(p.Source, size);

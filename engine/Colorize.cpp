@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <malloc.h>
 #endif
 
+#include "blockcache/BlockCache.h"
 #include "engine/RunOnThreads.h"
 #include "engine/SolverLibraries.h"
 #include "engine/SpSolver.h"
@@ -27,30 +29,39 @@
 
 namespace {
 
-// A plain buffer of n elements from malloc/calloc. Zero-filled ones come from calloc, whose
-// large blocks are fresh pages: the part a library never writes costs no memory.
+// A plain buffer of n elements. Zero-filled ones come from calloc, whose large blocks are
+// fresh pages: the part a library never writes costs no memory. The buffers of one block
+// solve come from the pages its thread keeps across blocks instead.
 template <class T>
 class TBuffer {
  public:
-  static TBuffer Zeroed(std::size_t n) { return TBuffer(n, true); }
-  static TBuffer Uninitialised(std::size_t n) { return TBuffer(n, false); }
-  TBuffer(TBuffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  static TBuffer Zeroed(std::size_t n) { return TBuffer(n, true, false); }
+  static TBuffer Uninitialised(std::size_t n) { return TBuffer(n, false, false); }
+  static TBuffer Kept(std::size_t n) { return TBuffer(n, false, true); }
+  TBuffer(TBuffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)), kept_(o.kept_) {}
   TBuffer& operator=(TBuffer&&) = delete;
-  ~TBuffer() { std::free(p_); }
+  ~TBuffer() { reset(); }
   T* get() const { return p_; }
   void reset() {
-    std::free(p_);
+    if (kept_)
+      blockcache::Free(p_);
+    else
+      std::free(p_);
     p_ = nullptr;
   }
 
  private:
-  TBuffer(std::size_t n, bool zeroed) {
+  TBuffer(std::size_t n, bool zeroed, bool kept) : kept_(kept) {
     if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
     const std::size_t count = std::max<std::size_t>(n, 1);
-    p_ = static_cast<T*>(zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T)));
+    if (kept)
+      p_ = static_cast<T*>(blockcache::Allocate(count * sizeof(T)));
+    else
+      p_ = static_cast<T*>(zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T)));
     if (!p_) throw std::bad_alloc();
   }
   T* p_ = nullptr;
+  bool kept_ = false;
 };
 
 std::size_t PixelCount(const TBitmap32& b) {
@@ -317,14 +328,14 @@ void TColorize::SolveDirect() {
   }
   if (n > std::size_t(std::numeric_limits<std::int32_t>::max()) / 9)
     throw EColorizeError("The picture is too large to be solved in one piece");
-  auto planes = TBuffer<double>::Uninitialised(3 * n);
+  auto planes = TBuffer<double>::Kept(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
-  auto rows = TBuffer<std::int32_t>::Uninitialised(9 * n);
-  auto cols = TBuffer<std::int32_t>::Uninitialised(9 * n);
-  auto vals = TBuffer<double>::Uninitialised(9 * n);
+  auto rows = TBuffer<std::int32_t>::Kept(9 * n);
+  auto cols = TBuffer<std::int32_t>::Kept(9 * n);
+  auto vals = TBuffer<double>::Kept(9 * n);
   const std::int32_t count = buildtriplets(Source->Bits(), Marks->Bits(), planes.get(), rows.get(),
                                            cols.get(), vals.get(), W, H);
-  auto x = TBuffer<double>::Uninitialised(n);
+  auto x = TBuffer<double>::Kept(n);
   const std::int32_t nn = std::int32_t(n);
   SolveTriplet(nn, count, rows.get(), cols.get(), vals.get(), planes.get() + n, x.get(), 0);
   doublecopy(x.get(), planes.get() + n, std::int64_t(8 * n));
@@ -361,45 +372,157 @@ void SeedBlockMarks(const TBitmap32& C, TBitmap32& marks, int i, int j, int a, i
     for (int k = 0; k < bw / 2; ++k) seed(2 * k, bh - 2, x0 / 2 + k, y1 / 2 - 1);
 }
 
+namespace {
+
+// One level of the block pyramid: this job's picture at level 0, each further level the
+// half size of the one before, down to the first that is solved in one piece.
+struct TPyramidLevel {
+  const TBitmap32* Source = nullptr;
+  const TBitmap32* Marks = nullptr;
+  TBitmap32 OwnSource, OwnMarks;  // the half-size copies of levels below 0
+  int W = 0, H = 0;
+  int A = 0;  // blocks per side; 0 for the level solved directly
+  std::vector<int> Xs, Ys;
+  std::unique_ptr<TBitmap32> Result;
+  std::int64_t FirstTask = 0;  // its tasks are FirstTask .. FirstTask + Tasks() − 1
+  std::int64_t Resolved = 0;   // tasks solved or left out
+  std::int64_t Tasks() const { return A ? std::int64_t(A) * A : 1; }
+};
+
+// A task of the pyramid: one block, or the direct solve of the last level.
+struct TPyramidTask {
+  int Level = 0;
+  int I = 0, J = 0;
+  int Waiting = 0;  // tasks of the level below still to be resolved before this one
+  std::vector<std::int64_t> Dependents;
+};
+
+// The block solves free on many threads, each in an arena of its own. Under glibc's dynamic
+// trim threshold (twice the largest buffer freed so far) those arenas never hand the tops of
+// their heaps back, and some 8 MB per thread stay resident after the run; a fixed threshold
+// gives them back as they are freed. Set once for the process.
+void TrimArenaTopsOnFree() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 8 << 20); });
+#endif
+}
+
+}  // namespace
+
 void TColorize::SolveBlocks() {
   CheckInputs();
+  TrimArenaTopsOnFree();
   const int W = Source->Width(), H = Source->Height();
   const std::size_t n = PixelCount(*Source);
   const int a = int(std::ceil(std::sqrt(double(n) / BlockSize)));
   ProgressMax.store(std::int32_t(std::int64_t(a) * a + 1), std::memory_order_relaxed);
-
-  // Coarse solution, read by the blocks for the seeds on their inner edges.
-  std::unique_ptr<TBitmap32> coarse;
-  {
-    const TBitmap32 halfSource = HalfSize(*Source, "TLinearResampler");
-    const TBitmap32 halfMarks = HalfSize(*Marks, "TNearestResampler");
-    TColorize child;
-    child.Source = &halfSource;
-    child.Marks = &halfMarks;
-    child.BlockSize = BlockSize;
-    child.Threads = Threads;
-    child.Parent = this;
-    child.Solve();
-    SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
-    coarse = std::move(child.Result);
+  if (n == 0) {
+    Result = std::make_unique<TBitmap32>(W, H);
+    return;
   }
-  const TBitmap32& C = *coarse;
 
-  Result = std::make_unique<TBitmap32>(W, H);
+  // The levels the nested coarse solves would make, each one's pictures halved from the one
+  // above as those solves halve them.
+  std::vector<std::unique_ptr<TPyramidLevel>> levels;
+  {
+    auto top = std::make_unique<TPyramidLevel>();
+    top->Source = Source;
+    top->Marks = Marks;
+    levels.push_back(std::move(top));
+  }
+  for (;;) {
+    TPyramidLevel& L = *levels.back();
+    L.W = L.Source->Width();
+    L.H = L.Source->Height();
+    const std::size_t pixels = PixelCount(*L.Source);
+    if (levels.size() > 1 && std::int64_t(pixels) <= std::int64_t(BlockSize)) break;
+    L.A = int(std::ceil(std::sqrt(double(pixels) / BlockSize)));
+    L.Xs = BlockBounds(L.W, L.A);
+    L.Ys = BlockBounds(L.H, L.A);
+    auto next = std::make_unique<TPyramidLevel>();
+    next->OwnSource = HalfSize(*L.Source, "TLinearResampler");
+    next->OwnMarks = HalfSize(*L.Marks, "TNearestResampler");
+    next->Source = &next->OwnSource;
+    next->Marks = &next->OwnMarks;
+    levels.push_back(std::move(next));
+  }
+  const int depth = int(levels.size());
 
-  const std::vector<int> xs = BlockBounds(W, a), ys = BlockBounds(H, a);
-
-  // One block: its pictures, the seeds from C where it has no mark, its own solve.
-  auto solveBlock = [&](int i, int j) -> std::unique_ptr<TBitmap32> {
-    const int x0 = xs[i], x1 = xs[i + 1], y0 = ys[j], y1 = ys[j + 1];
-    const int bw = x1 - x0, bh = y1 - y0;
-    if (bw <= 0 || bh <= 0) return nullptr;
-    TBitmap32 src(bw, bh), marks(bw, bh);
-    for (int y = 0; y < bh; ++y) {
-      std::memcpy(src.ScanLine(y), Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
-      std::memcpy(marks.ScanLine(y), Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+  // Tasks, and for each block the tasks of the level below whose pixels its seeds read.
+  std::vector<TPyramidTask> tasks;
+  for (int l = 0; l < depth; ++l) {
+    TPyramidLevel& L = *levels[std::size_t(l)];
+    L.FirstTask = std::int64_t(tasks.size());
+    if (!L.A) {
+      tasks.push_back(TPyramidTask{l, 0, 0, 0, {}});
+      continue;
     }
-    SeedBlockMarks(C, marks, i, j, a, x0, y0, x1, y1);
+    for (int i = 0; i < L.A; ++i)
+      for (int j = 0; j < L.A; ++j) tasks.push_back(TPyramidTask{l, i, j, 0, {}});
+  }
+  for (int l = 0; l + 1 < depth; ++l) {
+    const TPyramidLevel& L = *levels[std::size_t(l)];
+    const TPyramidLevel& C = *levels[std::size_t(l) + 1];
+    for (int i = 0; i < L.A; ++i)
+      for (int j = 0; j < L.A; ++j) {
+        const std::int64_t t = L.FirstTask + std::int64_t(i) * L.A + j;
+        auto depend = [&](std::int64_t on) {
+          tasks[std::size_t(on)].Dependents.push_back(t);
+          ++tasks[std::size_t(t)].Waiting;
+        };
+        if (!C.A) {
+          depend(C.FirstTask);
+          continue;
+        }
+        // Seeds read columns [x0 div 2, x1 div 2) and rows [y0 div 2, y1 div 2) of the
+        // coarse picture (the left and top edges at least their first one).
+        const int cx0 = std::min(L.Xs[i] / 2, C.W - 1), cy0 = std::min(L.Ys[j] / 2, C.H - 1);
+        const int cx1 = std::max(cx0 + 1, L.Xs[i + 1] / 2),
+                  cy1 = std::max(cy0 + 1, L.Ys[j + 1] / 2);
+        for (int ci = 0; ci < C.A; ++ci) {
+          if (C.Xs[ci] >= cx1 || C.Xs[ci + 1] <= cx0) continue;
+          for (int cj = 0; cj < C.A; ++cj)
+            if (C.Ys[cj] < cy1 && C.Ys[cj + 1] > cy0)
+              depend(C.FirstTask + std::int64_t(ci) * C.A + cj);
+        }
+      }
+  }
+  for (auto& level : levels)
+    if (level->A) level->Result = std::make_unique<TBitmap32>(level->W, level->H);
+  Result = std::move(levels[0]->Result);
+  levels[0]->Result.reset();
+  auto levelResult = [&](int l) -> TBitmap32& {
+    return l == 0 ? *Result : *levels[std::size_t(l)]->Result;
+  };
+
+  // One block: its pictures, the seeds from the level below where it has no mark, its own
+  // solve, its result put in place (blocks never overlap).
+  auto solveBlock = [&](const TPyramidTask& task) {
+    const TPyramidLevel& L = *levels[std::size_t(task.Level)];
+    if (!L.A) {
+      TColorize direct;
+      direct.Source = L.Source;
+      direct.Marks = L.Marks;
+      direct.BlockSize = BlockSize;
+      direct.Threads = 1;
+      direct.Parent = this;
+      direct.Solve();
+      levels[std::size_t(task.Level)]->Result = std::move(direct.Result);
+      return;
+    }
+    const int i = task.I, j = task.J;
+    const int x0 = L.Xs[i], x1 = L.Xs[i + 1], y0 = L.Ys[j], y1 = L.Ys[j + 1];
+    const int bw = x1 - x0, bh = y1 - y0;
+    if (bw <= 0 || bh <= 0) return;
+    TBitmap32 src, marks;
+    src.SetSizeUnset(bw, bh);
+    marks.SetSizeUnset(bw, bh);
+    for (int y = 0; y < bh; ++y) {
+      std::memcpy(src.ScanLine(y), L.Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+      std::memcpy(marks.ScanLine(y), L.Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+    }
+    SeedBlockMarks(levelResult(task.Level + 1), marks, i, j, L.A, x0, y0, x1, y1);
     TColorize block;
     block.Source = &src;
     block.Marks = &marks;
@@ -407,52 +530,104 @@ void TColorize::SolveBlocks() {
     block.Threads = 1;  // an oversized last block splits again, on this thread
     block.Parent = this;
     block.Solve();
-    return std::move(block.Result);
+    TBitmap32& out = levelResult(task.Level);
+    for (int y = 0; y < bh; ++y)
+      std::memcpy(out.ScanLine(y0 + y) + x0, block.Result->ScanLine(y), sizeof(TColor32) * bw);
   };
 
-  // The blocks are independent: a pool takes them in the loop's order (columns outer, rows
-  // inner) and puts each result in place as it is finished. No block after the first starts
-  // once the job is cancelled; blocks left out stay transparent black.
-  const std::int64_t total = std::int64_t(a) * a;
-  const double perBlock = DirectSolveBytes(double(n) / total);
+  // Every task starts as soon as the coarse pixels under it are there, the deepest levels
+  // first (they hold the others up), each level's blocks in the loop's order (columns outer,
+  // rows inner). Each level looks at the cancel flag before each of its blocks but the
+  // first, as its own loop would; a block left out stays transparent black and counts as
+  // resolved for the blocks above it.
+  const std::int64_t total = std::int64_t(tasks.size());
+  double perBlock = 0;
+  for (const auto& level : levels)
+    perBlock = std::max(
+        perBlock, DirectSolveBytes(double(PixelCount(*level->Source)) / double(level->Tasks())));
   const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
   const std::int64_t bySpace = std::max<std::int64_t>(
       1, std::int64_t(std::min(1e9, AddressSpaceLeft() / (perBlock + kSolverThreadReserve))));
   const unsigned threads =
       unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory, bySpace}));
-  std::atomic<std::int64_t> next{0};
-  std::atomic<bool> failed{false};
+
+  auto deeperFirst = [&](std::int64_t x, std::int64_t y) {
+    const int lx = tasks[std::size_t(x)].Level, ly = tasks[std::size_t(y)].Level;
+    return lx != ly ? lx < ly : x > y;  // a max-heap: the top is the deepest, lowest task
+  };
+  std::vector<std::int64_t> ready;
+  for (std::int64_t t = 0; t < total; ++t)
+    if (tasks[std::size_t(t)].Waiting == 0) ready.push_back(t);
+  std::make_heap(ready.begin(), ready.end(), deeperFirst);
+  std::int64_t resolved = 0;
+  bool failed = false;
   std::mutex lock;
-  auto worker = [&](unsigned, unsigned) {
-    try {
-      for (;;) {
-        if (failed.load(std::memory_order_relaxed)) return;
-        const std::int64_t t = next.fetch_add(1, std::memory_order_relaxed);
-        if (t >= total) return;
-        // The loop looks at the flag after each block: the first one always runs.
-        if (t > 0 && StopRequested()) return;
-        const int i = int(t / a), j = int(t % a);
-        std::unique_ptr<TBitmap32> part = solveBlock(i, j);
-        std::lock_guard<std::mutex> guard(lock);
-        if (part)
-          for (int y = 0; y < part->Height(); ++y)
-            std::memcpy(Result->ScanLine(ys[j] + y) + xs[i], part->ScanLine(y),
-                        sizeof(TColor32) * part->Width());
-        SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
+  std::condition_variable wake;
+
+  // Under the lock: the task is solved or left out; the tasks it held up may start.
+  auto resolve = [&](std::int64_t t, bool solved) {
+    const TPyramidTask& task = tasks[std::size_t(t)];
+    TPyramidLevel& L = *levels[std::size_t(task.Level)];
+    ++resolved;
+    for (std::int64_t d : task.Dependents)
+      if (--tasks[std::size_t(d)].Waiting == 0) {
+        ready.push_back(d);
+        std::push_heap(ready.begin(), ready.end(), deeperFirst);
       }
-    } catch (...) {
-      // The other threads take no further block.
-      failed.store(true, std::memory_order_relaxed);
-      throw;
+    if (task.Level == 0 && solved) SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
+    if (++L.Resolved == L.Tasks()) {
+      // The level is complete: the level above has its coarse solution.
+      if (task.Level == 1) SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
+      // The pictures of a finished level are no longer needed, its result once the level
+      // above is complete too.
+      if (task.Level > 0) {
+        L.OwnSource = TBitmap32();
+        L.OwnMarks = TBitmap32();
+      }
+      if (task.Level + 1 < depth) levels[std::size_t(task.Level) + 1]->Result.reset();
+    }
+    wake.notify_all();
+  };
+
+  auto worker = [&](unsigned, unsigned) {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      wake.wait(guard, [&] { return failed || resolved == total || !ready.empty(); });
+      if (failed || resolved == total) return;
+      std::pop_heap(ready.begin(), ready.end(), deeperFirst);
+      const std::int64_t t = ready.back();
+      ready.pop_back();
+      const TPyramidTask& task = tasks[std::size_t(t)];
+      const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
+      if (!first && StopRequested()) {
+        resolve(t, false);
+        continue;
+      }
+      guard.unlock();
+      try {
+        solveBlock(task);
+      } catch (...) {
+        guard.lock();
+        failed = true;  // the other threads take no further task
+        wake.notify_all();
+        throw;
+      }
+      guard.lock();
+      resolve(t, true);
     }
   };
-  // Fewer threads than wished share the blocks.
+  // The tasks run on threads of their own, the calling one only waits for them: the pages
+  // those threads keep across their blocks go back when they end. Fewer threads than wished
+  // share the tasks.
   std::exception_ptr error;
   try {
-    RunOnThreads(threads, worker);
+    RunOnThreads(threads + 1, [&](unsigned k, unsigned team) {
+      if (k > 0 || team == 1) worker(k, team);
+    });
   } catch (...) {
     error = std::current_exception();
   }
+  levels.clear();
 #if defined(__GLIBC__)
   // The block solves freed their memory in the arenas of their threads; hand it back before
   // the full-size stage allocates its planes.

@@ -79,14 +79,10 @@ int NextMarker(TByteReader& r) {
 // After a scan header: the marker that ends its entropy-coded data (stuffed zeros and
 // restart markers belong to the data).
 int SkipEntropyData(TByteReader& r) {
-  for (;;) {
-    if (!r.SkipPastFF()) return -1;
-    int c;
-    do c = r.Get();
-    while (c == 0xFF);
-    if (c == 0 || (c >= 0xD0 && c <= 0xD7)) continue;
-    return c;
-  }
+  int c;
+  do c = NextMarker(r);
+  while (c >= 0xD0 && c <= 0xD7);
+  return c;
 }
 
 constexpr std::uint8_t ExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};

@@ -32,7 +32,7 @@ unit_of() {
   local path="$1" folder
   case "$path" in
     Tintavo.cpp) echo app; return ;;
-    spsolver/* | tintavoapi/* | extlib/*) echo extlib; return ;;
+    spsolver/* | tintavoapi/* | blockcache/* | extlib/*) echo extlib; return ;;
     platform/gr32/*) folder=platform/gr32 ;;
     */*) folder="${path%%/*}" ;;
     *) echo ""; return ;;

@@ -17,6 +17,18 @@ void ShowError(QWidget* parent, const std::exception& ex) {
   QMessageBox::critical(parent, QApplication::applicationName(), QString::fromUtf8(ex.what()));
 }
 
+// Puts what content makes of the active document on the clipboard; nothing without one.
+template <class Content>
+void CopyLayer(TMainForm* form, Content content) {
+  TMDIChild* doc = form->ActiveChild();
+  if (!doc) return;
+  try {
+    PlaceOnClipboard(content(*doc));
+  } catch (const std::exception& ex) {
+    ShowError(form, ex);
+  }
+}
+
 }  // namespace
 
 void TMainForm::ListenToClipboard() {
@@ -39,23 +51,11 @@ void TMainForm::PBClipBoard1Change() {
 }
 
 void TMainForm::EditCopy1Execute() {
-  TMDIChild* doc = ActiveChild();
-  if (!doc) return;
-  try {
-    PlaceOnClipboard(PictureMimeData(doc->Picture()));
-  } catch (const std::exception& ex) {
-    ShowError(this, ex);
-  }
+  CopyLayer(this, [](TMDIChild& doc) { return PictureMimeData(doc.Picture()); });
 }
 
 void TMainForm::CopyStrokesExecute() {
-  TMDIChild* doc = ActiveChild();
-  if (!doc) return;
-  try {
-    PlaceOnClipboard(StrokesMimeData(doc->Marks()));
-  } catch (const std::exception& ex) {
-    ShowError(this, ex);
-  }
+  CopyLayer(this, [](TMDIChild& doc) { return StrokesMimeData(doc.Marks()); });
 }
 
 void TMainForm::EditPaste1Execute() {

@@ -2,6 +2,8 @@
 // indices (the 32-bit routines fail once a factorisation passes 2 GB).
 #include "spsolver/spsolver.h"
 
+#include "blockcache/BlockCache.h"
+
 #include <dlfcn.h>
 #include <umfpack.h>
 
@@ -13,11 +15,14 @@
 
 namespace {
 
+template <class T>
+using TVector = std::vector<T, blockcache::TAllocator<T>>;
+
 // The factorisation kept from a mode-0 call for the mode-1 call with the same matrix.
 struct TFactorisation {
   SuiteSparse_long n = 0;
-  std::vector<SuiteSparse_long> Ap, Ai;
-  std::vector<double> Ax;
+  TVector<SuiteSparse_long> Ap, Ai;
+  TVector<double> Ax;
   void* Numeric = nullptr;
 
   ~TFactorisation() { Release(); }
@@ -25,23 +30,32 @@ struct TFactorisation {
     if (Numeric) umfpack_dl_free_numeric(&Numeric);
     Numeric = nullptr;
     n = 0;
-    std::vector<SuiteSparse_long>().swap(Ap);
-    std::vector<SuiteSparse_long>().swap(Ai);
-    std::vector<double>().swap(Ax);
+    TVector<SuiteSparse_long>().swap(Ap);
+    TVector<SuiteSparse_long>().swap(Ai);
+    TVector<double>().swap(Ax);
   }
 };
 
 thread_local TFactorisation tlsFactor;
 
-// The engine solves one block per core; a BLAS that spawned threads of its own inside every
-// solve would only oversubscribe the machine (and OpenBLAS's threads make the run slower,
-// not faster, at these frontal-matrix sizes).
-void KeepBlasOnCallingThread() {
+// Set once, before the first solve on any thread. The engine solves one block per core; a
+// BLAS that spawned threads of its own inside every solve would only oversubscribe the
+// machine (and OpenBLAS's threads make the run slower, not faster, at these frontal-matrix
+// sizes). UMFPACK's memory comes from the pages each thread keeps across its blocks.
+void SetUp() {
   static std::once_flag once;
   std::call_once(once, [] {
     using TSetThreads = void (*)(int);
     if (auto f = reinterpret_cast<TSetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
       f(1);
+    SuiteSparse_config.malloc_func = [](std::size_t n) { return blockcache::Allocate(n); };
+    SuiteSparse_config.calloc_func = [](std::size_t n, std::size_t size) {
+      return blockcache::AllocateZeroed(n, size);
+    };
+    SuiteSparse_config.realloc_func = [](void* p, std::size_t n) {
+      return blockcache::Reallocate(p, n);
+    };
+    SuiteSparse_config.free_func = [](void* p) { blockcache::Free(p); };
   });
 }
 
@@ -55,7 +69,7 @@ bool ToColumns(SuiteSparse_long n, int32_t count, const int32_t* rows, const int
     ++f.Ap[std::size_t(cols[k]) + 1];
   }
   for (SuiteSparse_long j = 0; j < n; ++j) f.Ap[j + 1] += f.Ap[j];
-  std::vector<SuiteSparse_long> next(f.Ap.begin(), f.Ap.end() - 1);
+  TVector<SuiteSparse_long> next(f.Ap.begin(), f.Ap.end() - 1);
   f.Ai.resize(std::size_t(count));
   f.Ax.resize(std::size_t(count));
   for (int32_t k = 0; k < count; ++k) {
@@ -133,6 +147,7 @@ int32_t Factorise(SuiteSparse_long n, int32_t count, const int32_t* rows, const 
 extern "C" int32_t umfSolveTriplet(int32_t nrow, int32_t ncol, int32_t count, const int32_t* rows,
                                    const int32_t* cols, const double* vals, const double* b,
                                    double* x, int32_t mode) {
+  SetUp();
   TFactorisation& f = tlsFactor;
   try {
     if (nrow != ncol || nrow < 0 || count < 0 || (mode != 0 && mode != 1)) {
@@ -148,7 +163,6 @@ extern "C" int32_t umfSolveTriplet(int32_t nrow, int32_t ncol, int32_t count, co
       f.Release();  // mode 1 factorises afresh when its own right-hand side is not 0
       return 0;
     }
-    KeepBlasOnCallingThread();
     int32_t result = 0;
     if (mode == 0 || !f.Numeric || f.n != n) {
       result = Factorise(n, count, rows, cols, vals, f);

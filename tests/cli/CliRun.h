@@ -1,4 +1,4 @@
-// Running tintavo-cli as a user runs it, for the command-line tests.
+// Running tintavo-cli as a user runs it, for the command-line tests, and a picture to run it on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,6 +60,25 @@ inline void ExpectError(const TRun& r, const std::string& part) {
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+}
+
+// A grey gradient of w × h and its marks: a red and a blue stroke, black elsewhere.
+struct TGradientInputs {
+  TBitmap32 Grey, Marks;
+};
+
+inline TGradientInputs GradientWithTwoStrokes(int w, int h) {
+  TGradientInputs in{TBitmap32(w, h), TBitmap32(w, h, clBlack32)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto v = std::uint8_t((x + y) * 255 / (w + h));
+      in.Grey.SetPixel(x, y, Color32(v, v, v));
+    }
+  for (int x = 0; x < w / 2; ++x) {
+    in.Marks.SetPixel(x, h / 3, Color32(230, 40, 40));
+    in.Marks.SetPixel(w - 1 - x, 2 * h / 3, Color32(40, 60, 230));
+  }
+  return in;
 }
 
 }  // namespace clitest

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/cli/CliRun.h"
 #include "tests/engine/ColorizeFixtures.h"
 
 namespace fs = std::filesystem;
@@ -34,20 +35,11 @@ class ColorizeSlowCli : public testing::Test {
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-  // A grey gradient picture and marks (black where there is no mark) of w × h.
+  // The gradient and its marks of w × h as source.png and marks.png.
   void MakeInputs(int w, int h) {
-    TBitmap32 source(w, h), marks(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const auto v = std::uint8_t((x + y) * 255 / (w + h));
-        source.SetPixel(x, y, Color32(v, v, v));
-      }
-    for (int x = 0; x < w / 2; ++x) {
-      marks.SetPixel(x, h / 3, Color32(230, 40, 40));
-      marks.SetPixel(w - 1 - x, 2 * h / 3, Color32(40, 60, 230));
-    }
-    colorize_fixtures::SavePng(Path("source.png"), source);
-    colorize_fixtures::SavePng(Path("marks.png"), marks);
+    const clitest::TGradientInputs in = clitest::GradientWithTwoStrokes(w, h);
+    colorize_fixtures::SavePng(Path("source.png"), in.Grey);
+    colorize_fixtures::SavePng(Path("marks.png"), in.Marks);
   }
 
   fs::path dir;

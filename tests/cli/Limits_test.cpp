@@ -21,20 +21,11 @@ constexpr bool kSanitized = true;  // the sanitizers reserve more address space 
 constexpr bool kSanitized = false;
 #endif
 
-// A grey gradient of w × h and a marks picture with two strokes.
+// The gradient and its marks of w × h as grey.bmp and marks.png.
 void MakeInputs(const TScratch& dir, int w, int h) {
-  TBitmap32 grey(w, h), marks(w, h, clBlack32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const auto v = std::uint8_t((x + y) * 255 / (w + h));
-      grey.SetPixel(x, y, Color32(v, v, v));
-    }
-  for (int x = 0; x < w / 2; ++x) {
-    marks.SetPixel(x, h / 3, Color32(230, 40, 40));
-    marks.SetPixel(w - 1 - x, 2 * h / 3, Color32(40, 60, 230));
-  }
-  WritePictureFile(dir("grey.bmp"), grey, 90);
-  WritePictureFile(dir("marks.png"), marks, 90);
+  const TGradientInputs in = GradientWithTwoStrokes(w, h);
+  WritePictureFile(dir("grey.bmp"), in.Grey, 90);
+  WritePictureFile(dir("marks.png"), in.Marks, 90);
 }
 
 TEST(CliLimits, EveryCommandRunsIn512MegabytesOnASmallPicture) {

@@ -1,10 +1,12 @@
 #include "engine/Colorize.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -227,6 +229,41 @@ TEST(ColorizeRun, CancelBeforeTheCoarseBlocksStopsThem) {
   ASSERT_TRUE(result);
   EXPECT_EQ(job.ProgressPos, 6 + 6 + 2);  // the child's coarse step and first block, one
                                           // sweep each
+}
+
+// Threads of this process now.
+static int ProcessThreads() {
+  int count = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++count;
+    closedir(d);
+  }
+  return count;
+}
+
+// A cancel at any stage (before the blocks, among the blocks of the coarse levels, during
+// the sweeps) ends the run with every thread it started: none keeps solving after Run
+// returns, and the run still makes its picture.
+TEST(ColorizeRun, NoThreadOutlivesACancelledRun) {
+  TScene scene(400, 300);  // half size 200 × 150 in 4 × 4 blocks, over three levels
+  ASSERT_TRUE(RunJob(scene.source, scene.marks, 2000));  // the solver's libraries are loaded
+  const int before = ProcessThreads();
+  ASSERT_GT(before, 0);
+  for (int stopAt : {0, 1, 13, 60, 130}) {
+    SCOPED_TRACE(testing::Message() << "cancelled at " << stopAt);
+    TColorize job;
+    std::atomic<bool> stop{false};
+    std::thread watcher([&] {
+      while (!stop && job.ProgressPos < stopAt) std::this_thread::yield();
+      job.Cancelled = true;
+    });
+    auto result = RunJob(scene.source, scene.marks, 2000, 0, &job);
+    stop = true;
+    watcher.join();
+    EXPECT_TRUE(result);
+    EXPECT_EQ(ProcessThreads(), before);
+  }
 }
 
 TEST(ColorizeBlocks, BoundsTileThePicture) {

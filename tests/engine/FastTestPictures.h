@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "formats/FileFormats.h"
 #include "platform/gr32/GR32.h"
@@ -61,6 +63,14 @@ inline TProject PhotoProject(int w, int h) {
   const int length = std::max(1, w / 10);
   DrawStrokes(colour, p.Marks, std::max(1, h / 30), length, 12345u);
   return p;
+}
+
+// PhotoProject(w, h), made once per size: the benchmarks ask for it in every run.
+inline const TProject& CachedPhotoProject(int w, int h) {
+  static std::map<std::pair<int, int>, TProject> cache;
+  auto it = cache.find({w, h});
+  if (it == cache.end()) it = cache.emplace(std::pair{w, h}, PhotoProject(w, h)).first;
+  return it->second;
 }
 
 }  // namespace fasttest

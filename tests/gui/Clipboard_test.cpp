@@ -56,7 +56,6 @@ class TClipboardTest : public QObject {
     c->Marks().SetPixel(1, 0, clBlack32);
     return c;
   }
-  int Windows() const { return int(f.main->Children().size()); }
 
   // Runs a command and returns the text of the message box it showed ("" when none).
   QString MessageOf(QAction* command) {
@@ -177,7 +176,7 @@ class TClipboardTest : public QObject {
     QVERIFY(f.main->EditPaste1->isEnabled());
     QVERIFY(!f.main->PasteStrokes->isEnabled());
     f.main->EditPaste1->trigger();
-    QCOMPARE(Windows(), 1);
+    QCOMPARE(f.Windows(), 1);
     QCOMPARE(f.main->ActiveChild()->Picture().Pixel(0, 0), 0xFF800000u);
     QCOMPARE(f.main->ActiveChild()->Picture().Pixel(1, 0), 0xFF00FF00u);
   }
@@ -193,7 +192,7 @@ class TClipboardTest : public QObject {
     QCOMPARE(MessageOf(f.main->EditPaste1),
              QStringLiteral("Picture too large: 40000 x 1 pixels (at most 32767 pixels wide and "
                             "high)"));
-    QCOMPARE(Windows(), 0);
+    QCOMPARE(f.Windows(), 0);
     QCOMPARE(DocumentCounter, 1);
     // Paste strokes refuses the same picture and keeps the marks.
     TMDIChild* c = Marked(QStringLiteral("a.png"), 4, 3);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
@@ -23,13 +22,6 @@
 class TDropAndKeysTest : public QObject {
   Q_OBJECT
   TMainFixture f;
-  QString Path(const QString& name) const { return f.dir->filePath(name); }
-  int Windows() const { return int(f.main->Children().size()); }
-  void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
   static std::unique_ptr<QMimeData> Urls(const QStringList& urls) {
     auto data = std::make_unique<QMimeData>();
     QList<QUrl> list;
@@ -78,21 +70,21 @@ class TDropAndKeysTest : public QObject {
     const TBitmap32 pic = TestPicture(30, 20), other = TestPicture(12, 34);
     TBitmap32 marks(12, 34, 0);
     marks.SetPixel(3, 4, 0xFFFF0000u);
-    WritePictureFile(Path("a.png").toStdString(), pic, 90);
-    WriteProjectFile(Path("b.tnv").toStdString(), other, marks);
-    const auto data = Urls({QUrl::fromLocalFile(Path("a.png")).toString(),
-                            QUrl::fromLocalFile(Path("b.tnv")).toString()});
+    WritePictureFile(f.Path("a.png").toStdString(), pic, 90);
+    WriteProjectFile(f.Path("b.tnv").toStdString(), other, marks);
+    const auto data = Urls({QUrl::fromLocalFile(f.Path("a.png")).toString(),
+                            QUrl::fromLocalFile(f.Path("b.tnv")).toString()});
     QVERIFY(Drop(*data, OnEmptyArea()));
-    QTRY_COMPARE(Windows(), 2);
+    QTRY_COMPARE(f.Windows(), 2);
     // Opened in the order dropped: the last one is active and heads the recent files.
-    QCOMPARE(f.main->MRUList.Items(), QStringList({Path("b.tnv"), Path("a.png")}));
+    QCOMPARE(f.main->MRUList.Items(), QStringList({f.Path("b.tnv"), f.Path("a.png")}));
     TMDIChild* b = f.main->ActiveChild();
-    QCOMPARE(b->FileName, Path("b.tnv"));
+    QCOMPARE(b->FileName, f.Path("b.tnv"));
     QVERIFY(b->Picture().SamePixels(other));
     QCOMPARE(b->Marks().Pixel(3, 4), 0xFFFF0000u);
     // A drop over a document opens as well when Shift is not held.
-    QVERIFY(Drop(*Urls({QUrl::fromLocalFile(Path("a.png")).toString()}), OnPicture(b)));
-    QTRY_COMPARE(Windows(), 3);
+    QVERIFY(Drop(*Urls({QUrl::fromLocalFile(f.Path("a.png")).toString()}), OnPicture(b)));
+    QTRY_COMPARE(f.Windows(), 3);
   }
 
   void dragsWithoutLocalFilesAreRefused() {
@@ -101,15 +93,15 @@ class TDropAndKeysTest : public QObject {
     QVERIFY(!Drop(text, OnEmptyArea()));
     QVERIFY(!Drop(*Urls({QStringLiteral("https://example.org/a.png")}), OnEmptyArea()));
     QTest::qWait(20);
-    QCOMPARE(Windows(), 0);
+    QCOMPARE(f.Windows(), 0);
   }
 
   void unreadableFilesGiveOpensMessageWhetherDroppedOrNamedOnTheCommandLine() {
-    WriteBytes(Path("notes.txt"), "not a picture");
-    WriteBytes(Path("bad.png"), QByteArray("\x89PNG\r\n\x1a\n damaged", 17));
-    QDir().mkpath(Path("folder.png"));
-    const QStringList files = {Path("notes.txt"), Path("bad.png"), Path("folder.png"),
-                               Path("gone.jpg")};
+    WriteBytes(f.Path("notes.txt"), "not a picture");
+    WriteBytes(f.Path("bad.png"), QByteArray("\x89PNG\r\n\x1a\n damaged", 17));
+    QDir().mkpath(f.Path("folder.png"));
+    const QStringList files = {f.Path("notes.txt"), f.Path("bad.png"), f.Path("folder.png"),
+                               f.Path("gone.jpg")};
     for (const QString& file : files) {
       const QStringList expected = OpenBoxes(file);
       QCOMPARE(expected.size(), 1);
@@ -129,7 +121,7 @@ class TDropAndKeysTest : public QObject {
         f.main->tmrOpenTimer();
         QCOMPARE(named.Boxes, expected);
       }
-      QCOMPARE(Windows(), 0);
+      QCOMPARE(f.Windows(), 0);
     }
   }
 
@@ -138,29 +130,29 @@ class TDropAndKeysTest : public QObject {
     const TBitmap32 picture(c->Picture());
     TBitmap32 m(40, 30, 0xFF000000u);
     m.SetPixel(5, 6, 0xFF00FF00u);
-    WritePictureFile(Path("m.png").toStdString(), m, 90);
-    const auto data = Urls({QUrl::fromLocalFile(Path("m.png")).toString()});
+    WritePictureFile(f.Path("m.png").toStdString(), m, 90);
+    const auto data = Urls({QUrl::fromLocalFile(f.Path("m.png")).toString()});
     QVERIFY(Drop(*data, OnPicture(c), Qt::ShiftModifier));
     QTRY_COMPARE(c->Marks().Pixel(5, 6), 0xFF00FF00u);
-    QCOMPARE(Windows(), 1);
+    QCOMPARE(f.Windows(), 1);
     QVERIFY(c->Picture().SamePixels(picture));
     // As Import marks: one undo step, and the document is modified.
     QVERIFY(c->Modified);
     QTRY_VERIFY(c->UndoRedo->CanUndo());
 
     // A project cannot be imported: the Import command's message.
-    WriteProjectFile(Path("p.tnv").toStdString(), c->Picture(), c->Marks());
+    WriteProjectFile(f.Path("p.tnv").toStdString(), c->Picture(), c->Marks());
     TDialogAnswers ans;
     {
       TDialogWatcher watch([&](QWidget* w) { ans(w); });
-      QVERIFY(Drop(*Urls({QUrl::fromLocalFile(Path("p.tnv")).toString()}), OnPicture(c),
+      QVERIFY(Drop(*Urls({QUrl::fromLocalFile(f.Path("p.tnv")).toString()}), OnPicture(c),
                    Qt::ShiftModifier));
       QTRY_COMPARE(ans.Boxes, QStringList{QStringLiteral("*.TNV files cannot be imported")});
     }
-    QCOMPARE(Windows(), 1);
+    QCOMPARE(f.Windows(), 1);
     // With Shift but away from any document, the picture opens.
     QVERIFY(Drop(*data, OnEmptyArea(), Qt::ShiftModifier));
-    QTRY_COMPARE(Windows(), 2);
+    QTRY_COMPARE(f.Windows(), 2);
   }
 
   void turnedPhotosOpenAndImportUpright() {
@@ -169,7 +161,7 @@ class TDropAndKeysTest : public QObject {
     const QString photo = QString::fromStdString(data + "/exif/orient-6.jpg"),
                   marksPhoto = QString::fromStdString(data + "/exif/orient-8.jpg");
     QVERIFY(Drop(*Urls({QUrl::fromLocalFile(photo).toString()}), OnEmptyArea()));
-    QTRY_COMPARE(Windows(), 1);
+    QTRY_COMPARE(f.Windows(), 1);
     TMDIChild* c = f.main->ActiveChild();
     QCOMPARE(c->Picture().Width(), 2);
     QVERIFY(c->Picture().SamePixels(ReadPictureFile(photo.toStdString())));

@@ -47,7 +47,6 @@ class TEndToEndTest : public QObject {
   TMainFixture f;
   std::unique_ptr<TfrmOptions> options;
   std::unique_ptr<TfrmProgress> progress;
-  QString Path(const QString& name) const { return f.dir->filePath(name); }
 
  private slots:
   void init() {
@@ -107,7 +106,7 @@ class TEndToEndTest : public QObject {
     // The slow result as a picture, then the marked photo as a project.
     TMDIChild* result = f.main->ActiveChild();
     {
-      TDialogAnswers ans({Path("result.png")});
+      TDialogAnswers ans({f.Path("result.png")});
       TDialogWatcher watch([&](QWidget* w) { ans(w); });
       f.main->FileSave1->trigger();
       QCOMPARE(ans.FileDialogs, 1);
@@ -115,20 +114,20 @@ class TEndToEndTest : public QObject {
     QVERIFY(!result->Modified);
     f.main->MDIArea->setActiveSubWindow(doc);
     {
-      TDialogAnswers ans({Path("work")}, 4);
+      TDialogAnswers ans({f.Path("work")}, 4);
       TDialogWatcher watch([&](QWidget* w) { ans(w); });
       f.main->FileSaveAs1->trigger();
     }
-    QCOMPARE(doc->FileName, Path("work.tnv"));
+    QCOMPARE(doc->FileName, f.Path("work.tnv"));
 
-    QVERIFY(f.main->OpenDocumentFile(Path("result.png")));
+    QVERIFY(f.main->OpenDocumentFile(f.Path("result.png")));
     QVERIFY(f.main->ActiveChild()->Picture().SamePixels(result->Picture()));
-    QVERIFY(f.main->OpenDocumentFile(Path("work.tnv")));
+    QVERIFY(f.main->OpenDocumentFile(f.Path("work.tnv")));
     TMDIChild* project = f.main->ActiveChild();
     QVERIFY(project->Picture().SamePixels(doc->Picture()));
     QVERIFY(project->Marks().SamePixels(doc->Marks()));
     QVERIFY(!project->Modified);
-    QCOMPARE(f.main->MRUList.Items().value(0), Path("work.tnv"));
+    QCOMPARE(f.main->MRUList.Items().value(0), f.Path("work.tnv"));
   }
 };
 

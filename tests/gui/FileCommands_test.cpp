@@ -14,20 +14,13 @@
 class TFileCommandsTest : public QObject {
   Q_OBJECT
   TMainFixture f;
-  QString Path(const QString& name) const { return f.dir->filePath(name); }
-  int Windows() const { return int(f.main->Children().size()); }
-  void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
 
  private slots:
   void init() { f.Start(); }
   void cleanup() { f.Stop(); }
 
   void openMissingFileShowsNotFoundAndForgetsIt() {
-    const QString gone = Path(QStringLiteral("gone.png"));
+    const QString gone = f.Path(QStringLiteral("gone.png"));
     f.main->MRUList.Add(gone);
     QCOMPARE(f.main->MRUList.Items().size(), 1);
     TDialogAnswers ans;
@@ -35,12 +28,12 @@ class TFileCommandsTest : public QObject {
     QVERIFY(!f.main->OpenDocumentFile(gone));
     QCOMPARE(ans.Boxes, QStringList{QStringLiteral("File not found: \"") + gone + "\""});
     QVERIFY(f.main->MRUList.Items().isEmpty());
-    QCOMPARE(Windows(), 0);
+    QCOMPARE(f.Windows(), 0);
   }
 
   void damagedFilesAreReportedAndOpenNothing() {
     for (const char* name : {"bad.png", "bad.tnv", "bad.jpg", "bad.bmp"}) {
-      const QString path = Path(QString::fromLatin1(name));
+      const QString path = f.Path(QString::fromLatin1(name));
       static const char damaged[] = "TNVF\x01\x00\x00\x00 damaged";
       WriteBytes(path, QByteArray(damaged, sizeof damaged - 1));
       TDialogAnswers ans;
@@ -48,19 +41,19 @@ class TFileCommandsTest : public QObject {
       QVERIFY(!f.main->OpenDocumentFile(path));
       QCOMPARE(ans.Boxes.size(), 1);
       QVERIFY(!ans.Boxes[0].isEmpty());
-      QCOMPARE(Windows(), 0);
+      QCOMPARE(f.Windows(), 0);
     }
   }
 
   void openDialogStartsOnAllPictures() {
     const TBitmap32 pic = TestPicture(20, 10);
-    WritePictureFile(Path("a.png").toStdString(), pic, 90);
-    TDialogAnswers ans{{Path("a.png")}};
+    WritePictureFile(f.Path("a.png").toStdString(), pic, 90);
+    TDialogAnswers ans{{f.Path("a.png")}};
     TDialogWatcher watch([&](QWidget* w) { ans(w); });
     f.main->FileOpen1->trigger();
     QCOMPARE(ans.StartFilter, 5);
-    QCOMPARE(Windows(), 1);
-    QCOMPARE(f.main->ActiveChild()->FileName, Path("a.png"));
+    QCOMPARE(f.Windows(), 1);
+    QCOMPARE(f.main->ActiveChild()->FileName, f.Path("a.png"));
     QVERIFY(!f.main->ActiveChild()->Modified);
     QVERIFY(f.main->ActiveChild()->Picture().SamePixels(pic));
   }
@@ -68,7 +61,7 @@ class TFileCommandsTest : public QObject {
   void saveWritesProjectsOnlyToProjectNames() {
     // A picture in a folder whose name looks like a project: Save asks for a name.
     QVERIFY(QDir(f.dir->path()).mkdir(QStringLiteral("work.tnv")));
-    TMDIChild* c = f.Open(Path(QStringLiteral("work.tnv/photo.bmp")));
+    TMDIChild* c = f.Open(f.Path(QStringLiteral("work.tnv/photo.bmp")));
     c->SetModified(true);
     TDialogAnswers ans;
     TDialogWatcher watch([&](QWidget* w) { ans(w); });
@@ -76,16 +69,16 @@ class TFileCommandsTest : public QObject {
     QCOMPARE(ans.FileDialogs, 1);
     QCOMPARE(ans.StartFilter, 4);
     QVERIFY(c->Modified);
-    QVERIFY(!QFile::exists(Path("work.tnv/photo.bmp")));
+    QVERIFY(!QFile::exists(f.Path("work.tnv/photo.bmp")));
 
     // A project name is written at once, marks included.
-    c->SetFileName(Path(QStringLiteral("p.tnv")));
+    c->SetFileName(f.Path(QStringLiteral("p.tnv")));
     c->Marks().SetPixel(3, 4, 0xFFFF0000u);
     f.main->FileSave1->trigger();
     QCOMPARE(ans.FileDialogs, 1);
     QVERIFY(!c->Modified);
     TBitmap32 pic, marks;
-    ReadProjectFile(Path("p.tnv").toStdString(), pic, marks);
+    ReadProjectFile(f.Path("p.tnv").toStdString(), pic, marks);
     QVERIFY(pic.SamePixels(c->Picture()));
     QVERIFY(marks.SamePixels(c->Marks()));
   }
@@ -94,14 +87,14 @@ class TFileCommandsTest : public QObject {
     TMDIChild* c = f.Open(QStringLiteral("Result1"));
     c->Marks().SetPixel(1, 1, 0xFF00FF00u);
     c->SetModified(true);
-    TDialogAnswers ans{{Path("photo.png")}};
+    TDialogAnswers ans{{f.Path("photo.png")}};
     TDialogWatcher watch([&](QWidget* w) { ans(w); });
     f.main->FileSaveAs1->trigger();
-    QCOMPARE(c->FileName, Path("photo.png"));
+    QCOMPARE(c->FileName, f.Path("photo.png"));
     QCOMPARE(c->windowTitle(), QStringLiteral("photo.png (100%)"));
     QVERIFY(!c->Modified);
-    QCOMPARE(f.main->MRUList.Items().value(0), Path("photo.png"));
-    QVERIFY(ReadPictureFile(Path("photo.png").toStdString()).SamePixels(c->Picture()));
+    QCOMPARE(f.main->MRUList.Items().value(0), f.Path("photo.png"));
+    QVERIFY(ReadPictureFile(f.Path("photo.png").toStdString()).SamePixels(c->Picture()));
     // A picture name is no project: Save asks again.
     f.main->FileSave1->trigger();
     QCOMPARE(ans.FileDialogs, 2);
@@ -114,10 +107,10 @@ class TFileCommandsTest : public QObject {
     QTest::mouseClick(c->ImgView->viewport(), Qt::LeftButton, {}, (o + QPointF(10, 10)).toPoint());
     QVERIFY(c->Modified);
     {
-      TDialogAnswers ans{{Path("photo.png")}};
+      TDialogAnswers ans{{f.Path("photo.png")}};
       TDialogWatcher watch([&](QWidget* w) { ans(w); });
       f.main->FileSaveAs1->trigger();
-      QVERIFY(ReadPictureFile(Path("photo.png").toStdString()).SamePixels(c->Picture()));
+      QVERIFY(ReadPictureFile(f.Path("photo.png").toStdString()).SamePixels(c->Picture()));
     }
     QVERIFY(c->Modified);
     QCOMPARE(c->windowTitle(), QStringLiteral("photo.png* (100%)"));
@@ -126,7 +119,7 @@ class TFileCommandsTest : public QObject {
     {
       int boxes = 0;
       QStringList texts;
-      TDialogAnswers names{{Path("again.png")}};
+      TDialogAnswers names{{f.Path("again.png")}};
       TDialogWatcher watch([&](QWidget* w) {
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
           texts << box->text();
@@ -138,12 +131,12 @@ class TFileCommandsTest : public QObject {
       QVERIFY(!c->close());
       const QString asked = QStringLiteral("Save changes to \"%1\" before closing?");
       QCOMPARE(texts, (QStringList{asked.arg("photo.png"), asked.arg("again.png")}));
-      QVERIFY(QFile::exists(Path("again.png")));
+      QVERIFY(QFile::exists(f.Path("again.png")));
     }
 
     // Once a project holds the marks, a picture save leaves nothing unsaved.
     {
-      TDialogAnswers more{{Path("p.tnv"), Path("p.png")}};
+      TDialogAnswers more{{f.Path("p.tnv"), f.Path("p.png")}};
       TDialogWatcher watch([&](QWidget* w) { more(w); });
       f.main->FileSaveAs1->trigger();
       QVERIFY(!c->Modified);
@@ -156,7 +149,7 @@ class TFileCommandsTest : public QObject {
     // A picture whose marks were never touched saves as before.
     TMDIChild* plain = f.Open(QStringLiteral("Result4"));
     plain->SetModified(true);
-    TDialogAnswers one{{Path("r.png")}};
+    TDialogAnswers one{{f.Path("r.png")}};
     TDialogWatcher watch([&](QWidget* w) { one(w); });
     f.main->FileSaveAs1->trigger();
     QVERIFY(!plain->Modified);
@@ -164,9 +157,9 @@ class TFileCommandsTest : public QObject {
 
   void overwriteNoForACompletedNameGoesBackToTheDialog() {
     const TBitmap32 old = TestPicture(5, 5);
-    WritePictureFile(Path("taken.png").toStdString(), old, 90);
+    WritePictureFile(f.Path("taken.png").toStdString(), old, 90);
     TMDIChild* c = f.Open(QStringLiteral("Result5"));
-    TDialogAnswers ans{{Path("taken"), Path("fresh")}, 3};
+    TDialogAnswers ans{{f.Path("taken"), f.Path("fresh")}, 3};
     ans.Button = QMessageBox::No;
     QStringList shown;
     TDialogWatcher watch([&](QWidget* w) {
@@ -181,8 +174,8 @@ class TFileCommandsTest : public QObject {
     QCOMPARE(ans.FileDialogs, 2);
     // The second dialog shows the name as it was typed.
     QCOMPARE(shown.value(1), QStringLiteral("taken"));
-    QCOMPARE(c->FileName, Path("fresh.png"));
-    QVERIFY(ReadPictureFile(Path("taken.png").toStdString()).SamePixels(old));
+    QCOMPARE(c->FileName, f.Path("fresh.png"));
+    QVERIFY(ReadPictureFile(f.Path("taken.png").toStdString()).SamePixels(old));
   }
 
   void saveAsCompletesUnknownExtensions_data() {
@@ -199,14 +192,14 @@ class TFileCommandsTest : public QObject {
     QFETCH(int, filter);
     QFETCH(QString, written);
     TMDIChild* c = f.Open(QStringLiteral("Result2"));
-    TDialogAnswers ans{{Path(typed)}, filter};
+    TDialogAnswers ans{{f.Path(typed)}, filter};
     TDialogWatcher watch([&](QWidget* w) { ans(w); });
     f.main->FileSaveAs1->trigger();
     QCOMPARE(ans.FileDialogs, 1);
-    QCOMPARE(c->FileName, Path(written));
-    QVERIFY(QFile::exists(Path(written)));
-    QVERIFY(!QFile::exists(Path(typed)) || typed == written);
-    TBitmap32 back = ReadPictureFile(Path(written).toStdString());
+    QCOMPARE(c->FileName, f.Path(written));
+    QVERIFY(QFile::exists(f.Path(written)));
+    QVERIFY(!QFile::exists(f.Path(typed)) || typed == written);
+    TBitmap32 back = ReadPictureFile(f.Path(written).toStdString());
     QCOMPARE(back.Width(), c->Picture().Width());
   }
 
@@ -252,15 +245,15 @@ class TFileCommandsTest : public QObject {
 
   void writeErrorKeepsNameAndFlag() {
     // A "folder" that is a file: nothing can be created under it.
-    WriteBytes(Path("plain"), "x");
-    TMDIChild* c = f.Open(Path(QStringLiteral("plain/p.tnv")));
+    WriteBytes(f.Path("plain"), "x");
+    TMDIChild* c = f.Open(f.Path(QStringLiteral("plain/p.tnv")));
     c->SetModified(true);
     f.main->MRUList.Clear();
     TDialogAnswers ans;
     TDialogWatcher watch([&](QWidget* w) { ans(w); });
     f.main->FileSave1->trigger();
     QCOMPARE(ans.Boxes.size(), 1);
-    QCOMPARE(c->FileName, Path("plain/p.tnv"));
+    QCOMPARE(c->FileName, f.Path("plain/p.tnv"));
     QVERIFY(c->Modified);
     QVERIFY(f.main->MRUList.Items().isEmpty());
   }
@@ -269,10 +262,10 @@ class TFileCommandsTest : public QObject {
     TMDIChild* c = f.Open(QStringLiteral("doc.png"), 40, 30);
     c->Marks().SetPixel(2, 2, 0xFF0000FFu);
     const TBitmap32 before(c->Marks());
-    WriteProjectFile(Path("m.tnv").toStdString(), c->Picture(), c->Marks());
+    WriteProjectFile(f.Path("m.tnv").toStdString(), c->Picture(), c->Marks());
     struct Case {
       QString file, message;
-    } cases[] = {{Path("m.tnv"), "*.TNV files cannot be imported"},
+    } cases[] = {{f.Path("m.tnv"), "*.TNV files cannot be imported"},
                  {QStringLiteral(TINTAVO_TEST_DATA "/png/pal8.png"),
                   "Palletized PNG files are not supported"}};
     for (const Case& k : cases) {
@@ -293,9 +286,9 @@ class TFileCommandsTest : public QObject {
     TBitmap32 m(100, 50, 0xFF000000u);
     for (int y = 0; y < 50; ++y) m.SetPixel(10, y, 0xFFFFFFFFu);
     m.SetPixel(50, 20, 0xFFFF0000u);
-    WritePictureFile(Path("m.bmp").toStdString(), m, 90);
+    WritePictureFile(f.Path("m.bmp").toStdString(), m, 90);
     {
-      TDialogAnswers ans{{Path("m.bmp")}};
+      TDialogAnswers ans{{f.Path("m.bmp")}};
       TDialogWatcher watch([&](QWidget* w) { ans(w); });
       f.main->FileImport->trigger();
       QVERIFY(ans.Boxes.isEmpty());
@@ -328,8 +321,8 @@ class TFileCommandsTest : public QObject {
     QImage png(8, 8, QImage::Format_ARGB32);
     png.fill(QColor(0, 0, 0, 0));
     png.setPixel(3, 3, 0xFF00FF00u);
-    QVERIFY(png.save(Path("a.png"), "PNG"));
-    TDialogAnswers ans{{Path("a.png")}};
+    QVERIFY(png.save(f.Path("a.png"), "PNG"));
+    TDialogAnswers ans{{f.Path("a.png")}};
     TDialogWatcher watch([&](QWidget* w) { ans(w); });
     f.main->FileImport->trigger();
     for (int y = 0; y < 8; ++y)

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,13 @@ inline TBitmap32 TestPicture(int w, int h) {
                    Color32(std::uint8_t(x * 255 / std::max(1, w - 1)),
                            std::uint8_t(y * 255 / std::max(1, h - 1)), 128));
   return bmp;
+}
+
+// Writes bytes as the whole of the file at path.
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
 }
 
 // Calls handler on every modal dialog that shows up until the returned guard dies.
@@ -72,6 +80,9 @@ struct TMainFixture {
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
   }
+  // A file in the test's own folder.
+  QString Path(const QString& name) const { return dir->filePath(name); }
+  int Windows() const { return int(main->Children().size()); }
   TMDIChild* Open(const QString& name, int w = 64, int h = 48) {
     TMDIChild* c = main->NewDocumentWindow(name);
     const TBitmap32 pic = TestPicture(w, h);

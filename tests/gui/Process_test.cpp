@@ -31,7 +31,6 @@ class TProcessTest : public QObject {
       for (int x = 2 * w / 3; x < w - 4; ++x) c->Marks().SetPixel(x, y, 0xFF0000FFu);
     return c;
   }
-  int Windows() const { return int(f.main->Children().size()); }
 
  private slots:
   void init() {
@@ -93,11 +92,11 @@ class TProcessTest : public QObject {
     Method(false);
     Marked(600, 400);
     f.main->StatusPanels[0]->setText(QStringLiteral("before"));
-    const int windows = Windows();
+    const int windows = f.Windows();
     // The first event the modal progress loop handles presses Cancel.
     QTimer::singleShot(0, progress.get(), [this] { progress->btnCancel->click(); });
     f.main->ProcessExecute();
-    QCOMPARE(Windows(), windows);
+    QCOMPARE(f.Windows(), windows);
     QCOMPARE(DocumentCounter, 1);
     QCOMPARE(Status(), QStringLiteral("before"));
     // The next run still gets the first number.
@@ -109,12 +108,12 @@ class TProcessTest : public QObject {
     Method(false);
     Marked();
     options->edtBlockSize->setText(QStringLiteral("0"));
-    const int windows = Windows();
+    const int windows = f.Windows();
     QString text;
     TModalAnswerer answer([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok, &text); });
     f.main->ProcessExecute();
     QVERIFY(text.contains(QStringLiteral("block size")));
-    QCOMPARE(Windows(), windows);
+    QCOMPARE(f.Windows(), windows);
     QCOMPARE(DocumentCounter, 1);
   }
 
@@ -122,13 +121,13 @@ class TProcessTest : public QObject {
     Marked();
     Method(true);
     options->edtBlendFactor->setText(QStringLiteral("x1"));
-    const int windows = Windows();
+    const int windows = f.Windows();
     QVERIFY_THROWS_EXCEPTION(EOptionConvertError, f.main->ProcessExecute());
-    QCOMPARE(Windows(), windows);
+    QCOMPARE(f.Windows(), windows);
     // Changing the text without closing the dialog counts at once.
     options->edtBlendFactor->setText(QStringLiteral("2"));
     f.main->ProcessExecute();
-    QCOMPARE(Windows(), windows + 1);
+    QCOMPARE(f.Windows(), windows + 1);
     QCOMPARE(DocumentCounter, 2);
   }
 
@@ -170,12 +169,12 @@ class TProcessTest : public QObject {
     Method(true);
     TMDIChild* src = Marked(3000, 2000);
     const TBitmap32 marks(src->Marks());
-    const int windows = Windows();
+    const int windows = f.Windows();
     // A run of some hundred milliseconds: the timer fires inside it, before any dialog.
     int windowsDuringRun = -1;
     QWidget* modalDuringRun = nullptr;
     QTimer::singleShot(20, this, [&] {
-      windowsDuringRun = Windows();
+      windowsDuringRun = f.Windows();
       modalDuringRun = QApplication::activeModalWidget();
       // A click on the picture while the run reads it paints nothing.
       QTest::mouseClick(src->ImgView->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
@@ -184,7 +183,7 @@ class TProcessTest : public QObject {
     f.main->ProcessExecute();
     QCOMPARE(windowsDuringRun, windows);
     QCOMPARE(modalDuringRun, nullptr);
-    QCOMPARE(Windows(), windows + 1);
+    QCOMPARE(f.Windows(), windows + 1);
     QVERIFY(src->Marks().SamePixels(marks));
     QVERIFY(f.main->Freehand->isChecked());
     QVERIFY(QRegularExpression(QStringLiteral("^Rendered in \\d+ ms$")).match(Status()).hasMatch());
@@ -195,7 +194,7 @@ class TProcessTest : public QObject {
     Marked(3000, 2000);
     f.main->FastProgressDelayMs = 0;  // the dialog at once
     f.main->StatusPanels[0]->setText(QStringLiteral("before"));
-    const int windows = Windows();
+    const int windows = f.Windows();
     bool shown = false;
     TModalAnswerer answer([&](QWidget* w) {
       shown = w == progress.get();
@@ -203,7 +202,7 @@ class TProcessTest : public QObject {
     });
     f.main->ProcessExecute();
     QVERIFY(shown);
-    QCOMPARE(Windows(), windows);
+    QCOMPARE(f.Windows(), windows);
     QCOMPARE(DocumentCounter, 1);
     QCOMPARE(Status(), QStringLiteral("before"));
     QVERIFY(!progress->isVisible());
@@ -211,7 +210,7 @@ class TProcessTest : public QObject {
 
   void noDocumentDoesNothing() {
     f.main->ProcessExecute();
-    QCOMPARE(Windows(), 0);
+    QCOMPARE(f.Windows(), 0);
     QCOMPARE(DocumentCounter, 1);
   }
 };

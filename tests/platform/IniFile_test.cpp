@@ -4,35 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/platform/IniFolderTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class IniFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tintavo_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "Tintavo.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::string Get() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
-  std::string path_;
-};
+using IniFileTest = TIniFolderTest;
 
 TEST(IniIntegers, DecimalHexAndGarbage) {
   struct Case {

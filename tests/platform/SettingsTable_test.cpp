@@ -1,42 +1,21 @@
 #include "platform/SettingsTable.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 
 #include "platform/IniFile.h"
+#include "tests/platform/IniFolderTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class SettingsTableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("tintavo_settings_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "Tintavo.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Get() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
-  std::string path_;
-};
+using SettingsTableTest = TIniFolderTest;
 
 // A value other than the setting's default, as the file would hold it.
 std::string OtherValue(const TSetting& s) {

@@ -1,0 +1,216 @@
+#include "blockcache/BlockCache.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace blockcache {
+namespace {
+
+// Buffers from this size up are kept; below it malloc's own free lists serve well.
+constexpr std::size_t kLarge = std::size_t(256) << 10;
+// Pages one thread keeps at most (more than one block solve needs at the default block
+// size); the oldest kept buffers go first beyond it.
+constexpr std::size_t kMaxKept = std::size_t(256) << 20;
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer does not follow pages that mremap moves: under it, buffers are copied.
+constexpr bool kRemap = false;
+#else
+constexpr bool kRemap = true;
+#endif
+
+// Before every buffer; 64 bytes keep the caller's memory aligned as malloc's is (and mapped
+// buffers on a cache line).
+struct THeader {
+  std::size_t Mapped;  // bytes mapped with the header, 0 for a buffer from malloc
+  std::size_t Bytes;   // bytes asked for
+  bool Fresh;          // pages never written: still zero
+  char Padding[64 - 2 * sizeof(std::size_t) - sizeof(bool)];
+};
+static_assert(sizeof(THeader) == 64);
+
+THeader* HeaderOf(void* p) {
+  return static_cast<THeader*>(p) - 1;
+}
+
+// Rounds up to a step of an eighth of the power of two below: a few sizes serve all blocks.
+std::size_t MappedSize(std::size_t bytes) {
+  const std::size_t total = bytes + sizeof(THeader);
+  int top = 63 - __builtin_clzll(total);
+  const std::size_t step = std::size_t(1) << std::max(top - 3, 12);
+  return (total + step - 1) / step * step;
+}
+
+void Unmap(THeader* h) {
+  munmap(h, h->Mapped);
+}
+
+struct TCache {
+  std::vector<THeader*> Kept;  // oldest first
+  std::size_t Bytes = 0;
+  ~TCache();
+};
+
+thread_local bool tGone = false;  // the cache of this thread is destroyed (thread exit)
+
+TCache::~TCache() {
+  for (THeader* h : Kept) Unmap(h);
+  Kept.clear();
+  Bytes = 0;
+  tGone = true;
+}
+
+TCache* Cache() {
+  if (tGone) return nullptr;
+  thread_local TCache cache;
+  return &cache;
+}
+
+// A kept buffer for `mapped` bytes: the smallest that holds them, else the largest one
+// grown by the page tables (its pages stay, the new tail is fresh); one more than twice as
+// large gives its tail back first.
+THeader* TakeKept(std::size_t mapped) {
+  TCache* c = Cache();
+  if (!c || c->Kept.empty()) return nullptr;
+  std::size_t fit = c->Kept.size(), largest = 0;
+  for (std::size_t k = 0; k < c->Kept.size(); ++k) {
+    const std::size_t size = c->Kept[k]->Mapped;
+    if (size >= mapped && (fit == c->Kept.size() || size < c->Kept[fit]->Mapped)) fit = k;
+    if (size > c->Kept[largest]->Mapped) largest = k;
+  }
+  const std::size_t pick = fit < c->Kept.size() ? fit : largest;
+  THeader* h = c->Kept[pick];
+  c->Kept.erase(c->Kept.begin() + std::ptrdiff_t(pick));
+  c->Bytes -= h->Mapped;
+  if (!kRemap && h->Mapped < mapped) {
+    Unmap(h);
+    return nullptr;
+  }
+  if (kRemap && h->Mapped != mapped && (h->Mapped < mapped || h->Mapped / 2 > mapped)) {
+    void* m = mremap(h, h->Mapped, mapped, MREMAP_MAYMOVE);
+    if (m == MAP_FAILED) {
+      Unmap(h);
+      return nullptr;
+    }
+    h = static_cast<THeader*>(m);
+    h->Mapped = mapped;
+  }
+  return h;
+}
+
+void Keep(THeader* h) {
+  TCache* c = Cache();
+  if (!c || h->Mapped > kMaxKept) {
+    Unmap(h);
+    return;
+  }
+  try {
+    c->Kept.push_back(h);
+  } catch (...) {
+    Unmap(h);
+    return;
+  }
+  c->Bytes += h->Mapped;
+  while (c->Bytes > kMaxKept) {
+    c->Bytes -= c->Kept.front()->Mapped;
+    Unmap(c->Kept.front());
+    c->Kept.erase(c->Kept.begin());
+  }
+}
+
+void* AllocateLarge(std::size_t bytes, bool zeroed) {
+  const std::size_t mapped = MappedSize(bytes);
+  THeader* h = TakeKept(mapped);
+  if (!h) {
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      // The kept pages of this thread may be what is missing.
+      ReleaseThreadCache();
+      p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return nullptr;
+    }
+    h = static_cast<THeader*>(p);
+    h->Mapped = mapped;
+    h->Fresh = true;
+  }
+  h->Bytes = bytes;
+  void* user = h + 1;
+  if (zeroed && !h->Fresh) std::memset(user, 0, bytes);
+  h->Fresh = false;
+  return user;
+}
+
+}  // namespace
+
+void* Allocate(std::size_t bytes) noexcept {
+  if (bytes > std::size_t(-1) / 2) return nullptr;
+  if (bytes >= kLarge) return AllocateLarge(bytes, false);
+  auto* h = static_cast<THeader*>(std::malloc(sizeof(THeader) + bytes));
+  if (!h) return nullptr;
+  h->Mapped = 0;
+  h->Bytes = bytes;
+  return h + 1;
+}
+
+void* AllocateZeroed(std::size_t count, std::size_t size) noexcept {
+  if (size && count > std::size_t(-1) / 2 / size) return nullptr;
+  const std::size_t bytes = count * size;
+  if (bytes >= kLarge) return AllocateLarge(bytes, true);
+  void* p = Allocate(bytes);
+  if (p) std::memset(p, 0, bytes);
+  return p;
+}
+
+void* Reallocate(void* p, std::size_t bytes) noexcept {
+  if (!p) return Allocate(bytes);
+  THeader* h = HeaderOf(p);
+  if (h->Mapped && bytes + sizeof(THeader) <= h->Mapped) {
+    h->Bytes = bytes;
+    return p;
+  }
+  if (kRemap && h->Mapped && bytes >= kLarge) {
+    // Grown in place or moved by the page tables: no copy, no second set of pages.
+    const std::size_t mapped = MappedSize(bytes);
+    void* m = mremap(h, h->Mapped, mapped, MREMAP_MAYMOVE);
+    if (m != MAP_FAILED) {
+      h = static_cast<THeader*>(m);
+      h->Mapped = mapped;
+      h->Bytes = bytes;
+      return h + 1;
+    }
+  }
+  void* q = Allocate(bytes);
+  if (!q) return nullptr;
+  std::memcpy(q, p, std::min(bytes, h->Bytes));
+  Free(p);
+  return q;
+}
+
+void Free(void* p) noexcept {
+  if (!p) return;
+  THeader* h = HeaderOf(p);
+  if (h->Mapped)
+    Keep(h);
+  else
+    std::free(h);
+}
+
+void ReleaseThreadCache() noexcept {
+  TCache* c = Cache();
+  if (!c) return;
+  for (THeader* h : c->Kept) Unmap(h);
+  c->Kept.clear();
+  c->Bytes = 0;
+}
+
+std::size_t ThreadCacheBytes() noexcept {
+  const TCache* c = Cache();
+  return c ? c->Bytes : 0;
+}
+
+}  // namespace blockcache
