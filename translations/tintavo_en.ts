@@ -299,12 +299,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+442"/>
+        <location line="+441"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
     <message>
-        <location line="-441"/>
+        <location line="-440"/>
         <source>Масштабl|Изменяет масштаб изображения</source>
         <translation>Zoom|Changes the magnification of the picture</translation>
     </message>
@@ -330,12 +330,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+423"/>
+        <location line="+422"/>
         <source>Пипетка</source>
         <translation>Eyedropper</translation>
     </message>
     <message>
-        <location line="-422"/>
+        <location line="-421"/>
         <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
         <translation>Eyedropper|Picks the foreground and the background colour</translation>
     </message>
@@ -411,7 +411,7 @@
         <translation>Collapse All</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Развернуть все</source>
         <translation>Expand All</translation>
     </message>
