@@ -124,12 +124,6 @@ void ReadScan(const std::uint8_t* p, std::size_t n, TJpegLayout& layout) {
 
 }  // namespace
 
-std::uint64_t TJpegLayout::FrameBlocks() const {
-  std::uint64_t n = 0;
-  for (const auto& c : Components) n += c.Blocks;
-  return n;
-}
-
 TJpegLayout ReadJpegLayout(TInStream& in) {
   TJpegLayout layout;
   TByteReader r(in);

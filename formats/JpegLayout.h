@@ -23,8 +23,6 @@ struct TJpegLayout {
   // The EXIF orientation (see ExifOrientation) of the first EXIF segment before the first
   // scan; 1 without one.
   int Orientation = 1;
-
-  std::uint64_t FrameBlocks() const;
 };
 
 // Walks the stream from its current position (the start-of-image marker) to the end-of-image
