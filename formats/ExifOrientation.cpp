@@ -23,12 +23,17 @@ struct TTiff {
   }
 };
 
+constexpr std::uint8_t Signature[6] = {'E', 'x', 'i', 'f', 0, 0};
+
 }  // namespace
 
+bool IsExifPayload(const std::uint8_t* payload, std::size_t n) {
+  return n >= sizeof Signature && std::memcmp(payload, Signature, sizeof Signature) == 0;
+}
+
 int ExifOrientation(const std::uint8_t* payload, std::size_t n) {
-  static const std::uint8_t signature[6] = {'E', 'x', 'i', 'f', 0, 0};
-  if (n < sizeof signature + 8 || std::memcmp(payload, signature, sizeof signature) != 0) return 1;
-  TTiff t{payload + sizeof signature, n - sizeof signature, false};
+  if (n < sizeof Signature + 8 || !IsExifPayload(payload, n)) return 1;
+  TTiff t{payload + sizeof Signature, n - sizeof Signature, false};
   if (t.p[0] == 'I' && t.p[1] == 'I')
     t.big = false;
   else if (t.p[0] == 'M' && t.p[1] == 'M')

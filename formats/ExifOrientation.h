@@ -10,6 +10,8 @@
 // orientation tag. Every offset and count is checked against the payload's n bytes; only
 // IFD0 is read, so no chain of IFDs is ever followed.
 int ExifOrientation(const std::uint8_t* payload, std::size_t n);
+// Whether an APP1 segment's payload is EXIF: it starts with "Exif" and two zero bytes.
+bool IsExifPayload(const std::uint8_t* payload, std::size_t n);
 
 // Orientations 5 to 8 turn the picture a quarter: width and height change places.
 inline bool SwapsSides(int orientation) {

@@ -85,8 +85,6 @@ int SkipEntropyData(TByteReader& r) {
   return c;
 }
 
-constexpr std::uint8_t ExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
-
 bool IsFrameMarker(int m) {
   return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
@@ -151,8 +149,7 @@ TJpegLayout ReadJpegLayout(TInStream& in) {
         continue;
       }
       if (exifCandidate) {
-        sawExif = n >= sizeof ExifSignature &&
-                  std::memcmp(segment.data(), ExifSignature, sizeof ExifSignature) == 0;
+        sawExif = IsExifPayload(segment.data(), n);
         if (sawExif) layout.Orientation = ExifOrientation(segment.data(), n);
       } else {
         ReadFrame(segment.data(), n, layout);
