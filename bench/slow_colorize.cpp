@@ -14,9 +14,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <string>
 #include <thread>
 #include <vector>
 

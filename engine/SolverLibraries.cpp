@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 #include "engine/Colorize.h"
@@ -38,6 +39,16 @@ TSpSolverTable gSolver{};
 
 bool OutOfMemory(const char* error, int err) {
   return err == ENOMEM || (error && std::strstr(error, std::strerror(ENOMEM)));
+}
+
+// The folder of the running program ("" when unknown).
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  const std::string exe(buf, std::size_t(n));
+  const auto slash = exe.find_last_of('/');
+  return slash == std::string::npos ? "" : exe.substr(0, slash);
 }
 
 // Opens name from the program's folder, else from lib/tintavo beside an installed program's
@@ -95,15 +106,6 @@ class TEnvOverride {
 
 }  // namespace
 
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  const std::string exe(buf, std::size_t(n));
-  const auto slash = exe.find_last_of('/');
-  return slash == std::string::npos ? "" : exe.substr(0, slash);
-}
-
 void LoadSolverLibraries() {
   if (gLoaded.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(gLoadLock);
@@ -143,8 +145,4 @@ const TTintavoApiTable& TintavoApiTable() {
 const TSpSolverTable& SpSolverTable() {
   LoadSolverLibraries();
   return gSolver;
-}
-
-bool SolverLibrariesLoaded() {
-  return gLoaded.load(std::memory_order_acquire);
 }

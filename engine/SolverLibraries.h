@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 // The functions of tintavoapi (see tintavoapi/tintavoapi.h for their contracts).
 struct TTintavoApiTable {
@@ -39,8 +38,3 @@ void LoadSolverLibraries();
 // The loaded tables; each loads the libraries first when they are not loaded yet.
 const TTintavoApiTable& TintavoApiTable();
 const TSpSolverTable& SpSolverTable();
-// Whether this process has loaded them (for tests: the fast method and the files never do).
-bool SolverLibrariesLoaded();
-
-// The folder of the running program ("" when unknown).
-std::string ProgramFolder();

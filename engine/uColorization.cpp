@@ -145,6 +145,11 @@ void ForParts(std::size_t count, std::size_t grain, F&& body) {
 
 constexpr std::size_t PixelGrain = std::size_t(1) << 18;
 
+// Strips of records (four rows of width + 2 each) that make about one grain of pixels.
+std::size_t StripGrain(int width) {
+  return std::max<std::size_t>(1, PixelGrain / 4 / (std::size_t(width) + 2));
+}
+
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 constexpr std::size_t LargeBlock = std::size_t(4) << 20;
 
@@ -273,9 +278,7 @@ void TColorization::Init(int width, int height) {
   border.Word = 0;
   // The ends of every strip lie on every page of a large picture: set on all cores.
   const std::size_t strips = records / stripStride_;
-  const std::size_t stripGrain =
-      std::max<std::size_t>(1, PixelGrain / 4 / (std::size_t(Width) + 2));
-  ForParts(strips, stripGrain, [&](std::size_t first, std::size_t last) {
+  ForParts(strips, StripGrain(Width), [&](std::size_t first, std::size_t last) {
     for (std::size_t s = first; s < last; ++s) {
       TFastHead* strip = Heads.data() + s * stripStride_;
       if (s == 0 || s + 1 == strips) {
@@ -404,9 +407,7 @@ void TColorization::Run(Seeder&& seed) {
   // tails of the same strips are touched too, so that the propagation finds their pages.
   const ShortInt2dArray& dist = GetDistancePlane();
   const std::size_t strips = (std::size_t(Height) + 3) / 4;
-  const std::size_t stripGrain =
-      std::max<std::size_t>(1, PixelGrain / 4 / (std::size_t(Width) + 2));
-  ForParts(strips, stripGrain, [&](std::size_t first, std::size_t last) {
+  ForParts(strips, StripGrain(Width), [&](std::size_t first, std::size_t last) {
     std::fill(Tails.data() + (first + 1) * stripStride_, Tails.data() + (last + 1) * stripStride_,
               TFastTail{});
     for (int top = int(first) * 4; top < int(last) * 4 && top < Height; top += 4) {
@@ -441,9 +442,7 @@ void TColorization::ComposeResult(Emit&& emit) {
   // Parts of whole strips on all cores, each with its own caches: every pixel's colour is a
   // function of its record and its source pixel alone.
   const std::size_t strips = (std::size_t(Height) + 3) / 4;
-  const std::size_t stripGrain =
-      std::max<std::size_t>(1, PixelGrain / 4 / (std::size_t(Width) + 2));
-  ForParts(strips, stripGrain, [&](std::size_t firstStrip, std::size_t lastStrip) {
+  ForParts(strips, StripGrain(Width), [&](std::size_t firstStrip, std::size_t lastStrip) {
     std::vector<double> weights(cached, -1.0);
     auto weightOf = [&](std::int32_t d) {
       if (d >= 0 && std::size_t(d) < weights.size()) {
