@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -12,7 +11,7 @@
 #include <QPushButton>
 
 #include "Version.h"
-#include "platform/ConfigPaths.h"
+#include "dialogs/HelpPage.h"
 #include "platform/Translations.h"
 
 TAboutBox* AboutBox = nullptr;
@@ -41,8 +40,7 @@ QLabel* Plain(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 QUrl TAboutBox::SiteUrl() {
-  return QUrl::fromLocalFile(
-      QDir(DataFolder()).filePath("Help/" + QString::fromLatin1(HelpPage(InterfaceLanguage()))));
+  return HelpPageUrl(QString::fromLatin1(HelpPage(InterfaceLanguage())));
 }
 
 QString TAboutBox::SupportAddress() {

@@ -27,25 +27,32 @@ is_qt_module() {  # path of a .cpp or .h, relative to root
   return 1
 }
 
-# The unit of a file path relative to root ("" for files the table does not govern).
+# The unit of a file path relative to root ("" for files the table does not govern), left in
+# $unit; remembered per path, as most headers are included from many files.
+declare -A unit_cache
 unit_of() {
   local path="$1" folder
+  if [ -n "${unit_cache[$path]+set}" ]; then unit="${unit_cache[$path]}"; return; fi
   case "$path" in
-    Tintavo.cpp) echo app; return ;;
-    spsolver/* | tintavoapi/* | blockcache/* | extlib/*) echo extlib; return ;;
+    Tintavo.cpp) unit=app ;;
+    spsolver/* | tintavoapi/* | blockcache/* | extlib/*) unit=extlib ;;
+    cli/* | fuzz/*) unit="${path%%/*}" ;;
     platform/gr32/*) folder=platform/gr32 ;;
     */*) folder="${path%%/*}" ;;
-    *) echo ""; return ;;
+    *) unit="" ;;
   esac
-  case "$folder" in cli | fuzz) echo "$folder"; return ;; esac
-  # The one Qt adapter of the pictures belongs with the other Qt parts of platform/.
-  if is_qt_module "$path"; then echo "${folder%/gr32}:gui"; else echo "$folder"; fi
+  if [ -n "${folder:-}" ]; then
+    # The one Qt adapter of the pictures belongs with the other Qt parts of platform/.
+    if is_qt_module "$path"; then unit="${folder%/gr32}:gui"; else unit="$folder"; fi
+  fi
+  unit_cache[$path]="$unit"
 }
 
 status=0
 while IFS= read -r file; do
   rel="${file#"$root"/}"
-  from="$(unit_of "$rel")"
+  unit_of "$rel"
+  from="$unit"
   [ -n "$from" ] || continue
   if [ -z "${known[$from]:-}" ]; then
     echo "$rel: its unit \"$from\" has no row in docs/architecture.md"
@@ -56,7 +63,8 @@ while IFS= read -r file; do
     case "$inc" in */*) ;; *) continue ;; esac
     target="$inc"
     [ -f "$root/$target" ] || [ -f "$root/extlib/$target" ] || { [ "${inc%%/*}" = tests ] || continue; }
-    to="$(unit_of "$target")"
+    unit_of "$target"
+    to="$unit"
     [ -n "$to" ] && [ "$to" != "$from" ] || continue
     if [ -z "${allowed[$from>$to]:-}" ]; then
       echo "$rel: includes \"$inc\": $from may not use $to"

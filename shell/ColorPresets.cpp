@@ -1,29 +1,21 @@
 #include "shell/ColorPresets.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "formats/FileIO.h"
+#include "platform/IniFile.h"
 #include "platform/SafeFile.h"
 
 namespace {
 
-// A decimal whole number with an optional sign, nothing else, within 32 bits.
+// A decimal whole number with an optional sign, within 32 bits, as the part stands: the
+// settings' reader also takes surrounding blanks, a colour text does not.
 std::optional<std::int32_t> ParseDecimal(std::string_view s) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i == s.size()) return std::nullopt;
-  std::int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + (s[i] - '0');
-    if (v > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-  return std::int32_t(v);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::int32_t v = 0;
+  if (s.empty() || blank(s.front()) || blank(s.back()) || !TryStrToInt(s, v)) return std::nullopt;
+  return v;
 }
 
 // Length of the valid UTF-8 sequence at s[i], or 0.

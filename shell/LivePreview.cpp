@@ -72,11 +72,11 @@ TLivePreview::TLivePreview(QAction* process, std::function<TFastParams()> params
   status_->setObjectName(QStringLiteral("lblPreviewStatus"));
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(status_);
-  processButton_ = new QToolButton(panel);
-  processButton_->setObjectName(QStringLiteral("btnPreviewProcess"));
-  processButton_->setDefaultAction(process_);
-  processButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  layout->addWidget(processButton_, 0, Qt::AlignRight);
+  auto* processButton = new QToolButton(panel);
+  processButton->setObjectName(QStringLiteral("btnPreviewProcess"));
+  processButton->setDefaultAction(process_);
+  processButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  layout->addWidget(processButton, 0, Qt::AlignRight);
   setWidget(panel);
 
   refresh_ = new QTimer(this);

@@ -19,7 +19,6 @@
 
 class QLabel;
 class QTimer;
-class QToolButton;
 
 // The picture, scaled to fit and centred; a double-click asks for the full result.
 class TPreviewView : public QWidget {
@@ -93,7 +92,6 @@ class TLivePreview : public QDockWidget {
   std::function<TFastParams()> params_;
   TPreviewView* view_ = nullptr;
   QLabel* status_ = nullptr;
-  QToolButton* processButton_ = nullptr;
   QTimer* refresh_ = nullptr;  // gathers the changes of one event-loop turn
   QTimer* resized_ = nullptr;  // waits for the window to settle
   std::map<TMDIChild*, TDocState> docs_;
