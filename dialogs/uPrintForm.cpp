@@ -1,5 +1,6 @@
 #include "dialogs/uPrintForm.h"
 #include "dialogs/DialogKit.h"
+#include "platform/gr32/QtBitmap32.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -34,17 +35,11 @@ class TPreviewBox : public QWidget {
 
 // The picture as printed: a plain copy of red, green and blue, whatever its alpha.
 QImage OpaqueImage(const TBitmap32& picture) {
-  if (picture.Empty()) return QImage();
-  QImage out(picture.Width(), picture.Height(), QImage::Format_RGB32);
-  if (out.isNull())
+  QImage out = OpaqueImageCopy(picture);
+  if (out.isNull() && !picture.Empty())
     throw std::runtime_error("Not enough memory to print a picture of " +
                              std::to_string(picture.Width()) + " x " +
                              std::to_string(picture.Height()));
-  for (int y = 0; y < picture.Height(); ++y) {
-    const TColor32* from = picture.ScanLine(y);
-    auto* to = reinterpret_cast<TColor32*>(out.scanLine(y));
-    for (int x = 0; x < picture.Width(); ++x) to[x] = from[x] | 0xFF000000u;
-  }
   return out;
 }
 

@@ -157,12 +157,7 @@ QImage TImgView32::ShownPicture() {
         std::any_of(bits, bits + n, [](TColor32 c) { return (c >> 24) != 0xFF; });
     if (seeThrough) {
       // The colours as they are, alpha dropped: what the colorizers see of the picture.
-      opaque_ = QImage(Bitmap.Width(), Bitmap.Height(), QImage::Format_ARGB32);
-      for (int y = 0; y < Bitmap.Height(); ++y) {
-        const TColor32* from = Bitmap.ScanLine(y);
-        auto* to = reinterpret_cast<TColor32*>(opaque_.scanLine(y));
-        for (int x = 0; x < Bitmap.Width(); ++x) to[x] = from[x] | 0xFF000000u;
-      }
+      opaque_ = OpaqueImageCopy(Bitmap);
     }
   }
   return opaque_.isNull() ? Bitmap32AsImage(std::as_const(Bitmap)) : opaque_;

@@ -43,11 +43,6 @@ QImage Decode(const QByteArray& bytes) {
   return image;
 }
 
-QImage OpaqueImage(const TBitmap32& bitmap) {
-  const TBitmap32 opaque = OpaqueColors(bitmap);
-  return Bitmap32AsImage(opaque).convertToFormat(QImage::Format_RGB32);
-}
-
 }  // namespace
 
 const QMimeData* ClipboardContent() {
@@ -85,13 +80,13 @@ std::optional<QByteArray> ReadAlphaRecord(const QMimeData* content) {
 
 QMimeData* PictureMimeData(const TBitmap32& picture) {
   auto* content = new QMimeData;
-  content->setImageData(OpaqueImage(picture));
+  content->setImageData(OpaqueImageCopy(picture));
   return content;
 }
 
 QMimeData* StrokesMimeData(const TBitmap32& marks) {
   auto* content = new QMimeData;
-  content->setImageData(OpaqueImage(marks));
+  content->setImageData(OpaqueImageCopy(marks));
   const std::vector<std::uint8_t> record = MakeAlphaRecord(marks);
   const QByteArray bytes(reinterpret_cast<const char*>(record.data()), qsizetype(record.size()));
   content->setData(QLatin1String(AlphaRecordFormat), bytes);

@@ -19,6 +19,20 @@ inline const QImage Bitmap32AsImage(const TBitmap32& bmp) {
                 qsizetype(bmp.Width()) * 4, QImage::Format_ARGB32);
 }
 
+// A copy of the colours with the alpha dropped (RGB32): the picture as the colorizers, the
+// printer and other programs see it. Null when the picture is empty or memory runs out.
+inline QImage OpaqueImageCopy(const TBitmap32& bmp) {
+  if (bmp.Empty()) return QImage();
+  QImage out(bmp.Width(), bmp.Height(), QImage::Format_RGB32);
+  if (out.isNull()) return out;
+  for (int y = 0; y < bmp.Height(); ++y) {
+    const TColor32* from = bmp.ScanLine(y);
+    auto* to = reinterpret_cast<TColor32*>(out.scanLine(y));
+    for (int x = 0; x < bmp.Width(); ++x) to[x] = from[x] | 0xFF000000u;
+  }
+  return out;
+}
+
 // A new picture holding a copy of any image, converted to ARGB32.
 inline TBitmap32 ImageToBitmap32(const QImage& image) {
   const QImage src = image.convertToFormat(QImage::Format_ARGB32);
