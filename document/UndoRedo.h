@@ -104,7 +104,6 @@ class TUndoRedo {
   void BeginChange(const TBitmap32& marks, bool compress);
   void Touch(const TRect& area);
   void EndChange();
-  bool ChangeOpen() const { return bool(pressed_); }
   // Waits until every capture of this history on its way has been stored.
   void WaitForCaptures();
 

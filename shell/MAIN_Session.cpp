@@ -1,6 +1,6 @@
-// What the main window keeps across runs beyond the Parts' own settings: its place, size and
-// maximised state, the brush's size and shape and the two drawing colours, in a section of
-// the settings file that no other reader looks at.
+// What the main window keeps across runs beyond the options and the bars' layout: its
+// place, size and maximised state, the brush's size and shape and the two drawing colours,
+// in a section of the settings file that no other reader looks at.
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -9,11 +9,9 @@
 #include "platform/SettingsTable.h"
 #include "platform/UpDown.h"
 #include "shell/MAIN.h"
+#include "shell/PaintSteps.h"
 
 namespace {
-
-// The largest brush the size box takes (four digits).
-constexpr int kMostBrushSize = 9999;
 
 TColor32 OpaqueOf(std::int32_t rgb) {
   return 0xFF000000u | (std::uint32_t(rgb) & 0x00FFFFFFu);
@@ -40,7 +38,7 @@ void TMainForm::LoadSession() {
   if (ReadSetting(ini, WindowMaximized) != 0) setWindowState(windowState() | Qt::WindowMaximized);
 
   const int brush = ReadSetting(ini, BrushSize);
-  if (brush >= 1 && brush <= kMostBrushSize) {
+  if (brush >= MinBrushSize && brush <= MaxBrushSize) {
     edtBrushSize->setText(QString::number(brush));
     UpDown1->SetPosition(brush);
   }
