@@ -375,19 +375,6 @@ TBitmap32 CropOf(const TBitmap32& from, const TRect& r) {
   return out;
 }
 
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-  return r.Empty() ? TRect{} : r;
-}
-
-TRect Union(const TRect& a, const TRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
-}
-
 }  // namespace
 
 bool CaptureBusy() {

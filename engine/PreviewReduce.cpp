@@ -94,8 +94,7 @@ TReducedMarks::TReducedMarks(int pictureWidth, int pictureHeight, TPreviewSize s
 
 void TReducedMarks::MarkDirty(const TRect& area) {
   if (reduced_.Empty()) return;
-  const TRect a{std::max(area.Left, 0), std::max(area.Top, 0), std::min(area.Right, pictureWidth_),
-                std::min(area.Bottom, pictureHeight_)};
+  const TRect a = Intersect(area, TRect{0, 0, pictureWidth_, pictureHeight_});
   if (a.Empty()) return;
   const TRect r{colOf_[std::size_t(a.Left)], rowOf_[std::size_t(a.Top)],
                 colOf_[std::size_t(a.Right - 1)] + 1, rowOf_[std::size_t(a.Bottom - 1)] + 1};
@@ -103,11 +102,7 @@ void TReducedMarks::MarkDirty(const TRect& area) {
   for (int y = r.Top; y < r.Bottom; ++y)
     std::fill_n(dirty_.begin() + std::ptrdiff_t(std::size_t(y) * w + std::size_t(r.Left)),
                 r.Width(), std::uint8_t(1));
-  dirtyRows_ =
-      dirtyRows_.Empty()
-          ? r
-          : TRect{std::min(dirtyRows_.Left, r.Left), std::min(dirtyRows_.Top, r.Top),
-                  std::max(dirtyRows_.Right, r.Right), std::max(dirtyRows_.Bottom, r.Bottom)};
+  dirtyRows_ = Union(dirtyRows_, r);
 }
 
 void TReducedMarks::Update(const TBitmap32& marks) {

@@ -119,14 +119,20 @@ void TBitmap32::DrawTo(TBitmap32& dst, int x, int y) const {
                x1 - x0);
 }
 
-namespace {
-
 TRect Intersect(const TRect& a, const TRect& b) {
   TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
           std::min(a.Bottom, b.Bottom)};
-  if (r.Empty()) return {};
-  return r;
+  return r.Empty() ? TRect{} : r;
 }
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+namespace {
 
 // Source taps of one output coordinate: first index and weights (clamped at the edges).
 struct Taps {

@@ -57,6 +57,11 @@ struct TRect {
   bool operator==(const TRect&) const = default;
 };
 
+// The common part of two rectangles; the empty rectangle when they do not meet.
+TRect Intersect(const TRect& a, const TRect& b);
+// The smallest rectangle holding both; an empty one counts for nothing.
+TRect Union(const TRect& a, const TRect& b);
+
 enum class TDrawMode { dmOpaque, dmBlend, dmCustom };
 
 // How a stretched picture is sampled.
