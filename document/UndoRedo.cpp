@@ -247,6 +247,8 @@ struct TUndoJob {
   std::shared_ptr<TBitmap32Stream> Target;
   // Made on the thread; none when memory ran out.
   std::shared_ptr<TBitmap32Stream> Result;
+  // What Pixels held when queued: the thread frees them, so the queue counts this instead.
+  std::int64_t Bytes = 0;
   std::thread Thread;
   bool Started = false;
   std::atomic<bool> Done{false};
@@ -301,7 +303,8 @@ void Work(TUndoJob& job) {
 
 std::int64_t QueuedBytes() {
   std::int64_t n = 0;
-  for (const auto& j : jobs) n += std::int64_t(j->Pixels.PixelCount()) * 4;
+  for (const auto& j : jobs)
+    if (!j->Done) n += j->Bytes;
   return n;
 }
 
@@ -360,9 +363,13 @@ void FinishFront() {
   FinishCaptures();
 }
 
+// A job that runs on a thread is always stored through its posted call, never here, so a
+// capture is on its way until the user-interface thread has received it.
 void Enqueue(std::unique_ptr<TUndoJob> job) {
   jobs.push_back(std::move(job));
-  FinishCaptures();
+  if (jobs.size() > 1) return;  // the front job's posted call starts this one
+  StartFront();
+  if (!jobs.front()->Thread.joinable()) FinishCaptures();
 }
 
 // The rectangle's pixels of the bitmap, as a picture of its own.
@@ -433,6 +440,7 @@ namespace {
 void QueueCapture(const std::shared_ptr<TUndoRedo*>& owner, const TPostToUiThread& post,
                   std::unique_ptr<TUndoJob> job, std::int64_t maxSize) {
   const std::int64_t bytes = std::int64_t(job->Pixels.PixelCount()) * 4;
+  job->Bytes = bytes;
   while (!jobs.empty() && QueuedBytes() + bytes > std::max<std::int64_t>(maxSize, 0)) FinishFront();
   job->Owner = owner;
   job->Post = post;
