@@ -1,11 +1,14 @@
 // The fast colorizer on photo-like projects: an upscaled greyscale photo with strokes in the
 // photo's own colours over about 1% of its pixels. Times what the Process command times:
 // building the colorizer and colorizing; with the CPU time of all threads and the peak memory.
+// BM_FastColorizeKept runs as the editor's second Process of one size does, on the memory
+// the first one kept.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 
 #include "bench/Measure.h"
+#include "engine/FastColorize.h"
 #include "engine/uColorization.h"
 #include "tests/engine/FastTestPictures.h"
 
@@ -36,7 +39,29 @@ void BM_FastColorize(benchmark::State& state) {
   state.counters["marked%"] = 100.0 * double(marked) / pixels;
 }
 
+void BM_FastColorizeKept(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const fasttest::TProject& p = fasttest::CachedPhotoProject(w, h);
+  const std::atomic<bool> cancel{false};
+  TFastMemory memory;
+  benchmark::DoNotOptimize(ColorizeFast(p.Source, p.Marks, {}, &cancel, &memory).Bits());
+  for (auto _ : state) {
+    bench::TMeasure m;
+    TBitmap32 result = ColorizeFast(p.Source, p.Marks, {}, &cancel, &memory);
+    m.Stop(state);
+    benchmark::DoNotOptimize(result.Bits());
+  }
+  state.counters["kept_MB"] = double(memory.Bytes()) / (1 << 20);
+}
+
 }  // namespace
+
+BENCHMARK(BM_FastColorizeKept)
+    ->ArgNames({"w", "h"})
+    ->Args({1155, 866})
+    ->Args({4000, 3000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 BENCHMARK(BM_FastColorize)
     ->ArgNames({"w", "h", "denoise"})

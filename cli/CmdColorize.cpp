@@ -1,4 +1,5 @@
 // colorize: reads the source and marks, runs a method, writes the result.
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,11 @@ int CmdColorize(const TArgs& args) {
   { TSafeFileWriter probe(out); }
 
   TBitmap32 source, marks;
+  // A MARKS picture is decoded on a thread of its own while SOURCE is: each decoder runs on
+  // one core. Errors still come in their order, SOURCE's first.
+  std::future<TBitmap32> imported;
+  if (!project)
+    imported = std::async(std::launch::async, [&] { return ReadImportedMarks(pos[1]); });
   if (project) {
     ReadProjectFile(pos[0], source, marks);
   } else {
@@ -55,7 +61,7 @@ int CmdColorize(const TArgs& args) {
   try {
     if (!project) {
       marks.SetSize(source.Width(), source.Height());
-      ImportMarksFile(pos[1], marks);
+      DrawImportedMarks(imported.get(), marks);
     } else if (marks.Width() != source.Width() || marks.Height() != source.Height()) {
       marks = MarksOfSize(marks, source.Width(), source.Height());  // as the editor does
     }

@@ -2,9 +2,30 @@
 
 #include "engine/uColorization.h"
 
+TFastMemory::TFastMemory() : buffers_(std::make_unique<TFastBuffers>()) {}
+TFastMemory::~TFastMemory() = default;
+
+std::size_t TFastMemory::Bytes() const {
+  return buffers_->Bytes();
+}
+
+void TFastMemory::Release() {
+  buffers_->Release();
+}
+
 TBitmap32 ColorizeFast(const TBitmap32& source, const TBitmap32& marks, const TFastParams& params,
-                       const std::atomic<bool>* cancel) {
-  TColorization colorizer(source);
+                       const std::atomic<bool>* cancel, TFastMemory* memory) {
+  TFastBuffers* kept = memory ? memory->buffers_.get() : nullptr;
+  TColorization colorizer(source, kept);
+  // Given back whichever way the run ends: a cancelled run leaves records the next one
+  // clears anyway.
+  struct TGiveBack {
+    TColorization& c;
+    TFastBuffers* kept;
+    ~TGiveBack() {
+      if (kept) c.KeepBuffers(*kept);
+    }
+  } giveBack{colorizer, kept};
   colorizer.SetCancelFlag(cancel);
   colorizer.SetBlendFactor(params.BlendFactor);
   colorizer.SetRelevanceFactor(params.RelevanceFactor);

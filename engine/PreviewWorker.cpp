@@ -63,7 +63,8 @@ void TPreviewWorker::Loop() {
     try {
       const auto start = std::chrono::steady_clock::now();
       if (request.Source && !request.Source->Empty()) {
-        TBitmap32 picture = ColorizeFast(*request.Source, request.Marks, request.Params, &cancel_);
+        TBitmap32 picture =
+            ColorizeFast(*request.Source, request.Marks, request.Params, &cancel_, &memory_);
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         result = TPreviewResult{request.Owner, request.Serial, std::move(picture), took.count()};
@@ -71,6 +72,7 @@ void TPreviewWorker::Loop() {
     } catch (const std::exception&) {
       // Cancelled, or no memory for a preview: the document itself is untouched, and the
       // next change asks again.
+      if (!cancel_) memory_.Release();
     }
     {
       std::lock_guard lock(mutex_);

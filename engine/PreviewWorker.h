@@ -68,5 +68,8 @@ class TPreviewWorker {
   std::uint64_t runningOwner_ = 0;
   bool stop_ = false;
   std::atomic<bool> cancel_{false};
+  // The runs' planes and records, used only on the worker's thread: previews of one
+  // document come again and again at one size.
+  TFastMemory memory_;
   std::thread thread_;
 };

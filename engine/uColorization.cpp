@@ -214,8 +214,8 @@ void SortBytes(ShortInt1dArray& values, int low, int high) {
   std::sort(values.begin() + low, values.begin() + high + 1);
 }
 
-TColorization::TColorization(const TBitmap32& source) {
-  Init(source.Width(), source.Height());
+TColorization::TColorization(const TBitmap32& source, TFastBuffers* kept) {
+  Init(source.Width(), source.Height(), kept);
   const auto& grey = GreyTable();
   const std::size_t n = std::size_t(Width) * std::size_t(Height);
   const TColor32* bits = source.Bits();
@@ -253,15 +253,23 @@ TColorization::TColorization(const SmallInt3dArray& planes) {
 
 TColorization::~TColorization() = default;
 
-void TColorization::Init(int width, int height) {
+void TColorization::KeepBuffers(TFastBuffers& kept) {
+  Queue.reset();
+  kept.Release();
+  kept.Width = Width;
+  kept.Height = Height;
+  kept.YPlane = std::move(YPlane);
+  kept.DistancePlane = std::move(DistancePlane);
+  kept.CbPlane = std::move(CbPlane);
+  kept.CrPlane = std::move(CrPlane);
+  kept.Heads = std::move(Heads);
+  kept.Tails = std::move(Tails);
+}
+
+void TColorization::Init(int width, int height, TFastBuffers* kept) {
   CheckSize(width, height);
   Height = height < 0 ? 0 : height;
   Width = Height == 0 || width < 0 ? 0 : width;
-  // Every value is written by the constructor.
-  const ShortInt2dArray::TUnset unset;
-  YPlane = ShortInt2dArray(Height, Width, unset);
-  CbPlane = ShortInt2dArray(Height, Width, unset);
-  CrPlane = ShortInt2dArray(Height, Width, unset);
   stripStride_ = (std::size_t(Width) + 2) * 4;
   const auto stride = std::ptrdiff_t(stripStride_);
   for (int k = 0; k < 4; ++k) {
@@ -269,6 +277,24 @@ void TColorization::Init(int width, int height) {
     downStep_[k] = k == 3 ? stride - 3 : 1;
   }
   const std::size_t records = stripStride_ * ((std::size_t(Height) + 3) / 4 + 2);
+  if (kept && kept->Width == Width && kept->Height == Height && kept->Heads.size() == records) {
+    // Planes are rewritten by the constructor, records by each run; the border records are
+    // never written after they are set, so the kept ones still refuse every offer.
+    YPlane = std::move(kept->YPlane);
+    DistancePlane = std::move(kept->DistancePlane);
+    CbPlane = std::move(kept->CbPlane);
+    CrPlane = std::move(kept->CrPlane);
+    Heads = std::move(kept->Heads);
+    Tails = std::move(kept->Tails);
+    kept->Release();
+    return;
+  }
+  if (kept) kept->Release();  // before this size's memory is allocated
+  // Every value is written by the constructor.
+  const ShortInt2dArray::TUnset unset;
+  YPlane = ShortInt2dArray(Height, Width, unset);
+  CbPlane = ShortInt2dArray(Height, Width, unset);
+  CrPlane = ShortInt2dArray(Height, Width, unset);
   Heads = TLargeArray<TFastHead>(records);
   Tails = TLargeArray<TFastTail>(records);
   // The border: full records (no empty lane), which refuse everything. The rest is set by
@@ -301,8 +327,9 @@ void TColorization::SetDenoise(bool on) {
     return;
   }
   // Median of the pixel and its 4-neighbours inside the picture; for an even count the
-  // upper of the two middle values.
-  DistancePlane = ShortInt2dArray(Height, Width, ShortInt2dArray::TUnset());
+  // upper of the two middle values. Every value is written below (a kept plane included).
+  if (DistancePlane.Rows() != Height || DistancePlane.Cols() != Width)
+    DistancePlane = ShortInt2dArray(Height, Width, ShortInt2dArray::TUnset());
   for (int row = 0; row < Height; ++row) {
     const std::int8_t* y = YPlane[row];
     const std::int8_t* above = row > 0 ? YPlane[row - 1] : nullptr;

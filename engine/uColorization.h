@@ -69,6 +69,7 @@ class TLargeArray {
   explicit TLargeArray(std::size_t n, bool hugePages = true)
       : data_(n ? static_cast<T*>(AllocateLarge(n * sizeof(T), hugePages)) : nullptr), size_(n) {}
   TLargeArray(const TLargeArray&) = delete;
+  TLargeArray(TLargeArray&& o) noexcept { *this = std::move(o); }
   TLargeArray& operator=(TLargeArray&& o) noexcept {
     std::swap(data_, o.data_);
     std::swap(size_, o.size_);
@@ -105,6 +106,21 @@ class T2dArray {
         cols_(rows_ == 0 || cols < 0 ? 0 : cols),
         data_(std::size_t(rows_) * std::size_t(cols_)) {}
 
+  T2dArray(const T2dArray&) = default;
+  T2dArray& operator=(const T2dArray&) = default;
+  // A plane moved from is empty, its size included.
+  T2dArray(T2dArray&& o) noexcept
+      : rows_(std::exchange(o.rows_, 0)),
+        cols_(std::exchange(o.cols_, 0)),
+        data_(std::move(o.data_)) {}
+  T2dArray& operator=(T2dArray&& o) noexcept {
+    rows_ = std::exchange(o.rows_, 0);
+    cols_ = std::exchange(o.cols_, 0);
+    data_ = std::move(o.data_);
+    o.data_.clear();
+    return *this;
+  }
+
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   T* operator[](int row) { return data_.data() + std::size_t(row) * std::size_t(cols_); }
@@ -113,6 +129,7 @@ class T2dArray {
   }
   T* Data() { return data_.data(); }
   const T* Data() const { return data_.data(); }
+  std::size_t Bytes() const { return data_.size() * sizeof(T); }
   bool operator==(const T2dArray&) const = default;
 
  private:
@@ -224,10 +241,27 @@ inline TBlend ToBlend(const TFastHead& h, const TFastTail& t) {
 }
 }  // namespace fastrecord
 
+// The per-pixel memory of a run (planes and records), kept by a caller for its next run:
+// a colorizer of the same size takes it over instead of allocating and first touching some
+// hundred megabytes; one of another size frees it before allocating its own.
+struct TFastBuffers {
+  int Width = -1, Height = -1;
+  ShortInt2dArray YPlane, DistancePlane, CbPlane, CrPlane;
+  TLargeArray<TFastHead> Heads;
+  TLargeArray<TFastTail> Tails;
+
+  std::size_t Bytes() const {
+    return YPlane.Bytes() + DistancePlane.Bytes() + CbPlane.Bytes() + CrPlane.Bytes() +
+           Heads.size() * sizeof(TFastHead) + Tails.size() * sizeof(TFastTail);
+  }
+  void Release() { *this = TFastBuffers(); }
+};
+
 class TColorization {
  public:
-  // Throws EColorizationError for a source wider or taller than 32767 pixels.
-  explicit TColorization(const TBitmap32& source);
+  // Throws EColorizationError for a source wider or taller than 32767 pixels. With kept
+  // buffers, takes them over when they are of the source's size (see TFastBuffers).
+  explicit TColorization(const TBitmap32& source, TFastBuffers* kept = nullptr);
   explicit TColorization(const SmallInt3dArray& planes);
   TColorization(const TColorization&) = delete;
   TColorization& operator=(const TColorization&) = delete;
@@ -264,8 +298,12 @@ class TColorization {
   // Links of queue storage made so far (it grows to the most queued at once).
   std::size_t PoolCapacity() const { return Pool.Capacity(); }
 
+  // Hands the planes and records over for a later colorizer of this size; this one is
+  // left without them and must not run again.
+  void KeepBuffers(TFastBuffers& kept);
+
  private:
-  void Init(int width, int height);
+  void Init(int width, int height, TFastBuffers* kept = nullptr);
   template <class Seeder>
   void Run(Seeder&& seed);
   void SeedMark(int row, int col, TChroma chroma);

@@ -30,6 +30,7 @@
 #include "document/Brushes.h"
 #include "document/CHILDWIN.h"
 #include "document/CHILDWIN_Tools.h"
+#include "engine/FastColorize.h"
 #include "platform/Cursors.h"
 #include "platform/SettingsTable.h"
 #include "platform/UpDown.h"
@@ -658,7 +659,11 @@ TMDIChild* TMainForm::NewDocumentWindow(const QString& name) {
   connect(child, &QObject::destroyed, this, [this] {
     // The window is gone only after this returns; ask once the area has forgotten it.
     // Documents that go with the main window itself need no states any more.
-    if (listening_) QTimer::singleShot(0, this, [this] { ActiveDocumentChanged(); });
+    if (listening_)
+      QTimer::singleShot(0, this, [this] {
+        ActiveDocumentChanged();
+        if (Children().isEmpty()) fastMemory_.reset();  // nothing left to process
+      });
   });
   child->show();
   MDIArea->setActiveSubWindow(child);

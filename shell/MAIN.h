@@ -45,6 +45,7 @@ class TColor32TreeView;
 class QTreeWidgetItem;
 class TShapeBrush;
 class TLivePreview;
+class TFastMemory;
 struct TFastParams;
 
 class TMainForm;
@@ -118,6 +119,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   static int OptJPEGQuality();
   // The fast method's blend factor, relevance factor and denoise.
   static TFastParams OptFastParams();
+  // Bytes the fast method keeps from the last Process for the next one.
+  std::size_t KeptFastMemory() const;
   // Runs a call on the user-interface thread from any thread.
   static void PostToMainThread(std::function<void()> call);
 
@@ -306,6 +309,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // says, until the history or the active document next changes.
   QAction* keptEnabled_ = nullptr;
   bool clipboardHoldsImage_ = false;
+  // The fast method's memory, kept from one Process for the next of the same size while a
+  // document is open.
+  std::unique_ptr<TFastMemory> fastMemory_;
   bool closing_ = false;
   bool listening_ = false;
   // Whether each bar and tool window showed when the close was accepted: closing takes the

@@ -46,6 +46,10 @@ QString RenderedText(qint64 ms) {
 
 }  // namespace
 
+std::size_t TMainForm::KeptFastMemory() const {
+  return fastMemory_ ? fastMemory_->Bytes() : 0;
+}
+
 void TMainForm::ProcessExecute() {
   TMDIChild* doc = ActiveChild();
   if (!doc) return;
@@ -63,6 +67,7 @@ void TMainForm::ProcessExecute() {
     // modal dialog.
     TColorize job;
     TBitmap32 result;
+    if (!fastMemory_) fastMemory_ = std::make_unique<TFastMemory>();
     qint64 elapsed = 0;
     bool finished = false;
     try {
@@ -70,7 +75,7 @@ void TMainForm::ProcessExecute() {
           job, frmProgress,
           [&](TColorize& j) {
             const qint64 start = Ticks();
-            result = ColorizeFast(source, marks, params, &j.Cancelled);
+            result = ColorizeFast(source, marks, params, &j.Cancelled, fastMemory_.get());
             elapsed = Ticks() - start;
           },
           FastProgressDelayMs);

@@ -298,3 +298,40 @@ TEST_F(FastColorization, CancelFlagStopsTheRunAndOtherwiseChangesNothing) {
   EXPECT_THROW(ColorizeFast(big.Source, big.Marks, {}, &flag), EColorizationCancelled);
   raiser.join();
 }
+
+TEST_F(FastColorization, KeptMemoryGivesTheFreshPicturesAcrossSourcesSizesAndCancels) {
+  const fasttest::TProject a = fasttest::PhotoProject(160, 120);
+  const fasttest::TProject b = fasttest::PhotoProject(161, 119);
+  // Another source of a's size: a kept plane or record of a's must not show through.
+  fasttest::TProject c{fasttest::Greyscale(fasttest::TestPhoto("chelsea.png")), {}};
+  c.Source = StretchBitmap(c.Source, 160, 120, TResampler::Linear);
+  c.Marks = TBitmap32(160, 120);
+  fasttest::DrawStrokes(fasttest::TestPhoto("chelsea.png"), c.Marks, 6, 30, 7u);
+  struct TCase {
+    const fasttest::TProject* p;
+    bool denoise;
+    bool cancelled;
+  };
+  const TCase cases[] = {{&a, false, false}, {&a, true, false},  {&c, true, false},
+                         {&c, false, true},  {&a, false, false}, {&b, true, false},
+                         {&a, false, false}};
+  TFastMemory memory;
+  std::atomic<bool> flag{false};
+  for (const TCase& k : cases) {
+    TFastParams params;
+    params.Denoise = k.denoise;
+    flag = k.cancelled;
+    if (k.cancelled) {
+      EXPECT_THROW(ColorizeFast(k.p->Source, k.p->Marks, params, &flag, &memory),
+                   EColorizationCancelled);
+    } else {
+      EXPECT_EQ(Differences(ColorizeFast(k.p->Source, k.p->Marks, params, &flag, &memory),
+                            Fast(k.p->Source, k.p->Marks, 4, 3, k.denoise)),
+                0u)
+          << k.p->Source.Width() << " x " << k.p->Source.Height() << ", denoise " << k.denoise;
+    }
+    EXPECT_GT(memory.Bytes(), std::size_t(k.p->Source.PixelCount()) * 16);
+  }
+  memory.Release();
+  EXPECT_EQ(memory.Bytes(), 0u);
+}

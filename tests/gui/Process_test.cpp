@@ -88,6 +88,24 @@ class TProcessTest : public QObject {
     }
   }
 
+  void fastMemoryIsKeptWhileADocumentIsOpen() {
+    Method(true);
+    TMDIChild* src = Marked(300, 200);
+    QCOMPARE(f.main->KeptFastMemory(), std::size_t(0));
+    f.main->ProcessExecute();
+    const TBitmap32 first = f.main->ActiveChild()->Picture();
+    QVERIFY(f.main->KeptFastMemory() > std::size_t(300 * 200 * 16));
+    // The next run on the kept memory gives the same picture.
+    f.main->MDIArea->setActiveSubWindow(src);
+    f.main->ProcessExecute();
+    QVERIFY(f.main->ActiveChild()->Picture().SamePixels(first));
+    for (TMDIChild* c : f.main->Children()) {
+      c->SetModified(false);
+      c->close();
+    }
+    QTRY_COMPARE(f.main->KeptFastMemory(), std::size_t(0));
+  }
+
   void cancelledSlowRunOpensNothingAndTakesNoNumber() {
     Method(false);
     Marked(600, 400);
