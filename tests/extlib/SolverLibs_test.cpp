@@ -207,3 +207,35 @@ TEST(SpSolver, TriangularSolveOfEveryForm) {
             EXPECT_NEAR(x[(incx > 0 ? i : n - 1 - i) * step], want[i], 1e-12) << i;
         }
 }
+
+// The solver's own BLAS work buffers (they stand in for OpenBLAS's table): each thread has
+// its own, a freed one is handed out again, nested ones differ, and more than the thread
+// keeps still come from somewhere.
+extern "C" void* blas_memory_alloc(int);
+extern "C" void blas_memory_free(void*);
+
+TEST(SpSolver, BlasBuffersAreTheThreadsOwn) {
+  void* a = blas_memory_alloc(0);
+  void* b = blas_memory_alloc(0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  static_cast<char*>(a)[(std::size_t(128) << 20) - 1] = 1;  // the whole buffer is there
+  blas_memory_free(a);
+  EXPECT_EQ(blas_memory_alloc(0), a);
+  void* other = nullptr;
+  std::thread([&] {
+    other = blas_memory_alloc(0);
+    blas_memory_free(other);
+  }).join();
+  EXPECT_NE(other, a);
+  EXPECT_NE(other, b);
+  std::vector<void*> many;
+  for (int k = 0; k < 6; ++k) many.push_back(blas_memory_alloc(0));
+  for (void* p : many) {
+    EXPECT_NE(p, nullptr);
+    blas_memory_free(p);
+  }
+  blas_memory_free(a);
+  blas_memory_free(b);
+}
