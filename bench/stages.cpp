@@ -1,14 +1,19 @@
-// Stages around the two methods at 1, 12 and 24 megapixels: the PNG write of a result and
-// the half-size copies the optimisation method starts with. Each case reports its wall time,
+// Stages around the two methods at 1, 12 and 24 megapixels: the PNG write of a result, the
+// half-size copies the optimisation method starts with, and its 50 refinement sweeps of one
+// chroma plane at full size. Each case reports its wall time,
 // the CPU time of all threads (cpu_s), the average busy cores and the peak memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "bench/Measure.h"
 #include "engine/Colorize.h"
+#include "engine/SolverLibraries.h"
+#include "engine/TintavoApi.h"
 #include "formats/PngFormat.h"
 #include "tests/engine/ColorizeFixtures.h"
 
@@ -66,6 +71,29 @@ BENCHMARK(BM_HalfSize)
     ->Args({24, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_Sweeps(benchmark::State& state) {
+  LoadSolverLibraries();
+  const TBitmap32 grey = Greyscale(Photo(int(state.range(0))));
+  const TBitmap32 small = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
+  const TBitmap32 marks =
+      StretchBitmap(Strokes(small), grey.Width(), grey.Height(), TResampler::Nearest);
+  const int W = grey.Width(), H = grey.Height();
+  const std::size_t n = grey.PixelCount();
+  std::vector<double> planes(3 * n), x(n);
+  std::vector<float> weights(16 * n);
+  bmps2yiq(grey.Bits(), marks.Bits(), planes.data(), W, H);
+  buildmatrixs(grey.Bits(), marks.Bits(), planes.data(), weights.data(), W, H);
+  TColorize job;
+  for (auto _ : state) {
+    std::fill(x.begin(), x.end(), 0.0);
+    bench::TMeasure m;
+    job.Refine(W, H, weights.data(), planes.data() + n, x.data());
+    m.Stop(state);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_Sweeps)->Arg(12)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
