@@ -245,7 +245,6 @@ void TColorize::RunLevels() {
 
   auto result = std::make_unique<TBitmap32>(W, H);
   yiq2bmp(result->Bits(), planes.get(), W, H);
-  planes.reset();
   Result = std::move(result);
 }
 

@@ -253,17 +253,22 @@ TColorization::TColorization(const SmallInt3dArray& planes) {
 
 TColorization::~TColorization() = default;
 
+void TColorization::SwapBuffers(TFastBuffers& kept) {
+  using std::swap;
+  swap(YPlane, kept.YPlane);
+  swap(DistancePlane, kept.DistancePlane);
+  swap(CbPlane, kept.CbPlane);
+  swap(CrPlane, kept.CrPlane);
+  swap(Heads, kept.Heads);
+  swap(Tails, kept.Tails);
+}
+
 void TColorization::KeepBuffers(TFastBuffers& kept) {
   Queue.reset();
   kept.Release();
+  SwapBuffers(kept);
   kept.Width = Width;
   kept.Height = Height;
-  kept.YPlane = std::move(YPlane);
-  kept.DistancePlane = std::move(DistancePlane);
-  kept.CbPlane = std::move(CbPlane);
-  kept.CrPlane = std::move(CrPlane);
-  kept.Heads = std::move(Heads);
-  kept.Tails = std::move(Tails);
 }
 
 void TColorization::Init(int width, int height, TFastBuffers* kept) {
@@ -280,13 +285,8 @@ void TColorization::Init(int width, int height, TFastBuffers* kept) {
   if (kept && kept->Width == Width && kept->Height == Height && kept->Heads.size() == records) {
     // Planes are rewritten by the constructor, records by each run; the border records are
     // never written after they are set, so the kept ones still refuse every offer.
-    YPlane = std::move(kept->YPlane);
-    DistancePlane = std::move(kept->DistancePlane);
-    CbPlane = std::move(kept->CbPlane);
-    CrPlane = std::move(kept->CrPlane);
-    Heads = std::move(kept->Heads);
-    Tails = std::move(kept->Tails);
-    kept->Release();
+    SwapBuffers(*kept);
+    kept->Release();  // now this colorizer's empty ones
     return;
   }
   if (kept) kept->Release();  // before this size's memory is allocated

@@ -106,21 +106,6 @@ class T2dArray {
         cols_(rows_ == 0 || cols < 0 ? 0 : cols),
         data_(std::size_t(rows_) * std::size_t(cols_)) {}
 
-  T2dArray(const T2dArray&) = default;
-  T2dArray& operator=(const T2dArray&) = default;
-  // A plane moved from is empty, its size included.
-  T2dArray(T2dArray&& o) noexcept
-      : rows_(std::exchange(o.rows_, 0)),
-        cols_(std::exchange(o.cols_, 0)),
-        data_(std::move(o.data_)) {}
-  T2dArray& operator=(T2dArray&& o) noexcept {
-    rows_ = std::exchange(o.rows_, 0);
-    cols_ = std::exchange(o.cols_, 0);
-    data_ = std::move(o.data_);
-    o.data_.clear();
-    return *this;
-  }
-
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   T* operator[](int row) { return data_.data() + std::size_t(row) * std::size_t(cols_); }
@@ -304,6 +289,8 @@ class TColorization {
 
  private:
   void Init(int width, int height, TFastBuffers* kept = nullptr);
+  // The planes and records exchanged with kept ones.
+  void SwapBuffers(TFastBuffers& kept);
   template <class Seeder>
   void Run(Seeder&& seed);
   void SeedMark(int row, int col, TChroma chroma);
