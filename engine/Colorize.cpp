@@ -594,29 +594,31 @@ void TColorize::SolveBlocks() {
 
   auto worker = [&](unsigned, unsigned) {
     std::unique_lock<std::mutex> guard(lock);
-    for (;;) {
-      wake.wait(guard, [&] { return failed || resolved == total || !ready.empty(); });
-      if (failed || resolved == total) return;
-      std::pop_heap(ready.begin(), ready.end(), deeperFirst);
-      const std::int64_t t = ready.back();
-      ready.pop_back();
-      const TPyramidTask& task = tasks[std::size_t(t)];
-      const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
-      if (!first && StopRequested()) {
-        resolve(t, false);
-        continue;
-      }
-      guard.unlock();
-      try {
+    try {
+      for (;;) {
+        wake.wait(guard, [&] { return failed || resolved == total || !ready.empty(); });
+        if (failed || resolved == total) return;
+        std::pop_heap(ready.begin(), ready.end(), deeperFirst);
+        const std::int64_t t = ready.back();
+        ready.pop_back();
+        const TPyramidTask& task = tasks[std::size_t(t)];
+        const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
+        if (!first && StopRequested()) {
+          resolve(t, false);
+          continue;
+        }
+        guard.unlock();
         solveBlock(task);
-      } catch (...) {
         guard.lock();
-        failed = true;  // the other threads take no further task
-        wake.notify_all();
-        throw;
+        resolve(t, true);
       }
-      guard.lock();
-      resolve(t, true);
+    } catch (...) {
+      // A failed solve, or a progress call or the ready list failing: the other threads
+      // take no further task instead of waiting for one that never comes.
+      if (!guard.owns_lock()) guard.lock();
+      failed = true;
+      wake.notify_all();
+      throw;
     }
   };
   // The tasks run on threads of their own, the calling one only waits for them: the pages
