@@ -14,12 +14,12 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "bench/Measure.h"
 #include "engine/Colorize.h"
 #include "engine/TintavoApi.h"
+#include "platform/Cores.h"
 #include "tests/engine/ColorizeFixtures.h"
 
 using namespace colorize_fixtures;
@@ -114,8 +114,7 @@ void BM_SlowColorize(benchmark::State& state) {
   state.counters["kept_MB"] = kept;
   state.counters["psnr_dB"] = psnr;
   state.counters["Mpixels"] = double(in.grey.PixelCount()) / 1e6;
-  state.counters["threads"] =
-      state.range(1) ? double(state.range(1)) : std::max(1u, std::thread::hardware_concurrency());
+  state.counters["threads"] = state.range(1) ? double(state.range(1)) : double(UsableCores());
 }
 
 }  // namespace

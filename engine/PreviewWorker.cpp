@@ -28,12 +28,6 @@ void TPreviewWorker::Submit(TPreviewRequest request, bool cancelRunning) {
   wake_.notify_all();
 }
 
-void TPreviewWorker::CancelAll() {
-  std::lock_guard lock(mutex_);
-  pending_.reset();
-  if (running_) cancel_ = true;
-}
-
 void TPreviewWorker::CancelOwner(std::uint64_t owner) {
   std::lock_guard lock(mutex_);
   if (pending_ && pending_->Owner == owner) pending_.reset();

@@ -48,8 +48,7 @@ class TPreviewWorker {
   // Queues a request in place of any still waiting; with cancelRunning, the run under way
   // stops at its next distance level and leaves no result.
   void Submit(TPreviewRequest request, bool cancelRunning = true);
-  // Drops what waits and cancels what runs, for every owner or for one.
-  void CancelAll();
+  // Drops what waits and cancels what runs, for one owner.
   void CancelOwner(std::uint64_t owner);
   // True while a request waits or runs.
   bool Busy() const;

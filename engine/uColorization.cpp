@@ -302,9 +302,12 @@ void TColorization::Init(int width, int height, TFastBuffers* kept) {
   TFastHead border{};
   border.Limit = INT32_MIN;
   border.Word = 0;
-  // The ends of every strip lie on every page of a large picture: set on all cores.
+  // The ends of every strip lie on every page of a large picture: set on all cores. The
+  // tails are only read once written, by adding; they are cleared here all the same, so
+  // that their fresh pages are first touched on all cores, not by the propagation.
   const std::size_t strips = records / stripStride_;
   ForParts(strips, StripGrain(Width), [&](std::size_t first, std::size_t last) {
+    std::fill(Tails.data() + first * stripStride_, Tails.data() + last * stripStride_, TFastTail{});
     for (std::size_t s = first; s < last; ++s) {
       TFastHead* strip = Heads.data() + s * stripStride_;
       if (s == 0 || s + 1 == strips) {
@@ -430,13 +433,10 @@ void TColorization::Run(Seeder&& seed) {
   Queue = std::make_unique<TBucketQueue<TQueuedLink>>(Pool);
   relevance_ = RelevanceFactor;
   Queue->Clear();
-  // Clear every record and put the step luminance beside it, in the records' order; the
-  // tails of the same strips are touched too, so that the propagation finds their pages.
+  // Clear every record's head and put the step luminance beside it, in the records' order.
   const ShortInt2dArray& dist = GetDistancePlane();
   const std::size_t strips = (std::size_t(Height) + 3) / 4;
   ForParts(strips, StripGrain(Width), [&](std::size_t first, std::size_t last) {
-    std::fill(Tails.data() + (first + 1) * stripStride_, Tails.data() + (last + 1) * stripStride_,
-              TFastTail{});
     for (int top = int(first) * 4; top < int(last) * 4 && top < Height; top += 4) {
       const int rows = std::min(4, Height - top);
       for (int col = 0; col < Width; ++col) {
