@@ -363,7 +363,7 @@ QString TfrmOptions::IniPath() const {
 void TfrmOptions::FormCreate() {
   const TIniFile ini(IniPath().toStdString());
   // Without a language of its own in the file, the one this start speaks.
-  loadedLanguage_ = StoredLanguage().value_or(LanguageCode(InterfaceLanguage()));
+  loadedLanguage_ = StoredLanguage(ini).value_or(LanguageCode(InterfaceLanguage()));
   cbLanguage->setCurrentIndex(cbLanguage->findData(QString::fromStdString(loadedLanguage_)));
   for (const TOptionControl& c : kControls) {
     QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
@@ -415,8 +415,7 @@ void TfrmOptions::btnOKClick() {
   loadedLanguage_ = language;
 }
 
-std::optional<std::string> TfrmOptions::StoredLanguage() const {
-  const TIniFile ini(IniPath().toStdString());
+std::optional<std::string> TfrmOptions::StoredLanguage(const TIniFile& ini) {
   if (const auto stored = LanguageFromCode(ini.ReadString(kLanguageSection, kLanguageKey, "")))
     return LanguageCode(*stored);
   return std::nullopt;

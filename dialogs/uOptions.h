@@ -20,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QStackedWidget;
+class TIniFile;
 
 // An option edit whose text is not a whole number where the reader needs one.
 class EOptionConvertError : public std::runtime_error {
@@ -99,7 +100,7 @@ class TfrmOptions : public QDialog {
  private:
   void OKClicked();
   // The language the settings file holds, if any.
-  std::optional<std::string> StoredLanguage() const;
+  static std::optional<std::string> StoredLanguage(const TIniFile& ini);
   // The choice as loaded or last written.
   std::string loadedLanguage_;
   QString iniPath_;

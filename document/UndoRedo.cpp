@@ -288,11 +288,10 @@ void Work(TUndoJob& job) {
       stream->LayerHeight = job.LayerHeight;
     } else {
       const std::vector<std::uint8_t>& raw = job.Target->Bytes();
-      if (raw.size() >= HeaderSize) {
-        Compress(stream->MutableBytes(), raw.data(), raw.data() + HeaderSize,
-                 raw.size() - HeaderSize);
-        stream->Compressed = true;
-      }
+      if (raw.size() < HeaderSize) return;  // no result: the state stays raw
+      Compress(stream->MutableBytes(), raw.data(), raw.data() + HeaderSize,
+               raw.size() - HeaderSize);
+      stream->Compressed = true;
     }
     job.Result = std::move(stream);
   } catch (...) {

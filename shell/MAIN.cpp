@@ -12,7 +12,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -276,11 +275,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Freehand->trigger();
   DocumentCounter = 1;
   LoadColorPresets();
-  try {
-    PrinterCount = int(QPrinterInfo::availablePrinterNames().size());
-  } catch (...) {
-    PrinterCount = 0;
-  }
 
   CommandLineFiles = FilesOnCommandLine(QCoreApplication::arguments());
 

@@ -65,7 +65,6 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TColor32 ForegroundColor = clBlack32;
   TColor32 BackgroundColor = clWhite32;
   bool LeftHeld = false, RightHeld = false;
-  int PrinterCount = 0;
   TMRUList MRUList;
   // The save dialog's proposed name, kept in step with the active document.
   QString SaveDialogFileName;

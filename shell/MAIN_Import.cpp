@@ -3,7 +3,6 @@
 #include <QMessageBox>
 
 #include "document/CHILDWIN.h"
-#include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
 #include "shell/FileDialogs.h"
 #include "shell/MAIN.h"
@@ -17,11 +16,6 @@ void TMainForm::FileImportExecute() {
 
 bool TMainForm::ImportMarksFrom(TMDIChild* doc, const QString& name) {
   const std::string path = name.toStdString();
-  if (IsProjectFile(path)) {
-    QMessageBox::information(this, QApplication::applicationName(),
-                             QStringLiteral("*.TNV files cannot be imported"));
-    return false;
-  }
   TBitmap32 imported;
   try {
     // Read in full first: a file that cannot be read leaves the layer as it was.

@@ -38,10 +38,7 @@ void TMainForm::LoadSession() {
   if (ReadSetting(ini, WindowMaximized) != 0) setWindowState(windowState() | Qt::WindowMaximized);
 
   const int brush = ReadSetting(ini, BrushSize);
-  if (brush >= MinBrushSize && brush <= MaxBrushSize) {
-    edtBrushSize->setText(QString::number(brush));
-    UpDown1->SetPosition(brush);
-  }
+  if (brush >= MinBrushSize && brush <= MaxBrushSize) UpDown1->SetPosition(brush);
   (ReadSetting(ini, BrushShape) == 1 ? toSquare : toCircle)->setChecked(true);
   RecreateBrush();
   SetForegroundColor(OpaqueOf(ReadSetting(ini, settings::ForegroundColor)));
