@@ -3,6 +3,7 @@
 
 #include "cli/Cli.h"
 #include "formats/FileFormats.h"
+#include "platform/SettingsTable.h"
 
 bool TParsedArgs::Has(const std::string& name) const {
   return std::any_of(options.begin(), options.end(),
@@ -71,4 +72,8 @@ std::string ExtensionList(bool withProject) {
   for (std::size_t i = 0; i < list.size(); ++i)
     text += (i == 0 ? "" : i + 1 == list.size() ? " or " : ", ") + std::string(list[i]);
   return text;
+}
+
+std::string DefaultMethod() {
+  return settings::Method.Default == 0 ? "fast" : "slow";
 }

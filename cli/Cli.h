@@ -33,5 +33,7 @@ TParsedArgs ParseArgs(const TArgs& args, const std::vector<std::string>& valueOp
 // The extensions of the picture types, for messages: ".bmp, .jpg, .jpeg or .png" (with the
 // project's last when withProject).
 std::string ExtensionList(bool withProject);
+// The method colorize runs without --method, "fast" or "slow": the settings table's.
+std::string DefaultMethod();
 // A whole decimal number within [lo, hi], else EUsage naming the option.
 int IntOption(const TParsedArgs& p, const std::string& name, int defaultValue, int lo, int hi);

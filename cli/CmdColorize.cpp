@@ -24,7 +24,7 @@ std::string MemoryMessage(const std::string& what, const TBitmap32& picture,
 int CmdColorize(const TArgs& args) {
   const TParsedArgs p = ParseArgs(
       args, {"--method", "--blend", "--relevance", "--block-size", "--quality"}, {"--denoise"});
-  const std::string method = p.Value("--method") ? *p.Value("--method") : "slow";
+  const std::string method = p.Value("--method") ? *p.Value("--method") : DefaultMethod();
   if (method != "fast" && method != "slow") throw EUsage("--method must be fast or slow");
   TFastParams fast;
   fast.BlendFactor = IntOption(p, "--blend", settings::BF.Default, 0, 9);
@@ -38,7 +38,7 @@ int CmdColorize(const TArgs& args) {
   const std::string& out = pos.back();
   if (!IsPictureFile(out)) throw EUsage("OUTPUT must end in " + ExtensionList(false));
 
-  const bool project = LowerExtension(pos[0]) == ".tnv";
+  const bool project = IsProjectFile(pos[0]);
   if (project && pos.size() != 2)
     throw EUsage("a .tnv SOURCE brings its own marks: give SOURCE OUTPUT");
   if (!project && pos.size() != 3) throw EUsage("a picture SOURCE needs a MARKS picture");

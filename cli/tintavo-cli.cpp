@@ -17,7 +17,7 @@ namespace {
 // The defaults come from the settings table, as the commands take them.
 std::string Usage() {
   using std::to_string;
-  const std::string method = settings::Method.Default == 0 ? "fast" : "slow";
+  const std::string method = DefaultMethod();
   return "Usage: tintavo-cli COMMAND [OPTIONS] ARGS\n"
          "\n"
          "Commands:\n"
