@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "document/Brushes.h"
 
@@ -394,10 +393,8 @@ TEST(UndoRedo, StrokeAndWholeStatesUndoAndRedoInTurn) {
   const std::int64_t rawTotal = history.TotalSize();
   Drain(queue);
   queue.RunPosted();
-  for (int i = 0; i < 100 && !history.UndoList().front()->Compressed; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    queue.RunPosted();
-  }
+  // Each compressed copy comes back as a posted call.
+  while (!history.UndoList().front()->Compressed) ASSERT_TRUE(queue.RunOne());
   EXPECT_TRUE(history.UndoList().front()->Compressed);
   EXPECT_LT(history.TotalSize(), rawTotal);
   EXPECT_EQ(history.TotalSize(), SumOfSizes(history));

@@ -74,8 +74,6 @@ class TTiff {
     if (type == 3) return U16(value).U16(0);
     return U32(value);
   }
-  // The TIFF offset of the next byte written.
-  std::uint32_t Here() const { return std::uint32_t(Bytes_.size() - 6); }
   Bytes Bytes_;
 
  private:

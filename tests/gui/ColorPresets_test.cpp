@@ -71,10 +71,7 @@ class TColorPresetsTest : public QObject {
   void StartWith(const QByteArray& bytes) {
     f.Stop();
     f.dir = std::make_unique<QTemporaryDir>();
-    QFile file(ColorsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    WriteBytes(ColorsFile(), bytes);
     f.Start(true);
     Tree()->expandAll();
   }
@@ -472,11 +469,7 @@ class TColorPresetsTest : public QObject {
   void loadErrorsKeepWhatWasRead() {
     f.Stop();
     f.dir = std::make_unique<QTemporaryDir>();
-    {
-      QFile file(ColorsFile());
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write("Sky\r\n\t[1,2,3]\r\nWood\r\n\t\t\t[4,5,6]\r\nLost\r\n");
-    }
+    WriteBytes(ColorsFile(), "Sky\r\n\t[1,2,3]\r\nWood\r\n\t\t\t[4,5,6]\r\nLost\r\n");
     QString shown;
     {
       TEveryModal a([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok, &shown); });

@@ -60,12 +60,6 @@ class TFakeHost final : public TDocumentHost {
   void DocumentPressed(TMDIChild&) override { ++pressNotices; }
 };
 
-QPoint ViewPoint(TMDIChild* c, int bx, int by) {
-  const QPointF o = c->ImgView->PictureOrigin();
-  const double s = c->ImgView->Scale();
-  return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
-}
-
 }  // namespace
 
 class TDocumentHostTest : public QObject {

@@ -12,12 +12,6 @@
 
 namespace {
 
-QPoint ViewPoint(TMDIChild* c, int bx, int by) {
-  const QPointF o = c->ImgView->PictureOrigin();
-  const double s = c->ImgView->Scale();
-  return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
-}
-
 void Drag(TMDIChild* c, Qt::MouseButton button, std::initializer_list<QPoint> points) {
   QWidget* vp = c->ImgView->viewport();
   const QPoint first = ViewPoint(c, points.begin()->x(), points.begin()->y());

@@ -27,6 +27,13 @@ inline TBitmap32 TestPicture(int w, int h) {
   return bmp;
 }
 
+// The view position of the centre of picture pixel (bx, by) in a document window.
+inline QPoint ViewPoint(TMDIChild* c, int bx, int by) {
+  const QPointF o = c->ImgView->PictureOrigin();
+  const double s = c->ImgView->Scale();
+  return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
+}
+
 // Writes bytes as the whole of the file at path.
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);

@@ -16,13 +16,6 @@ namespace {
 
 constexpr TColor32 kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
 
-// The view point over the middle of picture pixel (bx, by).
-QPoint ViewPoint(TMDIChild* c, int bx, int by) {
-  const QPointF o = c->ImgView->PictureOrigin();
-  const double s = c->ImgView->Scale();
-  return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
-}
-
 // A movement with explicit buttons and modifiers (QTest moves carry no modifiers).
 void Move(QWidget* w, const QPoint& pos, Qt::MouseButtons buttons,
           Qt::KeyboardModifiers mods = Qt::NoModifier) {

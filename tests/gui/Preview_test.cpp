@@ -21,12 +21,6 @@ namespace {
 
 constexpr TColor32 kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
 
-QPoint ViewPoint(TMDIChild* c, int bx, int by) {
-  const QPointF o = c->ImgView->PictureOrigin();
-  const double s = c->ImgView->Scale();
-  return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
-}
-
 void Drag(TMDIChild* c, QPoint from, QPoint to) {
   QWidget* vp = c->ImgView->viewport();
   QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(c, from.x(), from.y()));

@@ -303,11 +303,7 @@ class TranslationsTest : public QObject {
 
   void startupLanguagePrecedence() {
     const QString ini = dir_->filePath("Tintavo.ini");
-    auto put = [&](const QByteArray& text) {
-      QFile f(ini);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(text);
-    };
+    auto put = [&](const QByteArray& text) { WriteBytes(ini, text); };
     struct TCase {
       const char* name;
       QStringList args;

@@ -3,7 +3,6 @@
 #include "shell/ColorPresets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <random>
 
 #include "platform/SafeFile.h"
+#include "tests/formats/FileTestUtil.h"
 
 namespace {
 
@@ -34,19 +34,6 @@ std::size_t CountNodes(const TPresetTree& nodes) {
 TColor32 Rgb(int r, int g, int b) {
   return 0xFF000000u | TColor32(r) << 16 | TColor32(g) << 8 | TColor32(b);
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/presets-test-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -233,8 +220,8 @@ TEST(ColorPresets, DamagedTextsStopAtALimit) {
 }
 
 TEST(ColorPresets, Files) {
-  TempFolder dir;
-  const std::string path = dir.File("colors.ini");
+  const filetest::TScratch dir;
+  const std::string path = dir("colors.ini");
   const TPresetTree tree = {{"Кожа", {{"[1,2,3]", {}}}}, {"", {}}, {"Небо", {}}};
   SaveColorPresetsFile(path, tree);
   EXPECT_EQ(ReadAll(path), "Кожа\r\n\t[1,2,3]\r\n\r\nНебо\r\n");
@@ -252,21 +239,21 @@ TEST(ColorPresets, Files) {
   EXPECT_EQ(Render(r.Nodes), "a");
   EXPECT_EQ(r.Error, path + ", line 2: invalid level 2 for \"b\"");
 
-  const std::string missing = dir.File("none.ini");
+  const std::string missing = dir("none.ini");
   EXPECT_THROW(LoadColorPresetsFile(missing), EFileError);
   try {
     LoadColorPresetsFile(missing);
   } catch (const EFileError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot read " + missing + ": No such file or directory");
   }
-  EXPECT_THROW(LoadColorPresetsFile(dir.File("")), EFileError);  // a folder
+  EXPECT_THROW(LoadColorPresetsFile(dir("")), EFileError);  // a folder
 
   // An oversized file is not read at all.
   WriteAll(path, std::string(kMaxPresetsFileSize + 1, 'a'));
   EXPECT_THROW(LoadColorPresetsFile(path), EFileError);
 
   // A failed write leaves no file behind.
-  const std::string nowhere = dir.File("no/such/folder/colors.ini");
+  const std::string nowhere = dir("no/such/folder/colors.ini");
   EXPECT_THROW(SaveColorPresetsFile(nowhere, tree), EFileError);
   EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
