@@ -562,7 +562,7 @@ void TColorize::SolveBlocks() {
   for (std::int64_t t = 0; t < total; ++t)
     if (tasks[std::size_t(t)].Waiting == 0) ready.push_back(t);
   std::make_heap(ready.begin(), ready.end(), deeperFirst);
-  std::int64_t resolved = 0;
+  std::int64_t taken = 0;
   bool failed = false;
   std::mutex lock;
   std::condition_variable wake;
@@ -571,7 +571,6 @@ void TColorize::SolveBlocks() {
   auto resolve = [&](std::int64_t t, bool solved) {
     const TPyramidTask& task = tasks[std::size_t(t)];
     TPyramidLevel& L = *levels[std::size_t(task.Level)];
-    ++resolved;
     for (std::int64_t d : task.Dependents)
       if (--tasks[std::size_t(d)].Waiting == 0) {
         ready.push_back(d);
@@ -592,15 +591,20 @@ void TColorize::SolveBlocks() {
     wake.notify_all();
   };
 
+  // A worker ends as soon as every task is taken, while the last blocks still run: the
+  // pages its thread kept then go back at once. Ending all threads together after the last
+  // block left their unmapping, which the kernel does one thread at a time, on the critical
+  // path (about 0.25 s on one core at 12 megapixels).
   auto worker = [&](unsigned, unsigned) {
     std::unique_lock<std::mutex> guard(lock);
     try {
       for (;;) {
-        wake.wait(guard, [&] { return failed || resolved == total || !ready.empty(); });
-        if (failed || resolved == total) return;
+        wake.wait(guard, [&] { return failed || taken == total || !ready.empty(); });
+        if (failed || taken == total) return;
         std::pop_heap(ready.begin(), ready.end(), deeperFirst);
         const std::int64_t t = ready.back();
         ready.pop_back();
+        if (++taken == total) wake.notify_all();  // the idle workers may end now
         const TPyramidTask& task = tasks[std::size_t(t)];
         const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
         if (!first && StopRequested()) {
