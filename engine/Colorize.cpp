@@ -330,6 +330,18 @@ void TColorize::SolveDirect() {
     throw EColorizeError("The picture is too large to be solved in one piece");
   auto planes = TBuffer<double>::Kept(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
+  if (Factors) {
+    auto x = TBuffer<double>::Kept(n);
+    Factors->Solve(planes.get() + n, x.get());
+    doublecopy(x.get(), planes.get() + n, std::int64_t(8 * n));
+    Factors->Solve(planes.get() + 2 * n, x.get());
+    doublecopy(x.get(), planes.get() + 2 * n, std::int64_t(8 * n));
+    x.reset();
+    auto result = std::make_unique<TBitmap32>(W, H);
+    yiq2bmp(result->Bits(), planes.get(), W, H);
+    Result = std::move(result);
+    return;
+  }
   auto rows = TBuffer<std::int32_t>::Kept(9 * n);
   auto cols = TBuffer<std::int32_t>::Kept(9 * n);
   auto vals = TBuffer<double>::Kept(9 * n);
@@ -358,18 +370,9 @@ std::vector<int> BlockBounds(int size, int a) {
 
 void SeedBlockMarks(const TBitmap32& C, TBitmap32& marks, int i, int j, int a, int x0, int y0,
                     int x1, int y1) {
-  const int bw = x1 - x0, bh = y1 - y0;
-  auto seed = [&](int bx, int by, int cx, int cy) {
+  ForEachSeed(i, j, a, x0, y0, x1, y1, [&](int bx, int by, int cx, int cy) {
     if (marks.Pixel(bx, by) == 0) marks.SetPixel(bx, by, C.Pixel(cx, cy));
-  };
-  if (i > 0)
-    for (int k = 0; k < bh / 2; ++k) seed(0, 2 * k, x0 / 2, y0 / 2 + k);
-  if (j > 0)
-    for (int k = 0; k < bw / 2; ++k) seed(2 * k, 0, x0 / 2 + k, y0 / 2);
-  if (i < a - 1 && bw >= 2)
-    for (int k = 0; k < bh / 2; ++k) seed(bw - 2, 2 * k, x1 / 2 - 1, y0 / 2 + k);
-  if (j < a - 1 && bh >= 2)
-    for (int k = 0; k < bw / 2; ++k) seed(2 * k, bh - 2, x0 / 2 + k, y1 / 2 - 1);
+  });
 }
 
 namespace {
@@ -499,9 +502,65 @@ void TColorize::SolveBlocks() {
     return l == 0 ? *Result : *levels[std::size_t(l)]->Result;
   };
 
+  // A block's own pictures, cut from its level's.
+  auto cutBlock = [&](const TPyramidLevel& L, int x0, int y0, int bw, int bh, TBitmap32& src,
+                      TBitmap32& marks) {
+    src.SetSizeUnset(bw, bh);
+    marks.SetSizeUnset(bw, bh);
+    for (int y = 0; y < bh; ++y) {
+      std::memcpy(src.ScanLine(y), L.Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+      std::memcpy(marks.ScanLine(y), L.Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+    }
+  };
+
+  // A block's matrix depends on its pixels and on which of them are marked, not on the marks'
+  // colours; the seeds only add marks, where the coarse pixel is not transparent black (it
+  // is not once its block was solved). So the factors of a block can be made before the
+  // coarse level is solved, for the marks it will have, and are used only if it has exactly
+  // those.
+  struct TAhead {
+    TFactors Factors;
+    std::vector<std::uint8_t> Marked;  // per pixel: marked when the factors were made
+  };
+  std::vector<TAhead> ahead(tasks.size());
+  auto factorise = [&](std::int64_t t) {
+    const TPyramidTask& task = tasks[std::size_t(t)];
+    const TPyramidLevel& L = *levels[std::size_t(task.Level)];
+    const int i = task.I, j = task.J;
+    const int x0 = L.Xs[i], x1 = L.Xs[i + 1], y0 = L.Ys[j], y1 = L.Ys[j + 1];
+    const int bw = x1 - x0, bh = y1 - y0;
+    const std::size_t n = std::size_t(std::max(bw, 0)) * std::size_t(std::max(bh, 0));
+    // An empty block has nothing to solve, an oversized one splits again; one its solve
+    // would refuse is left to it.
+    if (n == 0 || std::int64_t(n) > std::int64_t(BlockSize) ||
+        n > std::size_t(std::numeric_limits<std::int32_t>::max()) / 9 ||
+        DirectSolveBytes(double(n)) > PhysicalMemory() ||
+        DirectSolveBytes(double(n)) + kSolverThreadReserve > AddressSpaceLeft())
+      return;
+    TAhead made;
+    TBitmap32 src, marks;
+    cutBlock(L, x0, y0, bw, bh, src, marks);
+    ForEachSeed(i, j, L.A, x0, y0, x1, y1, [&](int bx, int by, int, int) {
+      if (marks.Pixel(bx, by) == 0) marks.SetPixel(bx, by, 0xFF000000u);  // any colour
+    });
+    made.Marked.resize(n);
+    for (std::size_t k = 0; k < n; ++k) made.Marked[k] = marks.Bits()[k] != 0;
+    auto planes = TBuffer<double>::Kept(3 * n);
+    bmps2yiq(src.Bits(), marks.Bits(), planes.get(), bw, bh);
+    auto rows = TBuffer<std::int32_t>::Kept(9 * n);
+    auto cols = TBuffer<std::int32_t>::Kept(9 * n);
+    auto vals = TBuffer<double>::Kept(9 * n);
+    const std::int32_t count = buildtriplets(src.Bits(), marks.Bits(), planes.get(), rows.get(),
+                                             cols.get(), vals.get(), bw, bh);
+    made.Factors = TFactors(std::int32_t(n), count, rows.get(), cols.get(), vals.get());
+    if (made.Factors) ahead[std::size_t(t)] = std::move(made);
+  };
+
   // One block: its pictures, the seeds from the level below where it has no mark, its own
-  // solve, its result put in place (blocks never overlap).
-  auto solveBlock = [&](const TPyramidTask& task) {
+  // solve (on the factors made ahead when they fit), its result put in place (blocks never
+  // overlap).
+  auto solveBlock = [&](std::int64_t t) {
+    const TPyramidTask& task = tasks[std::size_t(t)];
     const TPyramidLevel& L = *levels[std::size_t(task.Level)];
     if (!L.A) {
       TColorize direct;
@@ -519,12 +578,7 @@ void TColorize::SolveBlocks() {
     const int bw = x1 - x0, bh = y1 - y0;
     if (bw <= 0 || bh <= 0) return;
     TBitmap32 src, marks;
-    src.SetSizeUnset(bw, bh);
-    marks.SetSizeUnset(bw, bh);
-    for (int y = 0; y < bh; ++y) {
-      std::memcpy(src.ScanLine(y), L.Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
-      std::memcpy(marks.ScanLine(y), L.Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
-    }
+    cutBlock(L, x0, y0, bw, bh, src, marks);
     SeedBlockMarks(levelResult(task.Level + 1), marks, i, j, L.A, x0, y0, x1, y1);
     TColorize block;
     block.Source = &src;
@@ -532,17 +586,26 @@ void TColorize::SolveBlocks() {
     block.BlockSize = BlockSize;
     block.Threads = 1;  // an oversized last block splits again, on this thread
     block.Parent = this;
+    const TAhead& made = ahead[std::size_t(t)];
+    if (made.Factors) {
+      bool same = true;
+      const TColor32* m = marks.Bits();
+      for (std::size_t k = 0; k < made.Marked.size() && same; ++k)
+        same = (m[k] != 0) == (made.Marked[k] != 0);
+      if (same) block.Factors = &made.Factors;
+    }
     block.Solve();
     TBitmap32& out = levelResult(task.Level);
     for (int y = 0; y < bh; ++y)
       std::memcpy(out.ScanLine(y0 + y) + x0, block.Result->ScanLine(y), sizeof(TColor32) * bw);
   };
 
-  // Every task starts as soon as the coarse pixels under it are there, the deepest levels
-  // first (they hold the others up), each level's blocks in the loop's order (columns outer,
-  // rows inner). Each level looks at the cancel flag before each of its blocks but the
-  // first, as its own loop would; a block left out stays transparent black and counts as
-  // resolved for the blocks above it.
+  // Every task starts as soon as the coarse pixels under it are there and its factors were
+  // made, the deepest levels first (they hold the others up), each level's blocks in the
+  // loop's order (columns outer, rows inner). Each level looks at the cancel flag before
+  // each of its blocks but the first, as its own loop would; a block left out stays
+  // transparent black and counts as resolved for the blocks above it. The factorisations
+  // run in that same order on the threads no block can use yet.
   const std::int64_t total = std::int64_t(tasks.size());
   double perBlock = 0;
   for (const auto& level : levels)
@@ -553,29 +616,46 @@ void TColorize::SolveBlocks() {
       1, std::int64_t(std::min(1e9, AddressSpaceLeft() / (perBlock + kSolverThreadReserve))));
   const unsigned threads =
       unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory, bySpace}));
+  // Factors made and not yet used, or being made, at most: a few more than the threads,
+  // so that the cores stay busy while some wait for their coarse pixels.
+  const std::int64_t maxHeld = std::max<std::int64_t>(
+      threads, std::min<std::int64_t>({threads + threads / 2, byMemory, bySpace}));
 
   auto deeperFirst = [&](std::int64_t x, std::int64_t y) {
     const int lx = tasks[std::size_t(x)].Level, ly = tasks[std::size_t(y)].Level;
     return lx != ly ? lx < ly : x > y;  // a max-heap: the top is the deepest, lowest task
   };
+  std::vector<std::int64_t> toFactorise;  // in the order the blocks will start
+  if (FactoriseAhead)
+    for (std::int64_t t = 0; t < total; ++t)
+      if (levels[std::size_t(tasks[std::size_t(t)].Level)]->A) {
+        toFactorise.push_back(t);
+        ++tasks[std::size_t(t)].Waiting;
+      }
+  std::sort(toFactorise.begin(), toFactorise.end(),
+            [&](std::int64_t x, std::int64_t y) { return deeperFirst(y, x); });
   std::vector<std::int64_t> ready;
   for (std::int64_t t = 0; t < total; ++t)
     if (tasks[std::size_t(t)].Waiting == 0) ready.push_back(t);
   std::make_heap(ready.begin(), ready.end(), deeperFirst);
   std::int64_t taken = 0;
+  std::size_t nextFactorise = 0;
+  std::int64_t held = 0;
   bool failed = false;
   std::mutex lock;
   std::condition_variable wake;
 
+  auto release = [&](std::int64_t t) {
+    if (--tasks[std::size_t(t)].Waiting == 0) {
+      ready.push_back(t);
+      std::push_heap(ready.begin(), ready.end(), deeperFirst);
+    }
+  };
   // Under the lock: the task is solved or left out; the tasks it held up may start.
   auto resolve = [&](std::int64_t t, bool solved) {
     const TPyramidTask& task = tasks[std::size_t(t)];
     TPyramidLevel& L = *levels[std::size_t(task.Level)];
-    for (std::int64_t d : task.Dependents)
-      if (--tasks[std::size_t(d)].Waiting == 0) {
-        ready.push_back(d);
-        std::push_heap(ready.begin(), ready.end(), deeperFirst);
-      }
+    for (std::int64_t d : task.Dependents) release(d);
     if (task.Level == 0 && solved) SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
     if (++L.Resolved == L.Tasks()) {
       // The level is complete: the level above has its coarse solution.
@@ -599,22 +679,47 @@ void TColorize::SolveBlocks() {
     std::unique_lock<std::mutex> guard(lock);
     try {
       for (;;) {
-        wake.wait(guard, [&] { return failed || taken == total || !ready.empty(); });
+        wake.wait(guard, [&] {
+          return failed || taken == total || !ready.empty() ||
+                 (nextFactorise < toFactorise.size() && held < maxHeld);
+        });
         if (failed || taken == total) return;
+        if (ready.empty()) {
+          const std::int64_t t = toFactorise[nextFactorise++];
+          ++held;
+          const bool skip = StopRequested();
+          guard.unlock();
+          if (!skip) {
+            try {
+              factorise(t);
+            } catch (...) {
+              // Not made: the block is solved the usual way, which reports what failed.
+            }
+          }
+          guard.lock();
+          release(t);
+          wake.notify_all();
+          continue;
+        }
         std::pop_heap(ready.begin(), ready.end(), deeperFirst);
         const std::int64_t t = ready.back();
         ready.pop_back();
         if (++taken == total) wake.notify_all();  // the idle workers may end now
         const TPyramidTask& task = tasks[std::size_t(t)];
         const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
-        if (!first && StopRequested()) {
-          resolve(t, false);
-          continue;
+        const bool factorised = levels[std::size_t(task.Level)]->A && FactoriseAhead;
+        bool solved = false;
+        if (first || !StopRequested()) {
+          guard.unlock();
+          solveBlock(t);
+          solved = true;
+        } else {
+          guard.unlock();
         }
-        guard.unlock();
-        solveBlock(task);
+        { const TAhead used = std::move(ahead[std::size_t(t)]); }  // freed off the lock
         guard.lock();
-        resolve(t, true);
+        if (factorised) --held;
+        resolve(t, solved);
       }
     } catch (...) {
       // A failed solve, or a progress call or the ready list failing: the other threads

@@ -18,6 +18,8 @@ class EColorizeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class TFactors;
+
 class TColorize {
  public:
   TColorize() = default;
@@ -39,6 +41,10 @@ class TColorize {
   // Threads for the block solves and the refinement sweeps; 0 means one per core. The
   // picture does not depend on it.
   unsigned Threads = 0;
+  // Whether the block solves factorise their matrices ahead, while the coarse solutions their
+  // right-hand sides need are still being made (a block's matrix depends only on its own
+  // pixels and on which of them are marked). The picture does not depend on it.
+  bool FactoriseAhead = true;
 
   void SetProgress(std::int32_t value);
   // 6 c² + 101 with c = ceil(sqrt(ceil(W / 2) × ceil(H / 2) / BlockSize)).
@@ -63,6 +69,8 @@ class TColorize {
   // The job whose Run or Solve made this one; a cancel of any job above stops this one's
   // block loop too.
   const TColorize* Parent = nullptr;
+  // Factors made ahead for exactly this job's matrix: SolveDirect then only solves.
+  const TFactors* Factors = nullptr;
   bool StopRequested() const;
   void RunLevels();
   void CheckInputs() const;
@@ -87,6 +95,20 @@ std::vector<int> BlockBounds(int size, int a);
 // only where the block has no mark of its own.
 void SeedBlockMarks(const TBitmap32& coarse, TBitmap32& blockMarks, int i, int j, int a, int x0,
                     int y0, int x1, int y1);
+// The pixels SeedBlockMarks may seed, as f(bx, by, cx, cy): block pixel (bx, by) from coarse
+// pixel (cx, cy).
+template <class F>
+void ForEachSeed(int i, int j, int a, int x0, int y0, int x1, int y1, F&& f) {
+  const int bw = x1 - x0, bh = y1 - y0;
+  if (i > 0)
+    for (int k = 0; k < bh / 2; ++k) f(0, 2 * k, x0 / 2, y0 / 2 + k);
+  if (j > 0)
+    for (int k = 0; k < bw / 2; ++k) f(2 * k, 0, x0 / 2 + k, y0 / 2);
+  if (i < a - 1 && bw >= 2)
+    for (int k = 0; k < bh / 2; ++k) f(bw - 2, 2 * k, x1 / 2 - 1, y0 / 2 + k);
+  if (j < a - 1 && bh >= 2)
+    for (int k = 0; k < bw / 2; ++k) f(2 * k, bh - 2, x0 / 2 + k, y1 / 2 - 1);
+}
 
 // to[r × tw + c] = from[floor(ry × r) × fw + floor(rx × c)], rx = fw / tw, ry = fh / th.
 void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double* to);

@@ -29,6 +29,12 @@ static_assert(std::is_same_v<decltype(TTintavoApiTable::doublecopy), decltype(&:
 static_assert(std::is_same_v<decltype(TTintavoApiTable::yiq2bmp), decltype(&::yiq2bmp)>);
 static_assert(
     std::is_same_v<decltype(TSpSolverTable::umfSolveTriplet), decltype(&::umfSolveTriplet)>);
+static_assert(std::is_same_v<decltype(TSpSolverTable::umfFactoriseTriplet),
+                             decltype(&::umfFactoriseTriplet)>);
+static_assert(
+    std::is_same_v<decltype(TSpSolverTable::umfSolveFactorised), decltype(&::umfSolveFactorised)>);
+static_assert(std::is_same_v<decltype(TSpSolverTable::umfFreeFactorisation),
+                             decltype(&::umfFreeFactorisation)>);
 
 namespace {
 
@@ -131,6 +137,9 @@ void LoadSolverLibraries() {
   }
   TSpSolverTable s{};
   Resolve(solver, "libspsolver.so", "umfSolveTriplet", s.umfSolveTriplet);
+  Resolve(solver, "libspsolver.so", "umfFactoriseTriplet", s.umfFactoriseTriplet);
+  Resolve(solver, "libspsolver.so", "umfSolveFactorised", s.umfSolveFactorised);
+  Resolve(solver, "libspsolver.so", "umfFreeFactorisation", s.umfFreeFactorisation);
 
   gApi = a;
   gSolver = s;

@@ -21,12 +21,16 @@ struct TTintavoApiTable {
                   std::int32_t height);
 };
 
-// The function of spsolver (see spsolver/spsolver.h).
+// The functions of spsolver (see spsolver/spsolver.h).
 struct TSpSolverTable {
   std::int32_t (*umfSolveTriplet)(std::int32_t nrow, std::int32_t ncol, std::int32_t count,
                                   const std::int32_t* rows, const std::int32_t* cols,
                                   const double* vals, const double* b, double* x,
                                   std::int32_t mode);
+  void* (*umfFactoriseTriplet)(std::int32_t n, std::int32_t count, const std::int32_t* rows,
+                               const std::int32_t* cols, const double* vals, std::int32_t* status);
+  std::int32_t (*umfSolveFactorised)(const void* factors, const double* b, double* x);
+  void (*umfFreeFactorisation)(void* factors);
 };
 
 // Loads both libraries once per process (a failed load is tried again on the next call),

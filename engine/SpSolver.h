@@ -21,3 +21,40 @@ inline void SolveTriplet(std::int32_t n, std::int32_t count, const std::int32_t*
   if (status < 0)
     throw std::runtime_error("The sparse solver failed (status " + std::to_string(status) + ")");
 }
+
+// A factorisation made ahead of its right-hand sides (umfFactoriseTriplet); empty when it
+// could not be made, in which case the caller solves the usual way.
+class TFactors {
+ public:
+  TFactors() = default;
+  TFactors(std::int32_t n, std::int32_t count, const std::int32_t* rows, const std::int32_t* cols,
+           const double* vals)
+      : p_(SpSolverTable().umfFactoriseTriplet(n, count, rows, cols, vals, nullptr)) {}
+  TFactors(TFactors&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  TFactors& operator=(TFactors&& o) noexcept {
+    if (this != &o) {
+      reset();
+      p_ = o.p_;
+      o.p_ = nullptr;
+    }
+    return *this;
+  }
+  TFactors(const TFactors&) = delete;
+  TFactors& operator=(const TFactors&) = delete;
+  ~TFactors() { reset(); }
+  explicit operator bool() const { return p_ != nullptr; }
+  void reset() {
+    if (p_) SpSolverTable().umfFreeFactorisation(p_);
+    p_ = nullptr;
+  }
+  // x = A⁻¹ b, with the failures of SolveTriplet.
+  void Solve(const double* b, double* x) const {
+    const std::int32_t status = SpSolverTable().umfSolveFactorised(p_, b, x);
+    if (status == -1) throw std::bad_alloc();
+    if (status < 0)
+      throw std::runtime_error("The sparse solver failed (status " + std::to_string(status) + ")");
+  }
+
+ private:
+  void* p_ = nullptr;
+};

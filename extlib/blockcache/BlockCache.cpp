@@ -46,8 +46,13 @@ std::size_t MappedSize(std::size_t bytes) {
   return (total + step - 1) / step * step;
 }
 
+// The pages go first, under the kernel's shared lock on the address space, so that threads
+// handing theirs back at once do so side by side; munmap, which takes that lock alone, then
+// only removes the empty mapping.
 void Unmap(THeader* h) {
-  munmap(h, h->Mapped);
+  const std::size_t bytes = h->Mapped;
+  madvise(h, bytes, MADV_DONTNEED);
+  munmap(h, bytes);
 }
 
 struct TCache {

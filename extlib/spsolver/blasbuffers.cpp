@@ -21,9 +21,14 @@ constexpr int kSlots = 4;
 struct TThreadBuffers {
   void* Address[kSlots] = {};
   bool Used[kSlots] = {};
+  // Pages first, under the shared lock on the address space (threads ending at once free
+  // theirs side by side), then the empty mappings.
   ~TThreadBuffers() {
     for (void* a : Address)
-      if (a) munmap(a, kBufferBytes);
+      if (a) {
+        madvise(a, kBufferBytes, MADV_DONTNEED);
+        munmap(a, kBufferBytes);
+      }
   }
 };
 

@@ -24,6 +24,7 @@ struct TFactorisation {
   TVector<SuiteSparse_long> Ap, Ai;
   TVector<double> Ax;
   void* Numeric = nullptr;
+  int32_t Status = 0;  // of the factorisation: 0, or 1 for a singular matrix
 
   ~TFactorisation() { Release(); }
   void Release() {
@@ -142,6 +143,21 @@ int32_t Factorise(SuiteSparse_long n, int32_t count, const int32_t* rows, const 
   return Status(status);  // 0, or 1 for a singular matrix (the factors are still usable)
 }
 
+// UMFPACK's solve without iterative refinement: the matrices are diagonally dominant, so the
+// LU solution is accurate far beyond what 8-bit colour needs, and refinement would only add
+// 10 to 15 % to every block.
+int SolveWith(const TFactorisation& f, const double* b, double* x) {
+  double control[UMFPACK_CONTROL];
+  umfpack_dl_defaults(control);
+  control[UMFPACK_IRSTEP] = 0;
+  return umfpack_dl_solve(UMFPACK_A, f.Ap.data(), f.Ai.data(), f.Ax.data(), x, b, f.Numeric,
+                          control, nullptr);
+}
+
+bool IsZero(const double* b, SuiteSparse_long n) {
+  return std::all_of(b, b + n, [](double v) { return v == 0.0; });
+}
+
 }  // namespace
 
 extern "C" int32_t umfSolveTriplet(int32_t nrow, int32_t ncol, int32_t count, const int32_t* rows,
@@ -157,8 +173,7 @@ extern "C" int32_t umfSolveTriplet(int32_t nrow, int32_t ncol, int32_t count, co
     const SuiteSparse_long n = nrow;
     // A x = 0 has the solution 0, also where the matrix is singular (a picture without a
     // single mark): no factorisation is needed for it.
-    const bool zero = std::all_of(b, b + n, [](double v) { return v == 0.0; });
-    if (zero) {
+    if (IsZero(b, n)) {
       std::fill(x, x + n, 0.0);
       f.Release();  // mode 1 factorises afresh when its own right-hand side is not 0
       return 0;
@@ -168,13 +183,7 @@ extern "C" int32_t umfSolveTriplet(int32_t nrow, int32_t ncol, int32_t count, co
       result = Factorise(n, count, rows, cols, vals, f);
       if (result < 0) return result;
     }
-    double control[UMFPACK_CONTROL];
-    umfpack_dl_defaults(control);
-    // The matrices are diagonally dominant, so the LU solution is accurate far beyond what
-    // 8-bit colour needs; iterative refinement would only add 10 to 15 % to every block.
-    control[UMFPACK_IRSTEP] = 0;
-    const int status = umfpack_dl_solve(UMFPACK_A, f.Ap.data(), f.Ai.data(), f.Ax.data(), x, b,
-                                        f.Numeric, control, nullptr);
+    const int status = SolveWith(f, b, x);
     if (mode == 1) f.Release();
     if (status < 0) {
       f.Release();
@@ -185,4 +194,42 @@ extern "C" int32_t umfSolveTriplet(int32_t nrow, int32_t ncol, int32_t count, co
     f.Release();
     return -1;
   }
+}
+
+extern "C" void* umfFactoriseTriplet(int32_t n, int32_t count, const int32_t* rows,
+                                     const int32_t* cols, const double* vals, int32_t* status) {
+  SetUp();
+  int32_t result = -2;
+  TFactorisation* f = nullptr;
+  try {
+    if (n >= 0 && count >= 0) {
+      f = new TFactorisation;
+      result = Factorise(n, count, rows, cols, vals, *f);
+      f->Status = result;
+    }
+  } catch (const std::bad_alloc&) {
+    result = -1;
+  }
+  if (result < 0) {
+    delete f;
+    f = nullptr;
+  }
+  if (status) *status = result;
+  return f;
+}
+
+extern "C" int32_t umfSolveFactorised(const void* factors, const double* b, double* x) {
+  if (!factors) return -2;
+  const TFactorisation& f = *static_cast<const TFactorisation*>(factors);
+  if (IsZero(b, f.n)) {
+    std::fill(x, x + f.n, 0.0);
+    return 0;
+  }
+  const int status = SolveWith(f, b, x);
+  if (status < 0) return Status(status);
+  return f.Status != 0 ? f.Status : Status(status);
+}
+
+extern "C" void umfFreeFactorisation(void* factors) {
+  delete static_cast<TFactorisation*>(factors);
 }

@@ -26,6 +26,18 @@ SPSOLVER_EXPORT int32_t umfSolveTriplet(int32_t nrow, int32_t ncol, int32_t coun
                                         const double* vals, const double* b, double* x,
                                         int32_t mode);
 
+/* The LU factorisation umfSolveTriplet would make for this n x n matrix, made ahead of the
+ * right-hand sides (on any thread) and handed to umfSolveFactorised: the same factors, hence
+ * the same solutions. *status (when given) gets 0, 1 for a singular matrix (the factors are
+ * still usable), -1 out of memory, -2 bad arguments or UMFPACK's code; null on a failure. */
+SPSOLVER_EXPORT void* umfFactoriseTriplet(int32_t n, int32_t count, const int32_t* rows,
+                                          const int32_t* cols, const double* vals, int32_t* status);
+/* Solves A x = b with factors from umfFactoriseTriplet (which it only reads);
+ * the codes of umfSolveTriplet. b = 0 gives x = 0. */
+SPSOLVER_EXPORT int32_t umfSolveFactorised(const void* factors, const double* b, double* x);
+/* Frees factors from umfFactoriseTriplet (null is allowed). */
+SPSOLVER_EXPORT void umfFreeFactorisation(void* factors);
+
 #ifdef __cplusplus
 }
 #endif
