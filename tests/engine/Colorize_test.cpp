@@ -388,16 +388,36 @@ TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
   }
 }
 
+// The reference: one thread, each block factorised when its turn comes, as a loop over the
+// blocks would. Factors made ahead on any number of threads give its picture to the bit,
+// after the sweeps and before them (the block pyramid alone: the sweeps smooth out much of
+// what a wrong block would change).
 TEST(ColorizeRun, ParallelBlocksGiveTheSequentialPicture) {
   const TBitmap32 photo = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
   const TBitmap32 grey = Greyscale(photo), marks = Strokes(photo);
-  // Half size 300 × 200 in 3 × 3 blocks, whose coarse level splits again.
-  auto sequential = RunJob(grey, marks, 8000, 1);
-  ASSERT_TRUE(sequential);
-  for (unsigned threads : {2u, 4u, 0u}) {
-    auto parallel = RunJob(grey, marks, 8000, threads);
-    ASSERT_TRUE(parallel);
-    EXPECT_TRUE(parallel->SamePixels(*sequential)) << threads << " threads (0: all)";
+  auto run = [&](unsigned threads, bool ahead, bool levelOnly) {
+    TColorize job;
+    job.FactoriseAhead = ahead;
+    if (!levelOnly) return RunJob(grey, marks, 8000, threads, &job);
+    // 600 × 400 in 6 × 6 blocks, over levels of 3 × 3 and 2 × 2 blocks and a direct solve.
+    job.Source = &grey;
+    job.Marks = &marks;
+    job.BlockSize = 8000;
+    job.Threads = threads;
+    job.Solve();
+    return std::move(job.Result);
+  };
+  for (bool levelOnly : {false, true}) {
+    auto sequential = run(1, false, levelOnly);
+    ASSERT_TRUE(sequential);
+    for (unsigned threads : {1u, 2u, 4u, 0u})
+      for (bool ahead : {true, false}) {
+        auto parallel = run(threads, ahead, levelOnly);
+        ASSERT_TRUE(parallel);
+        EXPECT_TRUE(parallel->SamePixels(*sequential))
+            << threads << " threads (0: all), factorised ahead " << ahead << ", level only "
+            << levelOnly;
+      }
   }
 }
 

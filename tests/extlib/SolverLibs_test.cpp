@@ -1,7 +1,9 @@
 // The two libraries of the optimisation method on systems small enough to know the answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -136,6 +138,63 @@ TEST(SpSolver, SolvesAndReusesTheFactorisation) {
   EXPECT_EQ(y[1], 0.0);
   const std::int32_t bad[] = {0, 0, 1, 7};
   EXPECT_EQ(umfSolveTriplet(2, 2, 4, bad, c2, v2, b1, y, 0), -2);
+}
+
+// Factors made ahead, on another thread, give umfSolveTriplet's solutions to the bit; b = 0
+// gives 0, a singular matrix is reported and still solved, bad arguments make no factors.
+TEST(SpSolver, FactorsMadeAheadSolveAsTheTripletCall) {
+  const int n = 300;
+  std::vector<std::int32_t> rows, cols;
+  std::vector<double> vals;
+  for (int i = 0; i < n; ++i)  // a 20 × 15 grid, 5-point stencil, unsymmetric weights
+    for (int j : {i - 15, i - 1, i, i + 1, i + 15}) {
+      if (j < 0 || j >= n || (std::abs(j - i) == 1 && j / 15 != i / 15)) continue;
+      rows.push_back(i);
+      cols.push_back(j);
+      vals.push_back(i == j ? 1.0 : -0.2 - 0.01 * ((i * 7 + j) % 5));
+    }
+  const int count = int(vals.size());
+  std::vector<double> b1(n), b2(n), want1(n), want2(n), got(n);
+  for (int i = 0; i < n; ++i) {
+    b1[i] = std::sin(0.1 * i);
+    b2[i] = i % 7 == 0 ? 1.0 : 0.0;
+  }
+  ASSERT_EQ(umfSolveTriplet(n, n, count, rows.data(), cols.data(), vals.data(), b1.data(),
+                            want1.data(), 0),
+            0);
+  ASSERT_EQ(umfSolveTriplet(n, n, count, rows.data(), cols.data(), vals.data(), b2.data(),
+                            want2.data(), 1),
+            0);
+  void* factors = nullptr;
+  std::int32_t status = 99;
+  std::thread([&] {
+    factors = umfFactoriseTriplet(n, count, rows.data(), cols.data(), vals.data(), &status);
+  }).join();
+  ASSERT_NE(factors, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(umfSolveFactorised(factors, b1.data(), got.data()), 0);
+  EXPECT_EQ(std::memcmp(got.data(), want1.data(), n * sizeof(double)), 0);
+  EXPECT_EQ(umfSolveFactorised(factors, b2.data(), got.data()), 0);
+  EXPECT_EQ(std::memcmp(got.data(), want2.data(), n * sizeof(double)), 0);
+  const std::vector<double> zero(n, 0.0);
+  EXPECT_EQ(umfSolveFactorised(factors, zero.data(), got.data()), 0);
+  EXPECT_EQ(*std::max_element(got.begin(), got.end()), 0.0);
+  umfFreeFactorisation(factors);
+  umfFreeFactorisation(nullptr);
+
+  const std::int32_t r2[] = {0, 0, 1, 1}, c2[] = {0, 1, 0, 1};
+  const double v2[] = {1, -1, -1, 1}, b[] = {1, 2};
+  double y[2];
+  void* singular = umfFactoriseTriplet(2, 2 * 2, r2, c2, v2, &status);
+  ASSERT_NE(singular, nullptr);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(umfSolveFactorised(singular, b, y), 1);
+  umfFreeFactorisation(singular);
+  const std::int32_t bad[] = {0, 0, 1, 7};
+  EXPECT_EQ(umfFactoriseTriplet(2, 4, bad, c2, v2, &status), nullptr);
+  EXPECT_EQ(status, -2);
+  EXPECT_EQ(umfFactoriseTriplet(-1, 0, r2, c2, v2, nullptr), nullptr);
+  EXPECT_EQ(umfSolveFactorised(nullptr, b, y), -2);
 }
 
 // Each thread keeps its own factorisation between its two calls.
