@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -42,6 +44,27 @@ class TBuffer {
   TBuffer& operator=(TBuffer&&) = delete;
   ~TBuffer() { reset(); }
   T* get() const { return p_; }
+  // As reset, for a large plane: its pages are dropped on several threads first. munmap
+  // frees a mapping's pages on one thread, under the lock on the whole address space; the
+  // pages dropped side by side leave it only the empty mapping (a 1.5 GB plane of a
+  // 24-megapixel run took some 80 ms on one core).
+  void ReleaseOnThreads(std::size_t n) {
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(p_) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(p_ + n)) / page * page;
+    constexpr std::size_t kStripe = std::size_t(64) << 20;
+    if (p_ && !kept_ && end > begin + kStripe) {
+      const std::size_t pages = (end - begin) / page;
+      const unsigned threads =
+          unsigned(std::min<std::size_t>(UsableCores(), (end - begin) / kStripe + 1));
+      RunOnThreads(threads, [&](unsigned k, unsigned team) {
+        const std::uintptr_t a = begin + pages * k / team * page;
+        const std::uintptr_t b = begin + pages * (k + 1) / team * page;
+        madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+      });
+    }
+    reset();
+  }
   void reset() {
     if (kept_)
       blockcache::Free(p_);
@@ -157,6 +180,21 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
   });
 }
 
+namespace {
+
+// doublecopy of n doubles in stripes on several threads: one core copies a full-size plane
+// at well below the memory's speed.
+void CopyOnThreads(const double* from, double* to, std::size_t n) {
+  constexpr std::size_t kStripe = std::size_t(1) << 20;  // doubles
+  const unsigned threads = unsigned(std::min<std::size_t>(UsableCores(), n / kStripe + 1));
+  RunOnThreads(threads, [&](unsigned k, unsigned team) {
+    const std::size_t a = n * k / team, b = n * (k + 1) / team;
+    doublecopy(from + a, to + a, std::int64_t(8 * (b - a)));
+  });
+}
+
+}  // namespace
+
 // ---- the run ----
 
 void TColorize::Run() {
@@ -237,14 +275,15 @@ void TColorize::RunLevels() {
     Refine(W, H, weights.get(), b[1], xq.get());
   }
   coarseQ.reset();
-  weights.reset();
-  doublecopy(xi.get(), planes.get() + n, std::int64_t(8 * n));
-  doublecopy(xq.get(), planes.get() + 2 * n, std::int64_t(8 * n));
-  xi.reset();
-  xq.reset();
+  weights.ReleaseOnThreads(16 * n);
+  CopyOnThreads(xi.get(), planes.get() + n, n);
+  CopyOnThreads(xq.get(), planes.get() + 2 * n, n);
+  xi.ReleaseOnThreads(n);
+  xq.ReleaseOnThreads(n);
 
   auto result = std::make_unique<TBitmap32>(W, H);
   yiq2bmp(result->Bits(), planes.get(), W, H);
+  planes.ReleaseOnThreads(3 * n);
   Result = std::move(result);
 }
 
