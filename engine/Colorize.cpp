@@ -700,12 +700,18 @@ void TColorize::SolveBlocks() {
       // The level is complete: the level above has its coarse solution.
       if (task.Level == 1) SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
       // The pictures of a finished level are no longer needed, its result once the level
-      // above is complete too.
+      // above is complete too. Either may finish first: a block whose seeds read none of a
+      // coarse level's late blocks need not wait for them.
       if (task.Level > 0) {
         L.OwnSource = TBitmap32();
         L.OwnMarks = TBitmap32();
       }
-      if (task.Level + 1 < depth) levels[std::size_t(task.Level) + 1]->Result.reset();
+      auto complete = [&](int l) {
+        const TPyramidLevel& level = *levels[std::size_t(l)];
+        return level.Resolved == level.Tasks();
+      };
+      for (int l = std::max(task.Level, 1); l <= task.Level + 1 && l < depth; ++l)
+        if (complete(l) && complete(l - 1)) levels[std::size_t(l)]->Result.reset();
     }
     wake.notify_all();
   };
