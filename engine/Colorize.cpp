@@ -40,26 +40,28 @@ class TBuffer {
   static TBuffer Zeroed(std::size_t n) { return TBuffer(n, true, false); }
   static TBuffer Uninitialised(std::size_t n) { return TBuffer(n, false, false); }
   static TBuffer Kept(std::size_t n) { return TBuffer(n, false, true); }
-  TBuffer(TBuffer&& o) noexcept : p_(std::exchange(o.p_, nullptr)), kept_(o.kept_) {}
+  TBuffer(TBuffer&& o) noexcept
+      : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), kept_(o.kept_) {}
   TBuffer& operator=(TBuffer&&) = delete;
   ~TBuffer() { reset(); }
   T* get() const { return p_; }
-  // As reset, for a large plane: its pages are dropped on several threads first. munmap
-  // frees a mapping's pages on one thread, under the lock on the whole address space; the
-  // pages dropped side by side leave it only the empty mapping (a 1.5 GB plane of a
-  // 24-megapixel run took some 80 ms on one core).
-  void ReleaseOnThreads(std::size_t n) {
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(p_) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(p_ + n)) / page * page;
+  // As reset, for a large plane: its pages are dropped on up to `threads` threads first.
+  // munmap frees a mapping's pages on one thread, under the lock on the whole address
+  // space; the pages dropped side by side leave it only the empty mapping (a 1.5 GB plane
+  // of a 24-megapixel run took some 80 ms on one core).
+  void ReleaseOnThreads(unsigned threads) {
     constexpr std::size_t kStripe = std::size_t(64) << 20;
-    if (p_ && !kept_ && end > begin + kStripe) {
+    if (p_ && !kept_ && n_ * sizeof(T) > 2 * kStripe) {
+      const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+      const auto at = reinterpret_cast<std::uintptr_t>(p_);
+      const std::uintptr_t begin = (at + page - 1) / page * page;
+      const std::uintptr_t end = (at + n_ * sizeof(T)) / page * page;
       const std::size_t pages = (end - begin) / page;
-      const unsigned threads =
-          unsigned(std::min<std::size_t>(UsableCores(), (end - begin) / kStripe + 1));
-      RunOnThreads(threads, [&](unsigned k, unsigned team) {
-        const std::uintptr_t a = begin + pages * k / team * page;
-        const std::uintptr_t b = begin + pages * (k + 1) / team * page;
+      const unsigned team =
+          unsigned(std::min<std::size_t>(std::max(threads, 1u), (end - begin) / kStripe + 1));
+      RunOnThreads(team, [&](unsigned k, unsigned size) {
+        const std::uintptr_t a = begin + pages * k / size * page;
+        const std::uintptr_t b = begin + pages * (k + 1) / size * page;
         madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
       });
     }
@@ -71,10 +73,11 @@ class TBuffer {
     else
       std::free(p_);
     p_ = nullptr;
+    n_ = 0;
   }
 
  private:
-  TBuffer(std::size_t n, bool zeroed, bool kept) : kept_(kept) {
+  TBuffer(std::size_t n, bool zeroed, bool kept) : n_(n), kept_(kept) {
     if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
     const std::size_t count = std::max<std::size_t>(n, 1);
     if (kept)
@@ -84,6 +87,7 @@ class TBuffer {
     if (!p_) throw std::bad_alloc();
   }
   T* p_ = nullptr;
+  std::size_t n_ = 0;
   bool kept_ = false;
 };
 
@@ -182,12 +186,12 @@ void UpsampleNearest(int fw, int fh, int tw, int th, const double* from, double*
 
 namespace {
 
-// doublecopy of n doubles in stripes on several threads: one core copies a full-size plane
-// at well below the memory's speed.
-void CopyOnThreads(const double* from, double* to, std::size_t n) {
+// doublecopy of n doubles in stripes on up to `threads` threads: one core copies a
+// full-size plane at well below the memory's speed.
+void CopyOnThreads(const double* from, double* to, std::size_t n, unsigned threads) {
   constexpr std::size_t kStripe = std::size_t(1) << 20;  // doubles
-  const unsigned threads = unsigned(std::min<std::size_t>(UsableCores(), n / kStripe + 1));
-  RunOnThreads(threads, [&](unsigned k, unsigned team) {
+  const unsigned team = unsigned(std::min<std::size_t>(std::max(threads, 1u), n / kStripe + 1));
+  RunOnThreads(team, [&](unsigned k, unsigned team) {
     const std::size_t a = n * k / team, b = n * (k + 1) / team;
     doublecopy(from + a, to + a, std::int64_t(8 * (b - a)));
   });
@@ -234,6 +238,7 @@ void TColorize::RunLevels() {
     child.Marks = &halfMarks;
     child.BlockSize = BlockSize;
     child.Threads = Threads;
+    child.FactoriseAhead = FactoriseAhead;
     child.Parent = this;
     child.OnProgress = [this](TColorize& c) { AddChildProgress(c); };
     child.Solve();
@@ -275,15 +280,16 @@ void TColorize::RunLevels() {
     Refine(W, H, weights.get(), b[1], xq.get());
   }
   coarseQ.reset();
-  weights.ReleaseOnThreads(16 * n);
-  CopyOnThreads(xi.get(), planes.get() + n, n);
-  CopyOnThreads(xq.get(), planes.get() + 2 * n, n);
-  xi.ReleaseOnThreads(n);
-  xq.ReleaseOnThreads(n);
+  const unsigned threads = ThreadCount();
+  weights.ReleaseOnThreads(threads);
+  CopyOnThreads(xi.get(), planes.get() + n, n, threads);
+  CopyOnThreads(xq.get(), planes.get() + 2 * n, n, threads);
+  xi.ReleaseOnThreads(threads);
+  xq.ReleaseOnThreads(threads);
 
   auto result = std::make_unique<TBitmap32>(W, H);
   yiq2bmp(result->Bits(), planes.get(), W, H);
-  planes.ReleaseOnThreads(3 * n);
+  planes.ReleaseOnThreads(threads);
   Result = std::move(result);
 }
 
@@ -338,7 +344,12 @@ void TColorize::Solve() {
     const std::size_t n = PixelCount(*Source);
     if (std::int64_t(n) <= std::int64_t(BlockSize)) {
       // A block size far above the default can ask for a factorisation larger than the
-      // machine: refuse it before the system starts swapping or the process is killed.
+      // machine: refuse it before the system starts swapping or the process is killed
+      // (factors made ahead were checked when they were made).
+      if (Factors) {
+        SolveDirect();
+        return;
+      }
       if (DirectSolveBytes(double(n)) > PhysicalMemory())
         throw EColorizeError("Not enough memory to solve " + std::to_string(n) +
                              " pixels in one piece: the block size " + std::to_string(BlockSize) +
@@ -407,6 +418,25 @@ std::vector<int> BlockBounds(int size, int a) {
   return b;
 }
 
+std::vector<std::uint8_t> MarkedAfterSeeding(const TBitmap32& marks, int i, int j, int a, int x0,
+                                             int y0, int x1, int y1) {
+  std::vector<std::uint8_t> marked(PixelCount(marks));
+  const TColor32* m = marks.Bits();
+  for (std::size_t k = 0; k < marked.size(); ++k) marked[k] = m[k] != 0;
+  const std::size_t w = std::size_t(marks.Width());
+  ForEachSeed(i, j, a, x0, y0, x1, y1,
+              [&](int bx, int by, int, int) { marked[std::size_t(by) * w + std::size_t(bx)] = 1; });
+  return marked;
+}
+
+bool SameMarked(const TBitmap32& marks, const std::vector<std::uint8_t>& marked) {
+  if (marked.size() != PixelCount(marks)) return false;
+  const TColor32* m = marks.Bits();
+  for (std::size_t k = 0; k < marked.size(); ++k)
+    if ((m[k] != 0) != (marked[k] != 0)) return false;
+  return true;
+}
+
 void SeedBlockMarks(const TBitmap32& C, TBitmap32& marks, int i, int j, int a, int x0, int y0,
                     int x1, int y1) {
   ForEachSeed(i, j, a, x0, y0, x1, y1, [&](int bx, int by, int cx, int cy) {
@@ -458,6 +488,7 @@ void TrimArenaTopsOnFree() {
 void TColorize::SolveBlocks() {
   CheckInputs();
   TrimArenaTopsOnFree();
+  const bool factoriseAhead = FactoriseAhead;  // read once: the task counts depend on it
   const int W = Source->Width(), H = Source->Height();
   const std::size_t n = PixelCount(*Source);
   const int a = int(std::ceil(std::sqrt(double(n) / BlockSize)));
@@ -579,11 +610,10 @@ void TColorize::SolveBlocks() {
     TAhead made;
     TBitmap32 src, marks;
     cutBlock(L, x0, y0, bw, bh, src, marks);
-    ForEachSeed(i, j, L.A, x0, y0, x1, y1, [&](int bx, int by, int, int) {
-      if (marks.Pixel(bx, by) == 0) marks.SetPixel(bx, by, 0xFF000000u);  // any colour
-    });
-    made.Marked.resize(n);
-    for (std::size_t k = 0; k < n; ++k) made.Marked[k] = marks.Bits()[k] != 0;
+    made.Marked = MarkedAfterSeeding(marks, i, j, L.A, x0, y0, x1, y1);
+    TColor32* m = marks.Bits();
+    for (std::size_t k = 0; k < n; ++k)
+      if (made.Marked[k] && m[k] == 0) m[k] = 0xFF000000u;  // a seed: any colour will do
     auto planes = TBuffer<double>::Kept(3 * n);
     bmps2yiq(src.Bits(), marks.Bits(), planes.get(), bw, bh);
     auto rows = TBuffer<std::int32_t>::Kept(9 * n);
@@ -624,14 +654,16 @@ void TColorize::SolveBlocks() {
     block.Marks = &marks;
     block.BlockSize = BlockSize;
     block.Threads = 1;  // an oversized last block splits again, on this thread
+    block.FactoriseAhead = factoriseAhead;
     block.Parent = this;
-    const TAhead& made = ahead[std::size_t(t)];
+    TAhead& made = ahead[std::size_t(t)];
     if (made.Factors) {
-      bool same = true;
-      const TColor32* m = marks.Bits();
-      for (std::size_t k = 0; k < made.Marked.size() && same; ++k)
-        same = (m[k] != 0) == (made.Marked[k] != 0);
-      if (same) block.Factors = &made.Factors;
+      if (SameMarked(marks, made.Marked)) {
+        block.Factors = &made.Factors;
+        BlocksOnFactorsAhead.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        made = TAhead();  // not held while the block factorises its own matrix
+      }
     }
     block.Solve();
     TBitmap32& out = levelResult(task.Level);
@@ -665,7 +697,7 @@ void TColorize::SolveBlocks() {
     return lx != ly ? lx < ly : x > y;  // a max-heap: the top is the deepest, lowest task
   };
   std::vector<std::int64_t> toFactorise;  // in the order the blocks will start
-  if (FactoriseAhead)
+  if (factoriseAhead)
     for (std::int64_t t = 0; t < total; ++t)
       if (levels[std::size_t(tasks[std::size_t(t)].Level)]->A) {
         toFactorise.push_back(t);
@@ -752,7 +784,7 @@ void TColorize::SolveBlocks() {
         if (++taken == total) wake.notify_all();  // the idle workers may end now
         const TPyramidTask& task = tasks[std::size_t(t)];
         const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
-        const bool factorised = levels[std::size_t(task.Level)]->A && FactoriseAhead;
+        const bool factorised = levels[std::size_t(task.Level)]->A && factoriseAhead;
         bool solved = false;
         if (first || !StopRequested()) {
           guard.unlock();
@@ -787,6 +819,15 @@ void TColorize::SolveBlocks() {
     error = std::current_exception();
   }
   levels.clear();
+  // Factors a failed or cancelled run left unused: freed on a thread of their own, whose
+  // cache of their pages ends with it (on this thread the pages would stay with its cache).
+  if (std::any_of(ahead.begin(), ahead.end(), [](const TAhead& a) { return bool(a.Factors); })) {
+    try {
+      std::thread([&] { ahead.clear(); }).join();
+    } catch (...) {
+      ahead.clear();
+    }
+  }
 #if defined(__GLIBC__)
   // The block solves freed their memory in the arenas of their threads; hand it back before
   // the full-size stage allocates its planes.

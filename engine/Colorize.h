@@ -45,6 +45,8 @@ class TColorize {
   // right-hand sides need are still being made (a block's matrix depends only on its own
   // pixels and on which of them are marked). The picture does not depend on it.
   bool FactoriseAhead = true;
+  // Blocks of this job (not of the jobs it makes) solved on factors made ahead.
+  std::atomic<std::int32_t> BlocksOnFactorsAhead{0};
 
   void SetProgress(std::int32_t value);
   // 6 c² + 101 with c = ceil(sqrt(ceil(W / 2) × ceil(H / 2) / BlockSize)).
@@ -95,6 +97,13 @@ std::vector<int> BlockBounds(int size, int a);
 // only where the block has no mark of its own.
 void SeedBlockMarks(const TBitmap32& coarse, TBitmap32& blockMarks, int i, int j, int a, int x0,
                     int y0, int x1, int y1);
+// Per pixel of a block's marks, whether it is marked once SeedBlockMarks has seeded it from a
+// coarse solution without transparent-black pixels (every solved block's): the pattern of
+// the block's matrix, known before the coarse level is solved.
+std::vector<std::uint8_t> MarkedAfterSeeding(const TBitmap32& blockMarks, int i, int j, int a,
+                                             int x0, int y0, int x1, int y1);
+// Whether exactly the pixels `marked` names are marked in marks.
+bool SameMarked(const TBitmap32& marks, const std::vector<std::uint8_t>& marked);
 // The pixels SeedBlockMarks may seed, as f(bx, by, cx, cy): block pixel (bx, by) from coarse
 // pixel (cx, cy).
 template <class F>

@@ -310,6 +310,49 @@ TEST(ColorizeBlocks, SeedsComeFromTheCoarseSolution) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(flat.Pixel(x, 0), x % 2 ? 0u : at(10 + x / 2, 5)) << x;
 }
 
+// The marks a block is factorised for ahead are those seeding from any solved coarse level
+// gives it (no solved pixel is transparent black); a coarse pixel left transparent black by
+// a cancel seeds nothing, and the block must not use those factors.
+TEST(ColorizeBlocks, MarkedAfterSeedingPredictsTheSeeds) {
+  struct TCase {
+    const char* name;
+    int i, j, a, x0, y0, x1, y1;
+  };
+  const TCase cases[] = {
+      {"inner block", 1, 1, 3, 101, 61, 106, 67}, {"corner block", 0, 0, 2, 0, 0, 4, 4},
+      {"last block", 2, 2, 3, 40, 24, 61, 37},    {"one column", 1, 1, 3, 20, 10, 21, 16},
+      {"one row", 1, 1, 3, 20, 10, 26, 11},       {"one pixel", 1, 1, 3, 20, 10, 21, 11}};
+  TBitmap32 C(60, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) C.SetPixel(x, y, Color32(std::uint8_t(x), std::uint8_t(y), 1));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap32 own(c.x1 - c.x0, c.y1 - c.y0);
+    own.SetPixel(0, 0, Color32(9, 9, 9));  // on a seeded edge or not, by the case
+    own.SetPixel(own.Width() - 1, own.Height() - 1, Color32(0, 0, 0, 1));
+    const std::vector<std::uint8_t> marked =
+        MarkedAfterSeeding(own, c.i, c.j, c.a, c.x0, c.y0, c.x1, c.y1);
+    TBitmap32 seeded = own;
+    SeedBlockMarks(C, seeded, c.i, c.j, c.a, c.x0, c.y0, c.x1, c.y1);
+    EXPECT_TRUE(SameMarked(seeded, marked));
+    EXPECT_EQ(SameMarked(own, marked), seeded.SamePixels(own));  // the seeds count
+
+    // A transparent-black coarse pixel under a seed the block has no mark of its own at.
+    TBitmap32 holed = C;
+    bool hole = false;
+    ForEachSeed(c.i, c.j, c.a, c.x0, c.y0, c.x1, c.y1, [&](int bx, int by, int cx, int cy) {
+      if (!hole && own.Pixel(bx, by) == 0) {
+        holed.SetPixel(cx, cy, 0);
+        hole = true;
+      }
+    });
+    TBitmap32 partly = own;
+    SeedBlockMarks(holed, partly, c.i, c.j, c.a, c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(SameMarked(partly, marked), !hole);
+  }
+  EXPECT_FALSE(SameMarked(TBitmap32(2, 2), std::vector<std::uint8_t>(3)));
+}
+
 TEST(ColorizeHelpers, HalfSizeAndUpsample) {
   TBitmap32 marks(5, 3);
   marks.SetPixel(4, 2, Color32(1, 2, 3, 200));
@@ -399,12 +442,14 @@ TEST(ColorizeRun, ParallelBlocksGiveTheSequentialPicture) {
     TColorize job;
     job.FactoriseAhead = ahead;
     if (!levelOnly) return RunJob(grey, marks, 8000, threads, &job);
-    // 600 × 400 in 6 × 6 blocks, over levels of 3 × 3 and 2 × 2 blocks and a direct solve.
+    // 600 × 400 in 6 × 6 blocks, over levels of 3 × 3 and 2 × 2 blocks and a direct solve:
+    // every one of the 49 blocks is solved on factors made ahead, or none.
     job.Source = &grey;
     job.Marks = &marks;
     job.BlockSize = 8000;
     job.Threads = threads;
     job.Solve();
+    EXPECT_EQ(job.BlocksOnFactorsAhead, ahead ? 49 : 0) << threads << " threads";
     return std::move(job.Result);
   };
   for (bool levelOnly : {false, true}) {
