@@ -380,29 +380,24 @@ void TColorize::SolveDirect() {
     throw EColorizeError("The picture is too large to be solved in one piece");
   auto planes = TBuffer<double>::Kept(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
-  if (Factors) {
-    auto x = TBuffer<double>::Kept(n);
-    Factors->Solve(planes.get() + n, x.get());
-    doublecopy(x.get(), planes.get() + n, std::int64_t(8 * n));
-    Factors->Solve(planes.get() + 2 * n, x.get());
-    doublecopy(x.get(), planes.get() + 2 * n, std::int64_t(8 * n));
-    x.reset();
-    auto result = std::make_unique<TBitmap32>(W, H);
-    yiq2bmp(result->Bits(), planes.get(), W, H);
-    Result = std::move(result);
-    return;
-  }
-  auto rows = TBuffer<std::int32_t>::Kept(9 * n);
-  auto cols = TBuffer<std::int32_t>::Kept(9 * n);
-  auto vals = TBuffer<double>::Kept(9 * n);
-  const std::int32_t count = buildtriplets(Source->Bits(), Marks->Bits(), planes.get(), rows.get(),
-                                           cols.get(), vals.get(), W, H);
+  // The triplets only when no factors were made ahead for this matrix.
+  const std::size_t entries = Factors ? 0 : 9 * n;
+  auto rows = TBuffer<std::int32_t>::Kept(entries);
+  auto cols = TBuffer<std::int32_t>::Kept(entries);
+  auto vals = TBuffer<double>::Kept(entries);
+  const std::int32_t count = Factors ? 0
+                                     : buildtriplets(Source->Bits(), Marks->Bits(), planes.get(),
+                                                     rows.get(), cols.get(), vals.get(), W, H);
   auto x = TBuffer<double>::Kept(n);
-  const std::int32_t nn = std::int32_t(n);
-  SolveTriplet(nn, count, rows.get(), cols.get(), vals.get(), planes.get() + n, x.get(), 0);
-  doublecopy(x.get(), planes.get() + n, std::int64_t(8 * n));
-  SolveTriplet(nn, count, rows.get(), cols.get(), vals.get(), planes.get() + 2 * n, x.get(), 1);
-  doublecopy(x.get(), planes.get() + 2 * n, std::int64_t(8 * n));
+  for (int plane = 1; plane <= 2; ++plane) {  // I, then Q on the same factorisation
+    double* b = planes.get() + plane * n;
+    if (Factors)
+      Factors->Solve(b, x.get());
+    else
+      SolveTriplet(std::int32_t(n), count, rows.get(), cols.get(), vals.get(), b, x.get(),
+                   plane - 1);
+    doublecopy(x.get(), b, std::int64_t(8 * n));
+  }
   rows.reset();
   cols.reset();
   vals.reset();
@@ -785,14 +780,9 @@ void TColorize::SolveBlocks() {
         const TPyramidTask& task = tasks[std::size_t(t)];
         const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
         const bool factorised = levels[std::size_t(task.Level)]->A && factoriseAhead;
-        bool solved = false;
-        if (first || !StopRequested()) {
-          guard.unlock();
-          solveBlock(t);
-          solved = true;
-        } else {
-          guard.unlock();
-        }
+        const bool solved = first || !StopRequested();
+        guard.unlock();
+        if (solved) solveBlock(t);
         { const TAhead used = std::move(ahead[std::size_t(t)]); }  // freed off the lock
         guard.lock();
         if (factorised) --held;

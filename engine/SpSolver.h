@@ -8,18 +8,21 @@
 
 #include "engine/SolverLibraries.h"
 
-// umfSolveTriplet, with its failures as exceptions: running out of memory is std::bad_alloc,
+// The solver's failures as exceptions: running out of memory is std::bad_alloc,
 // so that the run ends with an error the caller can report instead of a picture built from
 // an unsolved system. A singular matrix is not a failure here: its right-hand side is 0 (no
 // mark at all), which the solver answers with x = 0.
-inline void SolveTriplet(std::int32_t n, std::int32_t count, const std::int32_t* rows,
-                         const std::int32_t* cols, const double* vals, const double* b, double* x,
-                         std::int32_t mode) {
-  const std::int32_t status =
-      SpSolverTable().umfSolveTriplet(n, n, count, rows, cols, vals, b, x, mode);
+inline void ThrowOnSolverFailure(std::int32_t status) {
   if (status == -1) throw std::bad_alloc();
   if (status < 0)
     throw std::runtime_error("The sparse solver failed (status " + std::to_string(status) + ")");
+}
+
+// umfSolveTriplet, with its failures as exceptions.
+inline void SolveTriplet(std::int32_t n, std::int32_t count, const std::int32_t* rows,
+                         const std::int32_t* cols, const double* vals, const double* b, double* x,
+                         std::int32_t mode) {
+  ThrowOnSolverFailure(SpSolverTable().umfSolveTriplet(n, n, count, rows, cols, vals, b, x, mode));
 }
 
 // A factorisation made ahead of its right-hand sides (umfFactoriseTriplet); empty when it
@@ -49,10 +52,7 @@ class TFactors {
   }
   // x = A⁻¹ b, with the failures of SolveTriplet.
   void Solve(const double* b, double* x) const {
-    const std::int32_t status = SpSolverTable().umfSolveFactorised(p_, b, x);
-    if (status == -1) throw std::bad_alloc();
-    if (status < 0)
-      throw std::runtime_error("The sparse solver failed (status " + std::to_string(status) + ")");
+    ThrowOnSolverFailure(SpSolverTable().umfSolveFactorised(p_, b, x));
   }
 
  private:
