@@ -436,17 +436,25 @@ TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
 // after the sweeps and before them (the block pyramid alone: the sweeps smooth out much of
 // what a wrong block would change).
 TEST(ColorizeRun, ParallelBlocksGiveTheSequentialPicture) {
-  const TBitmap32 photo = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
-  const TBitmap32 grey = Greyscale(photo), marks = Strokes(photo);
+  // The middle 300 × 200 of the photo with blocks of 2000 pixels: the block pyramid of the
+  // whole 600 × 400 photo with blocks of 8000, at a quarter of the pixels.
+  const TBitmap32 full = LoadPng(TINTAVO_TEST_DATA "/coffee.png");
+  TBitmap32 photo(300, 200);
+  for (int y = 0; y < photo.Height(); ++y)
+    for (int x = 0; x < photo.Width(); ++x)
+      photo.SetPixel(x, y,
+                     full.Pixel(x + (full.Width() - photo.Width()) / 2,
+                                y + (full.Height() - photo.Height()) / 2));
+  const TBitmap32 grey = Greyscale(photo), marks = Strokes(photo, 200);
   auto run = [&](unsigned threads, bool ahead, bool levelOnly) {
     TColorize job;
     job.FactoriseAhead = ahead;
-    if (!levelOnly) return RunJob(grey, marks, 8000, threads, &job);
-    // 600 × 400 in 6 × 6 blocks, over levels of 3 × 3 and 2 × 2 blocks and a direct solve:
-    // every one of the 49 blocks is solved on factors made ahead, or none.
+    if (!levelOnly) return RunJob(grey, marks, 2000, threads, &job);
+    // 6 × 6 blocks, over levels of 3 × 3 and 2 × 2 blocks and a direct solve: every one of
+    // the 49 blocks is solved on factors made ahead, or none.
     job.Source = &grey;
     job.Marks = &marks;
-    job.BlockSize = 8000;
+    job.BlockSize = 2000;
     job.Threads = threads;
     job.Solve();
     EXPECT_EQ(job.BlocksOnFactorsAhead, ahead ? 49 : 0) << threads << " threads";
