@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks every `#include "folder/…"` of the program's sources against the level table of
-# docs/architecture.md: a file may include its own unit and the units its row lists.
+# docs/architecture.md: a file may include its own unit and the units its row lists. Every
+# source outside tests/ and bench/ belongs to a unit, so a new folder needs a row.
 # A folder's modules that include a Qt header (<Q…>, in the .cpp or the .h) form its
 # "folder:gui" unit, as the build sorts them. Usage: check-includes.sh [ROOT]
 set -uo pipefail
@@ -39,7 +40,7 @@ unit_of() {
     cli/* | fuzz/*) unit="${path%%/*}" ;;
     platform/gr32/*) folder=platform/gr32 ;;
     */*) folder="${path%%/*}" ;;
-    *) unit="" ;;
+    *) unit="(top level)" ;;
   esac
   if [ -n "${folder:-}" ]; then
     # The one Qt adapter of the pictures belongs with the other Qt parts of platform/.
@@ -71,6 +72,6 @@ while IFS= read -r file; do
       status=1
     fi
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
-done < <(find "$root/Tintavo.cpp" "$root"/{platform,formats,engine,extlib,document,shell,dialogs,cli,fuzz} \
-  -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
+done < <(find "$root" \( -path "$root/tests" -o -path "$root/bench" -o -path "$root/build*" \
+  -o -path "$root/.*" \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 exit $status

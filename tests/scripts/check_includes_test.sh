@@ -73,5 +73,19 @@ if "$check" "$tree" >/dev/null; then
 fi
 rm -rf "$tree"
 
+# So is a folder of sources the table has never heard of, or a source at the top level.
+for stray in viewer/Thumbs.cpp Stray.cpp; do
+  tree="$(mktemp -d)"
+  mkdir -p "$tree/docs"
+  cp "$here/docs/architecture.md" "$tree/docs/"
+  write_file "$tree/$stray" core platform/gr32/GR32.h
+  write_file "$tree/platform/gr32/GR32.h" core
+  if "$check" "$tree" >/dev/null; then
+    echo "FAIL: $stray, in no unit, passed"
+    failures=$((failures + 1))
+  fi
+  rm -rf "$tree"
+done
+
 [ $failures -eq 0 ] && echo "include rules: all cases as expected"
 exit $((failures > 0))
