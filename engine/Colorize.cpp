@@ -26,6 +26,7 @@
 #include "engine/RunOnThreads.h"
 #include "engine/SolverLibraries.h"
 #include "engine/SpSolver.h"
+#include "engine/TaskGraph.h"
 #include "engine/TintavoApi.h"
 #include "platform/Cores.h"
 
@@ -460,8 +461,17 @@ struct TPyramidLevel {
 struct TPyramidTask {
   int Level = 0;
   int I = 0, J = 0;
-  int Waiting = 0;  // tasks of the level below still to be resolved before this one
-  std::vector<std::int64_t> Dependents;
+  bool Solved = false;  // false when a cancel left it out
+};
+
+// A block's matrix depends on its pixels and on which of them are marked, not on the marks'
+// colours; the seeds only add marks, where the coarse pixel is not transparent black (it
+// is not once its block was solved). So the factors of a block can be made before the
+// coarse level is solved, for the marks it will have, and are used only if it has exactly
+// those.
+struct TAhead {
+  TFactors Factors;
+  std::vector<std::uint8_t> Marked;  // per pixel: marked when the factors were made
 };
 
 // The block solves free on many threads, each in an arena of its own. Under glibc's dynamic
@@ -480,35 +490,47 @@ void TrimArenaTopsOnFree() {
 
 }  // namespace
 
-void TColorize::SolveBlocks() {
-  CheckInputs();
-  TrimArenaTopsOnFree();
-  const bool factoriseAhead = FactoriseAhead;  // read once: the task counts depend on it
-  const int W = Source->Width(), H = Source->Height();
-  const std::size_t n = PixelCount(*Source);
-  const int a = int(std::ceil(std::sqrt(double(n) / BlockSize)));
-  ProgressMax.store(std::int32_t(std::int64_t(a) * a + 1), std::memory_order_relaxed);
-  if (n == 0) {
-    Result = std::make_unique<TBitmap32>(W, H);
-    return;
-  }
+// The pyramid of one SolveBlocks as a task graph: which blocks there are, what each one's
+// seeds read of the level below, what each costs; the graph runs them.
+class TColorize::TPyramid {
+ public:
+  explicit TPyramid(TColorize& job) : job_(job), factoriseAhead_(job.FactoriseAhead) {}
+  void Solve();
 
-  // The levels the nested coarse solves would make, each one's pictures halved from the one
-  // above as those solves halve them.
-  std::vector<std::unique_ptr<TPyramidLevel>> levels;
-  {
-    auto top = std::make_unique<TPyramidLevel>();
-    top->Source = Source;
-    top->Marks = Marks;
-    levels.push_back(std::move(top));
-  }
+ private:
+  void MakeLevels();
+  void MakeTasks();
+  void LinkSeeds(TTaskGraph& graph) const;
+  TBitmap32& LevelResult(int l) { return l == 0 ? *job_.Result : *levels_[std::size_t(l)]->Result; }
+  void CutBlock(const TPyramidLevel& L, int x0, int y0, int bw, int bh, TBitmap32& src,
+                TBitmap32& marks) const;
+  void Factorise(std::int64_t t);
+  void SolveBlock(std::int64_t t);
+  void Run(std::int64_t t);
+  void Ended(std::int64_t t);
+  void FreeUnusedFactors();
+
+  TColorize& job_;
+  const bool factoriseAhead_;  // read once: the graph depends on it
+  std::vector<std::unique_ptr<TPyramidLevel>> levels_;
+  std::vector<TPyramidTask> tasks_;
+  std::vector<TAhead> ahead_;
+};
+
+// The levels the nested coarse solves would make, each one's pictures halved from the one
+// above as those solves halve them.
+void TColorize::TPyramid::MakeLevels() {
+  auto top = std::make_unique<TPyramidLevel>();
+  top->Source = job_.Source;
+  top->Marks = job_.Marks;
+  levels_.push_back(std::move(top));
   for (;;) {
-    TPyramidLevel& L = *levels.back();
+    TPyramidLevel& L = *levels_.back();
     L.W = L.Source->Width();
     L.H = L.Source->Height();
     const std::size_t pixels = PixelCount(*L.Source);
-    if (levels.size() > 1 && std::int64_t(pixels) <= std::int64_t(BlockSize)) break;
-    L.A = int(std::ceil(std::sqrt(double(pixels) / BlockSize)));
+    if (levels_.size() > 1 && std::int64_t(pixels) <= std::int64_t(job_.BlockSize)) break;
+    L.A = int(std::ceil(std::sqrt(double(pixels) / job_.BlockSize)));
     L.Xs = BlockBounds(L.W, L.A);
     L.Ys = BlockBounds(L.H, L.A);
     auto next = std::make_unique<TPyramidLevel>();
@@ -516,34 +538,34 @@ void TColorize::SolveBlocks() {
     next->OwnMarks = HalfSize(*L.Marks, "TNearestResampler");
     next->Source = &next->OwnSource;
     next->Marks = &next->OwnMarks;
-    levels.push_back(std::move(next));
+    levels_.push_back(std::move(next));
   }
-  const int depth = int(levels.size());
+}
 
-  // Tasks, and for each block the tasks of the level below whose pixels its seeds read.
-  std::vector<TPyramidTask> tasks;
-  for (int l = 0; l < depth; ++l) {
-    TPyramidLevel& L = *levels[std::size_t(l)];
-    L.FirstTask = std::int64_t(tasks.size());
+void TColorize::TPyramid::MakeTasks() {
+  for (int l = 0; l < int(levels_.size()); ++l) {
+    TPyramidLevel& L = *levels_[std::size_t(l)];
+    L.FirstTask = std::int64_t(tasks_.size());
     if (!L.A) {
-      tasks.push_back(TPyramidTask{l, 0, 0, 0, {}});
+      tasks_.push_back(TPyramidTask{l, 0, 0});
       continue;
     }
     for (int i = 0; i < L.A; ++i)
-      for (int j = 0; j < L.A; ++j) tasks.push_back(TPyramidTask{l, i, j, 0, {}});
+      for (int j = 0; j < L.A; ++j) tasks_.push_back(TPyramidTask{l, i, j});
   }
-  for (int l = 0; l + 1 < depth; ++l) {
-    const TPyramidLevel& L = *levels[std::size_t(l)];
-    const TPyramidLevel& C = *levels[std::size_t(l) + 1];
+  ahead_.resize(tasks_.size());
+}
+
+// Each block waits for the tasks of the level below whose pixels its seeds read.
+void TColorize::TPyramid::LinkSeeds(TTaskGraph& graph) const {
+  for (std::size_t l = 0; l + 1 < levels_.size(); ++l) {
+    const TPyramidLevel& L = *levels_[l];
+    const TPyramidLevel& C = *levels_[l + 1];
     for (int i = 0; i < L.A; ++i)
       for (int j = 0; j < L.A; ++j) {
         const std::int64_t t = L.FirstTask + std::int64_t(i) * L.A + j;
-        auto depend = [&](std::int64_t on) {
-          tasks[std::size_t(on)].Dependents.push_back(t);
-          ++tasks[std::size_t(t)].Waiting;
-        };
         if (!C.A) {
-          depend(C.FirstTask);
+          graph.DependsOn(t, C.FirstTask);
           continue;
         }
         // Seeds read columns [x0 div 2, x1 div 2) and rows [y0 div 2, y1 div 2) of the
@@ -555,56 +577,42 @@ void TColorize::SolveBlocks() {
           if (C.Xs[ci] >= cx1 || C.Xs[ci + 1] <= cx0) continue;
           for (int cj = 0; cj < C.A; ++cj)
             if (C.Ys[cj] < cy1 && C.Ys[cj + 1] > cy0)
-              depend(C.FirstTask + std::int64_t(ci) * C.A + cj);
+              graph.DependsOn(t, C.FirstTask + std::int64_t(ci) * C.A + cj);
         }
       }
   }
-  for (auto& level : levels)
-    if (level->A) level->Result = std::make_unique<TBitmap32>(level->W, level->H);
-  Result = std::move(levels[0]->Result);
-  levels[0]->Result.reset();
-  auto levelResult = [&](int l) -> TBitmap32& {
-    return l == 0 ? *Result : *levels[std::size_t(l)]->Result;
-  };
+}
 
-  // A block's own pictures, cut from its level's.
-  auto cutBlock = [&](const TPyramidLevel& L, int x0, int y0, int bw, int bh, TBitmap32& src,
-                      TBitmap32& marks) {
-    src.SetSizeUnset(bw, bh);
-    marks.SetSizeUnset(bw, bh);
-    for (int y = 0; y < bh; ++y) {
-      std::memcpy(src.ScanLine(y), L.Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
-      std::memcpy(marks.ScanLine(y), L.Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
-    }
-  };
+// A block's own pictures, cut from its level's.
+void TColorize::TPyramid::CutBlock(const TPyramidLevel& L, int x0, int y0, int bw, int bh,
+                                   TBitmap32& src, TBitmap32& marks) const {
+  src.SetSizeUnset(bw, bh);
+  marks.SetSizeUnset(bw, bh);
+  for (int y = 0; y < bh; ++y) {
+    std::memcpy(src.ScanLine(y), L.Source->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+    std::memcpy(marks.ScanLine(y), L.Marks->ScanLine(y0 + y) + x0, sizeof(TColor32) * bw);
+  }
+}
 
-  // A block's matrix depends on its pixels and on which of them are marked, not on the marks'
-  // colours; the seeds only add marks, where the coarse pixel is not transparent black (it
-  // is not once its block was solved). So the factors of a block can be made before the
-  // coarse level is solved, for the marks it will have, and are used only if it has exactly
-  // those.
-  struct TAhead {
-    TFactors Factors;
-    std::vector<std::uint8_t> Marked;  // per pixel: marked when the factors were made
-  };
-  std::vector<TAhead> ahead(tasks.size());
-  auto factorise = [&](std::int64_t t) {
-    const TPyramidTask& task = tasks[std::size_t(t)];
-    const TPyramidLevel& L = *levels[std::size_t(task.Level)];
-    const int i = task.I, j = task.J;
-    const int x0 = L.Xs[i], x1 = L.Xs[i + 1], y0 = L.Ys[j], y1 = L.Ys[j + 1];
-    const int bw = x1 - x0, bh = y1 - y0;
-    const std::size_t n = std::size_t(std::max(bw, 0)) * std::size_t(std::max(bh, 0));
-    // An empty block has nothing to solve, an oversized one splits again; one its solve
-    // would refuse is left to it.
-    if (n == 0 || std::int64_t(n) > std::int64_t(BlockSize) ||
-        n > std::size_t(std::numeric_limits<std::int32_t>::max()) / 9 ||
-        DirectSolveBytes(double(n)) > PhysicalMemory() ||
-        DirectSolveBytes(double(n)) + kSolverThreadReserve > AddressSpaceLeft())
-      return;
+// The factors of a block for the marks it will have once seeded; none when a cancel came,
+// the block is empty or splits again, or its solve would refuse it.
+void TColorize::TPyramid::Factorise(std::int64_t t) {
+  if (job_.StopRequested()) return;
+  const TPyramidTask& task = tasks_[std::size_t(t)];
+  const TPyramidLevel& L = *levels_[std::size_t(task.Level)];
+  const int i = task.I, j = task.J;
+  const int x0 = L.Xs[i], x1 = L.Xs[i + 1], y0 = L.Ys[j], y1 = L.Ys[j + 1];
+  const int bw = x1 - x0, bh = y1 - y0;
+  const std::size_t n = std::size_t(std::max(bw, 0)) * std::size_t(std::max(bh, 0));
+  if (n == 0 || std::int64_t(n) > std::int64_t(job_.BlockSize) ||
+      n > std::size_t(std::numeric_limits<std::int32_t>::max()) / 9 ||
+      DirectSolveBytes(double(n)) > PhysicalMemory() ||
+      DirectSolveBytes(double(n)) + kSolverThreadReserve > AddressSpaceLeft())
+    return;
+  try {
     TAhead made;
     TBitmap32 src, marks;
-    cutBlock(L, x0, y0, bw, bh, src, marks);
+    CutBlock(L, x0, y0, bw, bh, src, marks);
     made.Marked = MarkedAfterSeeding(marks, i, j, L.A, x0, y0, x1, y1);
     TColor32* m = marks.Bits();
     for (std::size_t k = 0; k < n; ++k)
@@ -617,216 +625,178 @@ void TColorize::SolveBlocks() {
     const std::int32_t count = buildtriplets(src.Bits(), marks.Bits(), planes.get(), rows.get(),
                                              cols.get(), vals.get(), bw, bh);
     made.Factors = TFactors(std::int32_t(n), count, rows.get(), cols.get(), vals.get());
-    if (made.Factors) ahead[std::size_t(t)] = std::move(made);
-  };
+    if (made.Factors) ahead_[std::size_t(t)] = std::move(made);
+  } catch (...) {
+    // Not made: the block is solved the usual way, which reports what failed.
+  }
+}
 
-  // One block: its pictures, the seeds from the level below where it has no mark, its own
-  // solve (on the factors made ahead when they fit), its result put in place (blocks never
-  // overlap).
-  auto solveBlock = [&](std::int64_t t) {
-    const TPyramidTask& task = tasks[std::size_t(t)];
-    const TPyramidLevel& L = *levels[std::size_t(task.Level)];
-    if (!L.A) {
-      TColorize direct;
-      direct.Source = L.Source;
-      direct.Marks = L.Marks;
-      direct.BlockSize = BlockSize;
-      direct.Threads = 1;
-      direct.Parent = this;
-      direct.Solve();
-      levels[std::size_t(task.Level)]->Result = std::move(direct.Result);
-      return;
+// One block: its pictures, the seeds from the level below where it has no mark, its own
+// solve (on the factors made ahead when they fit), its result put in place (blocks never
+// overlap). The last level is one direct solve.
+void TColorize::TPyramid::SolveBlock(std::int64_t t) {
+  const TPyramidTask& task = tasks_[std::size_t(t)];
+  const TPyramidLevel& L = *levels_[std::size_t(task.Level)];
+  if (!L.A) {
+    TColorize direct;
+    direct.Source = L.Source;
+    direct.Marks = L.Marks;
+    direct.BlockSize = job_.BlockSize;
+    direct.Threads = 1;
+    direct.Parent = &job_;
+    direct.Solve();
+    levels_[std::size_t(task.Level)]->Result = std::move(direct.Result);
+    return;
+  }
+  const int i = task.I, j = task.J;
+  const int x0 = L.Xs[i], x1 = L.Xs[i + 1], y0 = L.Ys[j], y1 = L.Ys[j + 1];
+  const int bw = x1 - x0, bh = y1 - y0;
+  if (bw <= 0 || bh <= 0) return;
+  TBitmap32 src, marks;
+  CutBlock(L, x0, y0, bw, bh, src, marks);
+  SeedBlockMarks(LevelResult(task.Level + 1), marks, i, j, L.A, x0, y0, x1, y1);
+  TColorize block;
+  block.Source = &src;
+  block.Marks = &marks;
+  block.BlockSize = job_.BlockSize;
+  block.Threads = 1;  // an oversized last block splits again, on this thread
+  block.FactoriseAhead = factoriseAhead_;
+  block.Parent = &job_;
+  TAhead& made = ahead_[std::size_t(t)];
+  if (made.Factors) {
+    if (SameMarked(marks, made.Marked)) {
+      block.Factors = &made.Factors;
+      job_.BlocksOnFactorsAhead.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      made = TAhead();  // not held while the block factorises its own matrix
     }
-    const int i = task.I, j = task.J;
-    const int x0 = L.Xs[i], x1 = L.Xs[i + 1], y0 = L.Ys[j], y1 = L.Ys[j + 1];
-    const int bw = x1 - x0, bh = y1 - y0;
-    if (bw <= 0 || bh <= 0) return;
-    TBitmap32 src, marks;
-    cutBlock(L, x0, y0, bw, bh, src, marks);
-    SeedBlockMarks(levelResult(task.Level + 1), marks, i, j, L.A, x0, y0, x1, y1);
-    TColorize block;
-    block.Source = &src;
-    block.Marks = &marks;
-    block.BlockSize = BlockSize;
-    block.Threads = 1;  // an oversized last block splits again, on this thread
-    block.FactoriseAhead = factoriseAhead;
-    block.Parent = this;
-    TAhead& made = ahead[std::size_t(t)];
-    if (made.Factors) {
-      if (SameMarked(marks, made.Marked)) {
-        block.Factors = &made.Factors;
-        BlocksOnFactorsAhead.fetch_add(1, std::memory_order_relaxed);
-      } else {
-        made = TAhead();  // not held while the block factorises its own matrix
-      }
-    }
-    block.Solve();
-    TBitmap32& out = levelResult(task.Level);
-    for (int y = 0; y < bh; ++y)
-      std::memcpy(out.ScanLine(y0 + y) + x0, block.Result->ScanLine(y), sizeof(TColor32) * bw);
-  };
+  }
+  block.Solve();
+  TBitmap32& out = LevelResult(task.Level);
+  for (int y = 0; y < bh; ++y)
+    std::memcpy(out.ScanLine(y0 + y) + x0, block.Result->ScanLine(y), sizeof(TColor32) * bw);
+}
 
-  // Every task starts as soon as the coarse pixels under it are there and its factors were
-  // made, the deepest levels first (they hold the others up), each level's blocks in the
-  // loop's order (columns outer, rows inner). Each level looks at the cancel flag before
-  // each of its blocks but the first, as its own loop would; a block left out stays
-  // transparent black and counts as resolved for the blocks above it. The factorisations
-  // run in that same order on the threads no block can use yet.
-  const std::int64_t total = std::int64_t(tasks.size());
+// Each level looks at the cancel flag before each of its blocks but the first, as its own
+// loop would; a block left out stays transparent black and counts as resolved for the blocks
+// above it.
+void TColorize::TPyramid::Run(std::int64_t t) {
+  TPyramidTask& task = tasks_[std::size_t(t)];
+  task.Solved = t == levels_[std::size_t(task.Level)]->FirstTask || !job_.StopRequested();
+  if (task.Solved) SolveBlock(t);
+  const TAhead used = std::move(ahead_[std::size_t(t)]);  // freed here, off the graph's lock
+}
+
+// Under the graph's lock: the progress, and the pictures no task needs any more.
+void TColorize::TPyramid::Ended(std::int64_t t) {
+  const TPyramidTask& task = tasks_[std::size_t(t)];
+  TPyramidLevel& L = *levels_[std::size_t(task.Level)];
+  auto progress = [&] { job_.SetProgress(job_.ProgressPos.load(std::memory_order_relaxed) + 1); };
+  if (task.Level == 0 && task.Solved) progress();
+  if (++L.Resolved < L.Tasks()) return;
+  // The level is complete: the level above has its coarse solution.
+  if (task.Level == 1) progress();
+  // The pictures of a finished level are no longer needed, its result once the level above
+  // is complete too. Either may finish first: a block whose seeds read none of a coarse
+  // level's late blocks need not wait for them.
+  if (task.Level > 0) {
+    L.OwnSource = TBitmap32();
+    L.OwnMarks = TBitmap32();
+  }
+  auto complete = [&](int l) {
+    const TPyramidLevel& level = *levels_[std::size_t(l)];
+    return level.Resolved == level.Tasks();
+  };
+  const int depth = int(levels_.size());
+  for (int l = std::max(task.Level, 1); l <= task.Level + 1 && l < depth; ++l)
+    if (complete(l) && complete(l - 1)) levels_[std::size_t(l)]->Result.reset();
+}
+
+// Factors a failed or cancelled run left unused: freed on a thread of their own, whose
+// cache of their pages ends with it (on this thread the pages would stay with its cache).
+void TColorize::TPyramid::FreeUnusedFactors() {
+  if (std::none_of(ahead_.begin(), ahead_.end(), [](const TAhead& a) { return bool(a.Factors); }))
+    return;
+  try {
+    std::thread([&] { ahead_.clear(); }).join();
+  } catch (...) {
+    ahead_.clear();
+  }
+}
+
+// Every task starts as soon as the coarse pixels under it are there and its factors were
+// made, the deepest levels first (they hold the others up), each level's blocks in the
+// loop's order (columns outer, rows inner). The factorisations run in that same order on
+// the threads no block can use yet.
+void TColorize::TPyramid::Solve() {
+  MakeLevels();
+  MakeTasks();
+  for (auto& level : levels_)
+    if (level->A) level->Result = std::make_unique<TBitmap32>(level->W, level->H);
+  job_.Result = std::move(levels_[0]->Result);
+  levels_[0]->Result.reset();
+
+  const std::int64_t total = std::int64_t(tasks_.size());
   double perBlock = 0;
-  for (const auto& level : levels)
+  for (const auto& level : levels_)
     perBlock = std::max(
         perBlock, DirectSolveBytes(double(PixelCount(*level->Source)) / double(level->Tasks())));
   const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
   const std::int64_t bySpace = std::max<std::int64_t>(
       1, std::int64_t(std::min(1e9, AddressSpaceLeft() / (perBlock + kSolverThreadReserve))));
-  const unsigned threads =
-      unsigned(std::min<std::int64_t>({std::int64_t(ThreadCount()), total, byMemory, bySpace}));
+  const unsigned threads = unsigned(
+      std::min<std::int64_t>({std::int64_t(job_.ThreadCount()), total, byMemory, bySpace}));
   // Factors made and not yet used, or being made, at most: a few more than the threads,
-  // so that the cores stay busy while some wait for their coarse pixels.
+  // so that the cores stay busy while some wait for their coarse pixels. Each holds a
+  // block's worth of the budget; the half spares the sum its rounding.
   const std::int64_t maxHeld = std::max<std::int64_t>(
       threads, std::min<std::int64_t>({threads + threads / 2, byMemory, bySpace}));
 
-  auto deeperFirst = [&](std::int64_t x, std::int64_t y) {
-    const int lx = tasks[std::size_t(x)].Level, ly = tasks[std::size_t(y)].Level;
-    return lx != ly ? lx < ly : x > y;  // a max-heap: the top is the deepest, lowest task
-  };
-  std::vector<std::int64_t> toFactorise;  // in the order the blocks will start
-  if (factoriseAhead)
+  TTaskGraph graph(total);
+  LinkSeeds(graph);
+  if (factoriseAhead_)
     for (std::int64_t t = 0; t < total; ++t)
-      if (levels[std::size_t(tasks[std::size_t(t)].Level)]->A) {
-        toFactorise.push_back(t);
-        ++tasks[std::size_t(t)].Waiting;
-      }
-  std::sort(toFactorise.begin(), toFactorise.end(),
-            [&](std::int64_t x, std::int64_t y) { return deeperFirst(y, x); });
-  std::vector<std::int64_t> ready;
-  for (std::int64_t t = 0; t < total; ++t)
-    if (tasks[std::size_t(t)].Waiting == 0) ready.push_back(t);
-  std::make_heap(ready.begin(), ready.end(), deeperFirst);
-  std::int64_t taken = 0;
-  std::size_t nextFactorise = 0;
-  std::int64_t held = 0;
-  bool failed = false;
-  std::mutex lock;
-  std::condition_variable wake;
-
-  auto release = [&](std::int64_t t) {
-    if (--tasks[std::size_t(t)].Waiting == 0) {
-      ready.push_back(t);
-      std::push_heap(ready.begin(), ready.end(), deeperFirst);
-    }
+      if (levels_[std::size_t(tasks_[std::size_t(t)].Level)]->A)
+        graph.NeedsPreparation(t, perBlock);
+  TTaskGraph::TWork work;
+  work.Before = [&](std::int64_t x, std::int64_t y) {
+    const int lx = tasks_[std::size_t(x)].Level, ly = tasks_[std::size_t(y)].Level;
+    return lx != ly ? lx > ly : x < y;
   };
-  // Under the lock: the task is solved or left out; the tasks it held up may start.
-  auto resolve = [&](std::int64_t t, bool solved) {
-    const TPyramidTask& task = tasks[std::size_t(t)];
-    TPyramidLevel& L = *levels[std::size_t(task.Level)];
-    for (std::int64_t d : task.Dependents) release(d);
-    if (task.Level == 0 && solved) SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
-    if (++L.Resolved == L.Tasks()) {
-      // The level is complete: the level above has its coarse solution.
-      if (task.Level == 1) SetProgress(ProgressPos.load(std::memory_order_relaxed) + 1);
-      // The pictures of a finished level are no longer needed, its result once the level
-      // above is complete too. Either may finish first: a block whose seeds read none of a
-      // coarse level's late blocks need not wait for them.
-      if (task.Level > 0) {
-        L.OwnSource = TBitmap32();
-        L.OwnMarks = TBitmap32();
-      }
-      auto complete = [&](int l) {
-        const TPyramidLevel& level = *levels[std::size_t(l)];
-        return level.Resolved == level.Tasks();
-      };
-      for (int l = std::max(task.Level, 1); l <= task.Level + 1 && l < depth; ++l)
-        if (complete(l) && complete(l - 1)) levels[std::size_t(l)]->Result.reset();
-    }
-    wake.notify_all();
-  };
-
-  // A worker ends as soon as every task is taken, while the last blocks still run: the
-  // pages its thread kept then go back at once. Ending all threads together after the last
-  // block left their unmapping, which the kernel does one thread at a time, on the critical
-  // path (about 0.25 s on one core at 12 megapixels).
-  auto worker = [&](unsigned, unsigned) {
-    std::unique_lock<std::mutex> guard(lock);
-    try {
-      for (;;) {
-        wake.wait(guard, [&] {
-          return failed || taken == total || !ready.empty() ||
-                 (nextFactorise < toFactorise.size() && held < maxHeld);
-        });
-        if (failed || taken == total) return;
-        if (ready.empty()) {
-          const std::int64_t t = toFactorise[nextFactorise++];
-          ++held;
-          const bool skip = StopRequested();
-          guard.unlock();
-          if (!skip) {
-            try {
-              factorise(t);
-            } catch (...) {
-              // Not made: the block is solved the usual way, which reports what failed.
-            }
-          }
-          guard.lock();
-          release(t);
-          wake.notify_all();
-          continue;
-        }
-        std::pop_heap(ready.begin(), ready.end(), deeperFirst);
-        const std::int64_t t = ready.back();
-        ready.pop_back();
-        if (++taken == total) wake.notify_all();  // the idle workers may end now
-        const TPyramidTask& task = tasks[std::size_t(t)];
-        const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
-        const bool factorised = levels[std::size_t(task.Level)]->A && factoriseAhead;
-        const bool solved = first || !StopRequested();
-        guard.unlock();
-        if (solved) solveBlock(t);
-        { const TAhead used = std::move(ahead[std::size_t(t)]); }  // freed off the lock
-        guard.lock();
-        if (factorised) --held;
-        resolve(t, solved);
-      }
-    } catch (...) {
-      // A failed solve, or a progress call or the ready list failing: the other threads
-      // take no further task instead of waiting for one that never comes.
-      if (!guard.owns_lock()) guard.lock();
-      failed = true;
-      wake.notify_all();
-      throw;
-    }
-  };
-  // The tasks run on threads of their own, the calling one only waits for them: the pages
-  // those threads keep across their blocks go back when they end. Fewer threads than wished
-  // share the tasks.
+  work.Prepare = [&](std::int64_t t) { Factorise(t); };
+  work.Run = [&](std::int64_t t) { Run(t); };
+  work.Ended = [&](std::int64_t t) { Ended(t); };
   std::exception_ptr error;
   try {
-    RunOnThreads(threads + 1, [&](unsigned k, unsigned team) {
-      if (k > 0 || team == 1) worker(k, team);
-    });
+    graph.Run(work, threads, (double(maxHeld) + 0.5) * perBlock);
   } catch (...) {
     error = std::current_exception();
   }
-  levels.clear();
-  // Factors a failed or cancelled run left unused: freed on a thread of their own, whose
-  // cache of their pages ends with it (on this thread the pages would stay with its cache).
-  if (std::any_of(ahead.begin(), ahead.end(), [](const TAhead& a) { return bool(a.Factors); })) {
-    try {
-      std::thread([&] { ahead.clear(); }).join();
-    } catch (...) {
-      ahead.clear();
-    }
-  }
+  levels_.clear();
+  FreeUnusedFactors();
 #if defined(__GLIBC__)
   // The block solves freed their memory in the arenas of their threads; hand it back before
   // the full-size stage allocates its planes.
   if (threads > 1) malloc_trim(0);
 #endif
   if (error) {
-    Result.reset();
+    job_.Result.reset();
     std::rethrow_exception(error);
   }
+}
+
+void TColorize::SolveBlocks() {
+  CheckInputs();
+  TrimArenaTopsOnFree();
+  const int W = Source->Width(), H = Source->Height();
+  const std::size_t n = PixelCount(*Source);
+  const int a = int(std::ceil(std::sqrt(double(n) / BlockSize)));
+  ProgressMax.store(std::int32_t(std::int64_t(a) * a + 1), std::memory_order_relaxed);
+  if (n == 0) {
+    Result = std::make_unique<TBitmap32>(W, H);
+    return;
+  }
+  TPyramid(*this).Solve();
 }
 
 // ---- refinement sweeps ----

@@ -73,6 +73,8 @@ class TColorize {
   const TColorize* Parent = nullptr;
   // Factors made ahead for exactly this job's matrix: SolveDirect then only solves.
   const TFactors* Factors = nullptr;
+  // The block pyramid SolveBlocks describes and runs on a task graph.
+  class TPyramid;
   bool StopRequested() const;
   void RunLevels();
   void CheckInputs() const;

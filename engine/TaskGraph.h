@@ -1,0 +1,69 @@
+// A graph of tasks run by a fixed team of threads, knowing nothing of what the tasks do: a
+// task starts once every task it depends on has ended, the most urgent ready task first. A
+// task may need a preparation made ahead (the slow method factorises a block's matrix while
+// the coarse blocks it waits for are still being solved): preparations run, most urgent
+// first, on the threads that no ready task can use, and each holds its cost in bytes from
+// its start until its task ends, never more than the budget at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class TTaskGraph {
+ public:
+  using TTask = std::int64_t;
+
+  struct TWork {
+    // Whether x is more urgent than y: x starts first when both are ready, and its
+    // preparation is made first. A task's preparation must not come before those of the
+    // tasks it depends on, or the budget may fill with tasks that wait for ever.
+    std::function<bool(TTask x, TTask y)> Before;
+    // Off the lock, on a worker. Prepare runs only for tasks that need it.
+    std::function<void(TTask)> Prepare;
+    std::function<void(TTask)> Run;
+    // Under the lock, after Run returned: the tasks that waited for this one may start next.
+    std::function<void(TTask)> Ended;
+  };
+
+  explicit TTaskGraph(TTask count);
+  TTask Count() const { return TTask(tasks_.size()); }
+  // `task` starts only once `on` has ended.
+  void DependsOn(TTask task, TTask on);
+  // `task` starts only once its preparation, which holds `bytes` of the budget, is made.
+  void NeedsPreparation(TTask task, double bytes);
+
+  // Runs every task on `threads` workers (fewer when the system gives no more); the calling
+  // thread only waits for them, so that whatever a worker's thread keeps goes when it ends.
+  // A worker ends as soon as every task has been taken. The first exception a Prepare, Run
+  // or Ended throws stops every worker from taking another task and is rethrown here once
+  // all have returned. Returns whether every task ran (false after Stop). A graph runs once.
+  bool Run(const TWork& work, unsigned threads, double budget);
+  // From any thread, Run's callbacks included: no worker takes a further task.
+  void Stop();
+  // The most bytes preparations held at once in the last Run.
+  double PeakHeld() const { return peakHeld_; }
+
+ private:
+  struct TNode {
+    int Waiting = 0;  // dependencies and preparation still to end
+    double Cost = 0;  // of its preparation, when it needs one
+    bool Prepared = false;
+    std::vector<TTask> Dependents;
+  };
+  void Release(TTask t);
+  bool Fits(TTask t) const;
+  void Worker(const TWork& work);
+
+  std::vector<TNode> tasks_;
+  std::vector<TTask> toPrepare_, ready_;
+  std::function<bool(TTask, TTask)> heapLess_;
+  std::size_t nextPrepare_ = 0;
+  TTask taken_ = 0, ended_ = 0;
+  double held_ = 0, budget_ = 0, peakHeld_ = 0;
+  bool failed_ = false, stopped_ = false, ran_ = false;
+  std::mutex lock_;
+  std::condition_variable wake_;
+};
