@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsTable.h"
 
 namespace {
@@ -16,8 +17,10 @@ void RequirePictureName(const std::string& what, const std::string& path) {
 }
 
 // Whether two names reach one file: the same device and inode for files that exist (links,
-// "./" and "../" spellings), the same canonical path for files still to be made.
-bool SameFile(const std::string& a, const std::string& b) {
+// "./" and "../" spellings), the same canonical path for files still to be made (also the
+// target of a dangling link, which the writer creates).
+bool SameFile(const std::string& nameA, const std::string& nameB) {
+  const std::string a = WriteTarget(nameA), b = WriteTarget(nameB);
   struct stat sa {
   }, sb{};
   const bool hasA = stat(a.c_str(), &sa) == 0, hasB = stat(b.c_str(), &sb) == 0;

@@ -16,7 +16,9 @@ extern "C" void OnSignal(int sig) {
       flag->store(true);
       return;
     }
-  RemoveTemporaryFiles();
+  // Once an output has replaced its old file the write has succeeded, whatever comes: the
+  // command runs on to its end (the renames of its other outputs) and its own status.
+  if (!AbandonWrites()) return;
   _exit(128 + sig);
 }
 

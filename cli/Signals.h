@@ -1,8 +1,12 @@
 // The tool's signals. SIGINT, SIGTERM and SIGHUP remove the temporary files of writes under
 // way (the old files are never touched before a write completes) and end the tool with
 // 128 + the signal's number. While a cancel flag is set, the first SIGINT only raises it and
-// a second one ends the tool at once. SIGXFSZ is ignored: a write over the file-size limit
-// then fails as an error ("File too large") and cleans up as errors do.
+// a second one ends the tool at once. Once a command has begun to replace its outputs these
+// signals no longer stop it: it ends as it would have without them (0 when its writes
+// succeed), so that 128 + n always means that every output stayed as it was; commands
+// therefore complete all their outputs before they rename the first. SIGXFSZ is ignored: a
+// write over the file-size limit then fails as an error ("File too large") and cleans up as
+// errors do.
 #pragma once
 
 #include <atomic>

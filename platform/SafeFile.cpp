@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,30 +18,85 @@ std::string ErrnoText(int err) {
   return std::strerror(err);
 }
 
-// The file a write to path ends in: a symbolic link is replaced through its target, so
-// the link stays a link.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char buf[PATH_MAX];
-    if (realpath(path.c_str(), buf)) return buf;
-  }
-  return path;
-}
-
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return "";
   return path.substr(0, slash + 1);
 }
 
-std::string TempName(const std::string& target) {
+// The end of path's chain of symbolic links (0 in err), or path and an errno value. Linux
+// follows at most 40 links in one lookup; so do we.
+std::string ResolveTarget(const std::string& path, int& err) {
+  err = 0;
+  std::string p = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    if (links == 40) {
+      err = ELOOP;
+      return path;
+    }
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(p.c_str(), buf, sizeof buf);
+    if (n <= 0 || std::size_t(n) >= sizeof buf) {
+      err = n < 0 ? errno : ENAMETOOLONG;
+      return path;
+    }
+    const std::string link(buf, std::size_t(n));
+    p = link[0] == '/' ? link : FolderOf(p) + link;
+  }
+}
+
+// The longest file name the folder takes, in bytes.
+std::size_t NameLimit(const std::string& folder) {
+  const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? std::size_t(limit) : NAME_MAX;
+}
+
+// "." + the target's name + ".tmp-<pid>-<counter>-<random>": hidden, recognisably the
+// target's, unique in this process and unlikely to meet another's. A name too long for the
+// folder keeps only its beginning, cut between UTF-8 characters.
+std::string TempName(const std::string& target, std::size_t limit) {
   static std::atomic<unsigned> counter{0};
   static thread_local std::mt19937 rng{std::random_device{}()};
-  const auto slash = target.find_last_of('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  return FolderOf(target) + "." + name + ".tmp-" + std::to_string(getpid()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(rng() % 100000);
+  const std::string folder = FolderOf(target);
+  const std::string name = target.substr(folder.size());
+  const std::string tail = ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++) +
+                           "-" + std::to_string(rng() % 100000);
+  std::size_t keep = name.size();
+  if (1 + keep + tail.size() > limit) {
+    keep = limit > 1 + tail.size() ? limit - 1 - tail.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return folder + "." + name.substr(0, keep) + tail;
+}
+
+// Signals blocked on this thread for the object's life: a handler cannot run between the
+// making of a temporary file and its entry in the registry.
+class TSignalsBlocked {
+ public:
+  TSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old_);
+  }
+  ~TSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  TSignalsBlocked(const TSignalsBlocked&) = delete;
+  TSignalsBlocked& operator=(const TSignalsBlocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Whether this process's writes may still be abandoned (kOpen), have been (kAbandoned: the
+// process is being ended) or have begun to replace files (kReplacing). Only ever leaves kOpen.
+enum : int { kOpen, kAbandoned, kReplacing };
+std::atomic<int> gWrites{kOpen};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The signal handler that abandoned the writes ends the process, perhaps on another thread.
+[[noreturn]] void WaitToBeEnded() {
+  for (;;) pause();
 }
 
 // The temporary files being written, in a fixed table that a signal handler can walk: a slot
@@ -60,7 +116,9 @@ int RegisterTemp(const std::string& path) {
     int expected = 0;
     if (gTempSlots[i].state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
       std::memcpy(gTempSlots[i].path, path.c_str(), path.size() + 1);
-      gTempSlots[i].state.store(2, std::memory_order_release);
+      // Sequentially consistent with the check of gWrites that follows it: a handler that
+      // abandons the writes meanwhile sees this slot, or the writer sees the abandon.
+      gTempSlots[i].state.store(2);
       return i;
     }
   }
@@ -77,31 +135,57 @@ void UnregisterTemp(int& slot) {
 
 void RemoveTemporaryFiles() noexcept {
   for (auto& slot : gTempSlots)
-    if (slot.state.load(std::memory_order_acquire) == 2) unlink(slot.path);
+    if (slot.state.load() == 2) unlink(slot.path);
+}
+
+bool AbandonWrites() noexcept {
+  int state = kOpen;
+  if (!gWrites.compare_exchange_strong(state, kAbandoned) && state == kReplacing) return false;
+  RemoveTemporaryFiles();
+  return true;
+}
+
+std::string WriteTarget(const std::string& path) {
+  int err = 0;
+  std::string target = ResolveTarget(path, err);
+  if (err) throw EFileError("Cannot write " + path + ": " + ErrnoText(err));
+  return target;
 }
 
 TSafeFileWriter::TSafeFileWriter(const std::string& path) : path_(path) {
-  target_ = ResolveTarget(path);
+  int err = 0;
+  target_ = ResolveTarget(path, err);
+  if (err) Fail(ErrnoText(err));
   struct stat st {};
   const bool exists = stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) Fail("it is a folder");
   // A file we may not write stays as it is, as it would with writing in place.
   if (exists && access(target_.c_str(), W_OK) != 0) Fail(ErrnoText(errno));
+  const std::size_t limit = NameLimit(FolderOf(target_));
+  if (target_.size() - FolderOf(target_).size() > limit) Fail(ErrnoText(ENAMETOOLONG));
   int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp_ = TempName(target_);
-    fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) {
-      const int err = errno;
-      temp_.clear();
-      Fail(ErrnoText(err));
+  {
+    const TSignalsBlocked blocked;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp_ = TempName(target_, limit);
+      fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) {
+        const int err = errno;
+        temp_.clear();
+        Fail(ErrnoText(err));
+      }
     }
+    if (fd < 0) {
+      temp_.clear();
+      Fail("cannot create a temporary file beside it");
+    }
+    slot_ = RegisterTemp(temp_);
   }
-  if (fd < 0) {
-    temp_.clear();
-    Fail("cannot create a temporary file beside it");
+  // A handler on another thread may have abandoned the writes before the file was registered.
+  if (gWrites.load() == kAbandoned) {
+    unlink(temp_.c_str());
+    WaitToBeEnded();
   }
-  slot_ = RegisterTemp(temp_);
   // A replaced file keeps its permissions and, where allowed, its owner.
   if (exists) {
     (void)fchmod(fd, st.st_mode & 07777);
@@ -157,6 +241,10 @@ void TSafeFileWriter::Finish() {
 void TSafeFileWriter::Commit() {
   if (file_) Finish();
   if (temp_.empty()) Fail("the file is not open");
+  // The point of no return: from here a signal handler leaves the writes alone, so that a
+  // signal after the rename cannot report a failure for a file already replaced.
+  int state = kOpen;
+  if (!gWrites.compare_exchange_strong(state, kReplacing) && state == kAbandoned) WaitToBeEnded();
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail(ErrnoText(errno));
   temp_.clear();
   UnregisterTemp(slot_);

@@ -1,6 +1,7 @@
 // Writing a file so that an existing one is replaced only by a complete new one: the
 // bytes go to a temporary file in the same folder, which is renamed over the target
-// once it is flushed, synced and closed without error.
+// once it is flushed, synced and closed without error. The temporary name is the target's,
+// shortened when needed to stay within the folder's name limit, with ".tmp-" and a unique tail.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,8 @@ class TOutStream {
 
 class TSafeFileWriter : public TOutStream {
  public:
-  // Creates the temporary file; throws EFileError "Cannot write <path>: ...".
+  // Creates the temporary file; throws EFileError "Cannot write <path>: ...". A path that is
+  // a symbolic link (also one whose target does not exist yet) writes the link's target.
   explicit TSafeFileWriter(const std::string& path);
   // Without a successful Commit the temporary file is removed and the target stays.
   ~TSafeFileWriter() override;
@@ -37,7 +39,9 @@ class TSafeFileWriter : public TOutStream {
   // Flushes, syncs and closes the temporary file: what can fail about the bytes has failed
   // once this returns, and only the rename is left.
   void Finish();
-  // Finishes (when not done yet) and renames the temporary file over the target.
+  // Finishes (when not done yet) and renames the temporary file over the target. From the
+  // first Commit on, AbandonWrites leaves this process's writes alone; after AbandonWrites
+  // Commit never renames (it waits for the process to be ended).
   void Commit();
   // Throws EFileError "Cannot write <path>: <reason>".
   [[noreturn]] void Fail(const std::string& reason);
@@ -48,12 +52,22 @@ class TSafeFileWriter : public TOutStream {
   void Discard() noexcept;
 
   std::string path_;    // as the caller named it (for messages)
-  std::string target_;  // the file to replace (a symbolic link is followed)
+  std::string target_;  // the file to replace (symbolic links followed)
   std::string temp_;
   std::FILE* file_ = nullptr;
   int slot_ = -1;  // in the registry of temporary files, or -1
 };
 
-// Removes the temporary file of every writer still under way (unlink only): for a signal
-// handler that ends the process, which would otherwise leave them behind. Async-signal-safe.
+// The file a writer of path replaces or creates: the end of its chain of symbolic links, a
+// relative link read from the link's folder. Throws EFileError for a loop of links.
+std::string WriteTarget(const std::string& path);
+
+// Removes the temporary file of every writer still under way (unlink only). Async-signal-safe.
 void RemoveTemporaryFiles() noexcept;
+
+// For a signal handler that is to end the process; async-signal-safe. While no Commit has
+// begun to replace a file, removes every temporary file and returns true: ending the process
+// now leaves every target as it was, and no later Commit or new writer will make or rename
+// anything. Once a Commit has begun, touches nothing and returns false: the process has
+// replaced files (or is doing so) and should finish its writes.
+bool AbandonWrites() noexcept;

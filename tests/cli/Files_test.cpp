@@ -158,12 +158,14 @@ TEST(CliFiles, UnpackRefusesOneFileUnderTwoNames) {
   std::filesystem::create_directory(dir("sub"));
   WritePictureFile(dir("old.png"), TBitmap32(1, 1, clBlack32), 90);
   ASSERT_EQ(symlink("old.png", dir("link.png").c_str()), 0);
+  ASSERT_EQ(symlink("new.png", dir("dangling.png").c_str()), 0);
   const Bytes before = ReadBytes(dir("old.png"));
   const std::vector<std::vector<std::string>> pairs = {
       {dir("old.png"), dir("link.png")},        // a symbolic link to the other
       {dir("old.png"), dir("sub/../old.png")},  // an existing file, spelled twice
       {dir("new.png"), dir("sub/../new.png")},  // a file still to be made
       {dir("new.png"), dir("./new.png")},
+      {dir("dangling.png"), dir("new.png")},  // a link to a file still to be made
   };
   for (const auto& pair : pairs) {
     const TRun r = Cli(dir, {"unpack", dir("p.tnv"), pair[0], pair[1]});
@@ -172,7 +174,7 @@ TEST(CliFiles, UnpackRefusesOneFileUnderTwoNames) {
   }
   EXPECT_EQ(ReadBytes(dir("old.png")), before);
   EXPECT_FALSE(std::filesystem::exists(dir("new.png")));
-  EXPECT_EQ(dir.Names().size(), 4u);  // p.tnv, sub, old.png, link.png
+  EXPECT_EQ(dir.Names().size(), 5u);  // p.tnv, sub, old.png, link.png, dangling.png
 }
 
 TEST(CliFiles, UnpackReplacesNeitherFileWhenTheSecondWriteFails) {
@@ -193,6 +195,70 @@ TEST(CliFiles, UnpackReplacesNeitherFileWhenTheSecondWriteFails) {
   ASSERT_EQ(Cli(dir, {"unpack", dir("p.tnv"), dir("pic.jpg"), dir("marks.bmp")}).status, 0);
   EXPECT_NE(ReadBytes(dir("pic.jpg")), pic);
   EXPECT_NE(ReadBytes(dir("marks.bmp")), marks);
+}
+
+// Names up to ext4's limit of 255 bytes, in ASCII and in Cyrillic (two bytes a letter).
+TEST(CliFiles, OutputNamesUpToTheNameLimitAreWritten) {
+  TScratch dir;
+  const TBitmap32 picture = ReadPictureFile(DataPath("coffee.png"));
+  auto nameOf = [](std::size_t bytes, const std::string& unit, const std::string& ext) {
+    std::string name;
+    while (name.size() + unit.size() + ext.size() <= bytes) name += unit;
+    return name + std::string(bytes - ext.size() - name.size(), 'x') + ext;
+  };
+  const std::vector<std::string> names = {nameOf(250, "a", ".png"), nameOf(255, "b", ".bmp"),
+                                          nameOf(255, "фото", ".png"), nameOf(250, "ф", ".tnv")};
+  for (const std::string& name : names) {
+    ASSERT_LE(name.size(), 255u);
+    for (int again = 0; again < 2; ++again) {  // made, then replaced
+      const TRun r = Cli(dir, {"convert", DataPath("coffee.png"), dir(name)});
+      ASSERT_EQ(r.status, 0) << name.size() << ": " << r.err;
+    }
+    TBitmap32 p, m;
+    if (IsProjectFile(name))
+      ReadProjectFile(dir(name), p, m);
+    else
+      p = ReadPictureFile(dir(name));
+    EXPECT_TRUE(p.SamePixels(picture)) << name;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+    std::filesystem::remove(dir(name));
+  }
+  // Both outputs of unpack at the limit.
+  WriteProjectFile(dir("p.tnv"), picture, TBitmap32(picture.Width(), picture.Height()));
+  const std::string pic = nameOf(255, "п", ".png"), marks = nameOf(255, "м", ".bmp");
+  ASSERT_EQ(Cli(dir, {"unpack", dir("p.tnv"), dir(pic), dir(marks)}).status, 0);
+  EXPECT_TRUE(ReadPictureFile(dir(pic)).SamePixels(picture));
+  EXPECT_EQ(dir.Names().size(), 3u);
+  // One byte more is refused at once, and nothing is made.
+  const std::string over = nameOf(256, "a", ".png");
+  ExpectError(Cli(dir, {"convert", DataPath("coffee.png"), dir(over)}), "File name too long");
+  EXPECT_EQ(dir.Names().size(), 3u);
+}
+
+// A link is written through whether its target exists or not: the link stays.
+TEST(CliFiles, ALinkAsOutputKeepsTheLinkAndWritesItsTarget) {
+  TScratch dir;
+  std::filesystem::create_directory(dir("sub"));
+  const TBitmap32 picture = ReadPictureFile(DataPath("coffee.png"));
+  const std::vector<std::string> targets = {"made.png", "sub/made.png", dir("abs.png")};
+  for (const std::string& target : targets) {
+    const std::string link = dir("link.png");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    for (int again = 0; again < 2; ++again) {  // dangling, then to the file just made
+      const TRun r = Cli(dir, {"convert", DataPath("coffee.png"), link});
+      ASSERT_EQ(r.status, 0) << target << ": " << r.err;
+      EXPECT_TRUE(std::filesystem::is_symlink(link)) << target;
+      EXPECT_EQ(std::filesystem::read_symlink(link).string(), target);
+      EXPECT_TRUE(ReadPictureFile(target[0] == '/' ? target : dir(target)).SamePixels(picture));
+    }
+    std::filesystem::remove(link);
+  }
+  EXPECT_EQ(dir.Names().size(), 3u);  // sub, made.png, abs.png
+  // A loop of links is an error, and nothing is made.
+  ASSERT_EQ(symlink("loop.png", dir("loop.png").c_str()), 0);
+  ExpectError(Cli(dir, {"convert", DataPath("coffee.png"), dir("loop.png")}),
+              "Too many levels of symbolic links");
+  EXPECT_EQ(dir.Names().size(), 4u);
 }
 
 }  // namespace

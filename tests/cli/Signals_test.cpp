@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "formats/FileFormats.h"
+#include "tests/cli/CliRun.h"
 #include "tests/formats/FileTestUtil.h"
 
+using namespace clitest;
 using namespace filetest;
 namespace fs = std::filesystem;
 
@@ -70,6 +72,59 @@ TEST(CliSignals, ASignalDuringAWriteRemovesTheTemporaryFile) {
     EXPECT_EQ(TemporarySize(dir, "out.png"), -1) << "signal " << c.sig;
     EXPECT_EQ(ReadBytes(dir("out.png")), before) << "signal " << c.sig;
     EXPECT_EQ(dir.Names().size(), 2u);
+  }
+}
+
+// The signal raised at an exact call of the tool (through a preloaded library): before the
+// first rename the old files stay and the status is 128 + n; once a rename has begun, every
+// output is the new one and the status is 0. Never the one without the other.
+TEST(CliSignals, ASignalAtAnyStepOfTheReplaceGivesAMatchingStatus) {
+  TScratch dir;
+  const TBitmap32 picture = ReadPictureFile(DataPath("coffee.png"));
+  const TBitmap32 marks = Pattern(picture.Width(), picture.Height());
+  WriteProjectFile(dir("p.tnv"), picture, marks);
+  struct TCase {
+    const char* raise;  // signal, before/after, call, which call
+    bool unpack;
+    int status;  // 0: the new files are in place
+  };
+  const TCase cases[] = {
+      {"2 after fsync 1", false, 130},   // the temporary file is complete
+      {"15 before rename 1", false, 0},  // the rename is about to happen
+      {"2 after rename 1", false, 0},    // the new file is in place
+      {"1 after rename 1", false, 0},
+      {"2 after fsync 2", true, 130},  // both temporary files are complete
+      {"15 after rename 1", true, 0},  // one of the two outputs is replaced
+      {"2 before rename 2", true, 0},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<std::string> outputs = c.unpack
+                                                 ? std::vector<std::string>{"pic.png", "marks.bmp"}
+                                                 : std::vector<std::string>{"out.png"};
+    std::vector<Bytes> before;
+    for (const std::string& out : outputs) {
+      WritePictureFile(dir(out), TBitmap32(2, 2, clWhite32), 90);
+      before.push_back(ReadBytes(dir(out)));
+    }
+    std::vector<std::string> args = {"convert", DataPath("coffee.png"), dir("out.png")};
+    if (c.unpack) args = {"unpack", dir("p.tnv"), dir("pic.png"), dir("marks.bmp")};
+    // ASan wants its runtime first among the libraries; the preloaded one comes before it.
+    const std::string prefix = "LD_PRELOAD=" + Quote(TINTAVO_RAISE_SIGNAL_PATH) +
+                               " TINTAVO_TEST_RAISE=" + Quote(c.raise) +
+                               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                               "verify_asan_link_order=0\" ";
+    const TRun r = Cli(dir, args, prefix);
+    EXPECT_EQ(r.status, c.status) << c.raise << (c.unpack ? " unpack: " : " convert: ") << r.err;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      const std::string& out = outputs[i];
+      if (c.status == 0)
+        EXPECT_TRUE(ReadPictureFile(dir(out)).SamePixels(i ? marks : picture))
+            << c.raise << " " << out;
+      else
+        EXPECT_EQ(ReadBytes(dir(out)), before[i]) << c.raise << " " << out;
+    }
+    EXPECT_EQ(dir.Names().size(), 1 + outputs.size()) << c.raise;  // no temporary file stays
+    for (const std::string& out : outputs) std::filesystem::remove(dir(out));
   }
 }
 
