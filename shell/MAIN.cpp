@@ -233,9 +233,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   MDIArea = new QMdiArea(this);
   MDIArea->setObjectName(QStringLiteral("MDIArea"));
-  // The document area never shows scroll bars of its own.
-  MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Scroll bars when a window lies partly outside the area, so that it can still be reached.
+  MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   MDIArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setCentralWidget(MDIArea);
   // A click on the empty area keeps the active document active (FormClick).
@@ -448,6 +448,7 @@ void TMainForm::CreateMenus() {
                       WindowMinimizeAll1, WindowArrangeAll1});
   window->addSeparator();
   window->addAction(WindowFitToImage);
+  connect(window, &QMenu::aboutToShow, this, [this, window] { ListDocumentsIn(window); });
 
   QMenu* help = menu("mnuHelp", tr("&Справка"), tr("Разделы помощи"));
   help->addActions({TintavoHelp, TintavoHelpFr});
