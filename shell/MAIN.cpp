@@ -165,7 +165,7 @@ const TCommandRow kCommands[] = {
      &TMainForm::ZoomExecute, 1, false, false, false},
     {CMD(Options), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Опции"), "", 25, "",
      &TMainForm::OptionsExecute, 0, false, false, false},
-    {CMD(TintavoHelp), "Help", QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo"), "", 26, "",
+    {CMD(TintavoHelp), "Help", QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo"), "F1", 26, "",
      &TMainForm::TintavoHelpExecute, 0, false, false, false},
     {CMD(TintavoHelpFr), "Help",
      QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo (Французский язык)"), "", 26, "",

@@ -1,4 +1,4 @@
-// The help commands and the options dialog's help button, with and without a viewer, and
+// The help commands, F1 and the options dialog's help button, with and without a viewer, and
 // the about box, which shows no empty line.
 #include <QFile>
 #include <QLabel>
@@ -100,6 +100,29 @@ class THelpAndAboutTest : public QObject {
     QFile page(opened_[0].toLocalFile());
     QVERIFY(page.open(QIODevice::ReadOnly));
     QVERIFY(page.readAll().contains("id=\"options\""));
+  }
+
+  void f1OpensTheHelpAsTheMenuDoes() {
+    f.main->TintavoHelp->trigger();
+    const QUrl page = opened_.takeLast();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    // Wherever the focus is: the window itself, or a document's picture.
+    QTest::keyClick(f.main.get(), Qt::Key_F1);
+    QCOMPARE(opened_, QList<QUrl>{page});
+    TMDIChild* c = f.Open(QStringLiteral("a.png"));
+    c->ImgView->setFocus();
+    QTest::keyClick(c->ImgView, Qt::Key_F1);
+    QCOMPARE(opened_, QList<QUrl>({page, page}));
+    // In the options dialog, its own section.
+    TfrmOptions options(f.main.get(), f.dir->filePath(QStringLiteral("Tintavo.ini")));
+    options.show();
+    options.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&options));
+    QTRY_COMPARE(QApplication::activeWindow(), &options);
+    QTest::keyClick(&options, Qt::Key_F1);
+    QCOMPARE(opened_.size(), 3);
+    QCOMPARE(opened_.last().fragment(), QStringLiteral("options"));
   }
 
   void aboutBoxShowsNoEmptyLine() {
