@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QValidator>
@@ -310,6 +311,9 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     OpenHelpPage(this, QString::fromLatin1(HelpPage(InterfaceLanguage())),
                  QStringLiteral("options"));
   });
+  // F1 as in the main window, here for this dialog's own section.
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, btnHelp,
+          &QPushButton::click);
 
   auto* top = new QHBoxLayout;
   top->addWidget(trlOptions);

@@ -48,6 +48,9 @@ class TMDIChild : public QMdiSubWindow {
   TBrushLayer* OutlineLayer = nullptr;
   QString DocName;
   QString FileName;
+  // The file this document was read from or last written to, as a canonical path (links,
+  // "." and ".." resolved); empty while it has none, as a result or a pasted picture.
+  QString CanonicalFile;
   int ZoomIndex = ZoomIndexOne;
   qint64 LastWheelTick = 0;
   bool Modified = false;

@@ -165,7 +165,7 @@ const TCommandRow kCommands[] = {
      &TMainForm::ZoomExecute, 1, false, false, false},
     {CMD(Options), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Опции"), "", 25, "",
      &TMainForm::OptionsExecute, 0, false, false, false},
-    {CMD(TintavoHelp), "Help", QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo"), "", 26, "",
+    {CMD(TintavoHelp), "Help", QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo"), "F1", 26, "",
      &TMainForm::TintavoHelpExecute, 0, false, false, false},
     {CMD(TintavoHelpFr), "Help",
      QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo (Французский язык)"), "", 26, "",
@@ -233,9 +233,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   MDIArea = new QMdiArea(this);
   MDIArea->setObjectName(QStringLiteral("MDIArea"));
-  // The document area never shows scroll bars of its own.
-  MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Scroll bars when a window lies partly outside the area, so that it can still be reached.
+  MDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   MDIArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   setCentralWidget(MDIArea);
   // A click on the empty area keeps the active document active (FormClick).
@@ -448,6 +448,7 @@ void TMainForm::CreateMenus() {
                       WindowMinimizeAll1, WindowArrangeAll1});
   window->addSeparator();
   window->addAction(WindowFitToImage);
+  connect(window, &QMenu::aboutToShow, this, [this, window] { ListDocumentsIn(window); });
 
   QMenu* help = menu("mnuHelp", tr("&Справка"), tr("Разделы помощи"));
   help->addActions({TintavoHelp, TintavoHelpFr});

@@ -299,6 +299,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QPoint tvMouseDown_;  // the last press in the presets tree
   bool autoScrollUp_ = false;
   void RebuildRecentMenu();
+  // The open documents at the end of the Window menu, the active one checked.
+  void ListDocumentsIn(QMenu* windowMenu);
   void PaletteMove(const QPoint& pos);
   void ShowHelpPage(const QString& file);
   // Another document became active, or none is: the commands, the status bar's image

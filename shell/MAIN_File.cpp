@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMessageBox>
 
 #include "dialogs/uProjDlg.h"
@@ -16,6 +17,15 @@ int JpegQuality() {
   return TMainForm::OptJPEGQuality();
 }
 
+// The document that holds the file at canonical, if any. Exact comparison: names differing
+// only in letter case are different files here.
+TMDIChild* DocumentOfFile(const QList<TMDIChild*>& docs, const QString& canonical) {
+  if (canonical.isEmpty()) return nullptr;
+  for (TMDIChild* c : docs)
+    if (c->CanonicalFile == canonical) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 bool TMainForm::OpenDocumentFile(const QString& path) {
@@ -24,6 +34,14 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
                           QStringLiteral("File not found: \"") + path + QStringLiteral("\""));
     MRUList.Remove(path);
     return false;
+  }
+  // A second window on the same file would let its stale copy be saved over newer work.
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (TMDIChild* open = DocumentOfFile(Children(), canonical)) {
+    if (open->isMinimized()) open->showNormal();
+    MDIArea->setActiveSubWindow(open);
+    MRUList.Add(path);
+    return true;
   }
   TBitmap32 picture, marks;
   bool project = false;
@@ -40,6 +58,7 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
   }
   TMDIChild* child = NewDocumentWindow(path);
   child->LoadPicture(&picture, project ? &marks : nullptr);
+  child->CanonicalFile = canonical;
   MRUList.Add(path);
   return true;
 }
@@ -89,6 +108,7 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   if (!WriteDocument(child, name)) return false;
   MRUList.Add(name);
   child->SetFileName(name);
+  child->CanonicalFile = QFileInfo(name).canonicalFilePath();
   // A picture file holds no marks: marks that no project holds yet keep the document
   // modified, so that closing it still asks.
   if (IsProjectFile(name.toStdString())) child->MarksUnsaved = false;

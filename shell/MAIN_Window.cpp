@@ -1,6 +1,8 @@
-// Window arrangement, recent files, help and about.
+// Window arrangement, the Window menu's list of documents, recent files, help and about.
 #include <QDialog>
+#include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 
 #include "dialogs/HelpPage.h"
 #include "dialogs/about.h"
@@ -40,6 +42,38 @@ void TMainForm::RebuildRecentMenu() {
     a->setObjectName(QStringLiteral("MRU%1").arg(i + 1));
     a->setStatusTip(items[i]);
     connect(a, &QAction::triggered, this, [this, i] { MRUListClick(i); });
+  }
+}
+
+void TMainForm::ListDocumentsIn(QMenu* windowMenu) {
+  for (QAction* a : windowMenu->actions())
+    if (a->property("documentEntry").toBool()) {
+      windowMenu->removeAction(a);
+      a->deleteLater();
+    }
+  const QList<TMDIChild*> docs = Children();
+  if (docs.isEmpty()) return;
+  QAction* separator = windowMenu->addSeparator();
+  separator->setProperty("documentEntry", true);
+  TMDIChild* active = ActiveChild();
+  for (int i = 0; i < docs.size(); ++i) {
+    TMDIChild* doc = docs[i];
+    QString name = doc->DocName;
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (doc->Modified) name += QLatin1Char('*');
+    const QString caption = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(name)
+                                  : QStringLiteral("%1 %2").arg(i + 1).arg(name);
+    QAction* a = windowMenu->addAction(caption);
+    a->setProperty("documentEntry", true);
+    a->setObjectName(QStringLiteral("Document%1").arg(i + 1));
+    a->setCheckable(true);
+    a->setChecked(doc == active);
+    a->setStatusTip(doc->FileName);
+    connect(a, &QAction::triggered, this, [this, doc = QPointer<TMDIChild>(doc)] {
+      if (!doc) return;
+      if (doc->isMinimized()) doc->showNormal();
+      MDIArea->setActiveSubWindow(doc);
+    });
   }
 }
 

@@ -15,9 +15,7 @@ void TMRUList::SetLimitFromText(const QString& text) {
 }
 
 int TMRUList::IndexOf(const QString& path) const {
-  for (int i = 0; i < items_.size(); ++i)
-    if (items_[i].compare(path, Qt::CaseInsensitive) == 0) return i;
-  return -1;
+  return int(items_.indexOf(path));
 }
 
 void TMRUList::Add(const QString& path) {

@@ -1,4 +1,5 @@
-// The recent-files list: full paths, most recent first, compared without letter case.
+// The recent-files list: full paths, most recent first, compared exactly: file names on
+// Linux differ by letter case, so /x/Photo.png and /x/photo.png are two entries.
 #pragma once
 
 #include <QString>
@@ -27,7 +28,7 @@ class TMRUList {
   // The integer text of the recent-files box, or 4 when it is not one.
   void SetLimitFromText(const QString& text);
 
-  // Expands to a full path; an entry already listed moves to the top in the new spelling.
+  // Expands to a full path; an entry already listed moves to the top.
   void Add(const QString& path);
   void Remove(const QString& path);
   // Moves an entry to the top, keeping its spelling.

@@ -219,7 +219,7 @@ class TConformanceTest : public QObject {
          "с тем же самым цветом)",
          1, false, false},
         {"Options", "Edit", "Опции", "", 25, nullptr, 0, false, false},
-        {"TintavoHelp", "Help", "Помощь Tintavo", "", 26, nullptr, 0, false, false},
+        {"TintavoHelp", "Help", "Помощь Tintavo", "F1", 26, nullptr, 0, false, false},
         {"TintavoHelpFr", "Help", "Помощь Tintavo (Французский язык)", "", 26, nullptr, 0, false,
          false},
         {"Hand", "Tools", "Рука", "H", 28, "Инструмент Рука|Используется для прокрутки изображение",

@@ -1,5 +1,6 @@
 // What a desktop user does beyond the commands: files dropped on the window (opened as
-// through Open, or imported as marks with Shift), files handed over on the command line, and
+// through Open, or imported as marks with Shift), files handed over on the command line, a
+// file already open (its window comes forward, however the file is named), and
 // the painting keys ([ and ] for the brush size, Ctrl+0, Ctrl+1, Ctrl+= and Ctrl+- for the
 // zoom).
 #include <QComboBox>
@@ -83,8 +84,89 @@ class TDropAndKeysTest : public QObject {
     QVERIFY(b->Picture().SamePixels(other));
     QCOMPARE(b->Marks().Pixel(3, 4), 0xFFFF0000u);
     // A drop over a document opens as well when Shift is not held.
-    QVERIFY(Drop(*Urls({QUrl::fromLocalFile(f.Path("a.png")).toString()}), OnPicture(b)));
+    WritePictureFile(f.Path("c.png").toStdString(), pic, 90);
+    QVERIFY(Drop(*Urls({QUrl::fromLocalFile(f.Path("c.png")).toString()}), OnPicture(b)));
     QTRY_COMPARE(f.Windows(), 3);
+  }
+
+  void aFileAlreadyOpenActivatesItsWindowHoweverItIsNamed() {
+    QVERIFY(QDir().mkpath(f.Path("sub")));
+    WritePictureFile(f.Path("a.bmp").toStdString(), TestPicture(30, 20), 90);
+    WritePictureFile(f.Path("other.bmp").toStdString(), TestPicture(10, 10), 90);
+    QVERIFY(QFile::link(f.Path("a.bmp"), f.Path("sub/link.bmp")));
+    QVERIFY(f.main->OpenDocumentFile(f.Path("a.bmp")));
+    TMDIChild* a = f.main->ActiveChild();
+    // Work not yet saved, which a second copy's save would overwrite.
+    a->Marks().SetPixel(2, 3, 0xFF00FF00u);
+    a->SetModified(true);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(f.Path("sub"));
+    const struct {
+      const char* how;
+      std::function<void()> open;
+      QStringList dialogNames;
+    } ways[] = {
+        {"the same path", [&] { f.main->OpenDocumentFile(f.Path("a.bmp")); }, {}},
+        {"with . and ..", [&] { f.main->OpenDocumentFile(f.Path("sub/./../a.bmp")); }, {}},
+        {"a relative path", [&] { f.main->OpenDocumentFile(QStringLiteral("../a.bmp")); }, {}},
+        {"a symbolic link", [&] { f.main->OpenDocumentFile(f.Path("sub/link.bmp")); }, {}},
+        {"a doubled slash", [&] { f.main->OpenDocumentFile(f.dir->path() + "//a.bmp"); }, {}},
+        {"the open dialog", [&] { f.main->FileOpen1->trigger(); }, {f.Path("a.bmp")}},
+        {"a drop",
+         [&] {
+           QVERIFY(Drop(*Urls({QUrl::fromLocalFile(f.Path("sub/link.bmp")).toString()}),
+                        OnEmptyArea()));
+           QTest::qWait(20);
+         },
+         {}},
+        {"the command line",
+         [&] {
+           f.main->CommandLineFiles = FilesOnCommandLine({"tintavo", "../a.bmp", "link.bmp"});
+           f.main->tmrOpenTimer();
+         },
+         {}},
+        {"the recent files",
+         [&] {
+           f.main->MRUList.Add(f.Path("sub/../a.bmp"));
+           f.main->MRUListClick(0);
+         },
+         {}},
+    };
+    for (const auto& way : ways) {
+      QVERIFY(f.main->OpenDocumentFile(f.Path("other.bmp")));
+      QCOMPARE(f.Windows(), 2);
+      QVERIFY(f.main->ActiveChild() != a);
+      a->showMinimized();
+      TDialogAnswers ans(way.dialogNames);
+      {
+        TDialogWatcher watch([&](QWidget* w) { ans(w); });
+        way.open();
+      }
+      QVERIFY2(ans.Boxes.isEmpty(), way.how);
+      QCOMPARE(ans.FileDialogs, int(way.dialogNames.size()));
+      QVERIFY2(f.Windows() == 2, way.how);
+      QVERIFY2(f.main->ActiveChild() == a, way.how);
+      QVERIFY2(!a->isMinimized(), way.how);
+      QVERIFY(a->Modified);
+      QCOMPARE(a->Marks().Pixel(2, 3), 0xFF00FF00u);
+    }
+    QDir::setCurrent(cwd);
+    QCOMPARE(f.main->MRUList.Items()[0], f.Path("a.bmp"));
+    // Names that differ in letter case are other files.
+    WritePictureFile(f.Path("A.bmp").toStdString(), TestPicture(30, 20), 90);
+    QVERIFY(f.main->OpenDocumentFile(f.Path("A.bmp")));
+    QCOMPARE(f.Windows(), 3);
+    // A document saved under a name holds that file from then on.
+    TMDIChild* result = f.Open(QStringLiteral("Result7"));
+    {
+      TDialogAnswers ans({f.Path("saved.bmp")});
+      TDialogWatcher watch([&](QWidget* w) { ans(w); });
+      QVERIFY(f.main->SaveDocumentAs(result));
+    }
+    QVERIFY(f.main->OpenDocumentFile(f.Path("a.bmp")));
+    QVERIFY(f.main->OpenDocumentFile(f.Path("sub/../saved.bmp")));
+    QCOMPARE(f.main->ActiveChild(), result);
+    QCOMPARE(f.Windows(), 4);
   }
 
   void dragsWithoutLocalFilesAreRefused() {

@@ -1,8 +1,9 @@
-// The help commands and the options dialog's help button, with and without a viewer, and
-// the about box, which shows no empty line.
+// The help commands, F1 and the options dialog's help button, with and without a viewer, and
+// the about box, which shows no empty line; the help pages in both languages alike.
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "GuiTestUtil.h"
@@ -100,6 +101,51 @@ class THelpAndAboutTest : public QObject {
     QFile page(opened_[0].toLocalFile());
     QVERIFY(page.open(QIODevice::ReadOnly));
     QVERIFY(page.readAll().contains("id=\"options\""));
+  }
+
+  void f1OpensTheHelpAsTheMenuDoes() {
+    f.main->TintavoHelp->trigger();
+    const QUrl page = opened_.takeLast();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    // Wherever the focus is: the window itself, or a document's picture.
+    QTest::keyClick(f.main.get(), Qt::Key_F1);
+    QCOMPARE(opened_, QList<QUrl>{page});
+    TMDIChild* c = f.Open(QStringLiteral("a.png"));
+    c->ImgView->setFocus();
+    QTest::keyClick(c->ImgView, Qt::Key_F1);
+    QCOMPARE(opened_, QList<QUrl>({page, page}));
+    // In the options dialog, its own section.
+    TfrmOptions options(f.main.get(), f.dir->filePath(QStringLiteral("Tintavo.ini")));
+    options.show();
+    options.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&options));
+    QTRY_COMPARE(QApplication::activeWindow(), &options);
+    QTest::keyClick(&options, Qt::Key_F1);
+    QCOMPARE(opened_.size(), 3);
+    QCOMPARE(opened_.last().fragment(), QStringLiteral("options"));
+  }
+
+  void bothLanguagesDescribeTheSameFeatures() {
+    // The sections (their anchors) of one page are the other's, and each names the keys and
+    // the ways of working that the program has.
+    QStringList anchors[2];
+    int page = 0;
+    for (const char* file : {"index.html", "index_en.html"}) {
+      QFile f(HelpPageUrl(QString::fromLatin1(file)).toLocalFile());
+      QVERIFY2(f.open(QIODevice::ReadOnly), file);
+      const QString text = QString::fromUtf8(f.readAll());
+      static const QRegularExpression id(QStringLiteral("id=\"([a-z]+)\""));
+      for (auto m = id.globalMatch(text); m.hasNext();) anchors[page] << m.next().captured(1);
+      for (const char* must :
+           {"F1", "Ctrl+0", "Ctrl+1", "Ctrl+=", "Ctrl+-", "Ctrl+Y", "<b>[</b>", "<b>]</b>", "Shift",
+            "id=\"preview\"", "id=\"presets\"", "colors.ini", "Ctrl+Tab", "--lang"})
+        QVERIFY2(text.contains(QString::fromLatin1(must)),
+                 qPrintable(QStringLiteral("%1 lacks %2").arg(file, must)));
+      ++page;
+    }
+    QCOMPARE(anchors[1], anchors[0]);
+    QVERIFY(anchors[0].contains(QStringLiteral("options")));
   }
 
   void aboutBoxShowsNoEmptyLine() {

@@ -1,5 +1,6 @@
-// Recent files: duplicates, letter case, the limit from the options, "&" in captions, the
-// MRU keys written and deleted; files from the command line one second after showing.
+// Recent files: duplicates, names that differ in letter case only, the limit from the options, "&"
+// in captions, the MRU keys written and deleted; files from the command line one second after
+// showing.
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,13 +23,30 @@ class TRecentFilesTest : public QObject {
     l.Add("/p/b.png");
     l.Add("/p/a.png");
     QCOMPARE(l.Items(), QStringList({"/p/a.png", "/p/b.png"}));
-    l.Add("/P/A.PNG");
-    QCOMPARE(l.Items(), QStringList({"/P/A.PNG", "/p/b.png"}));
+    // The same file by another spelling of its path is one entry.
+    l.Add("/p/./x/../a.png");
+    QCOMPARE(l.Items(), QStringList({"/p/a.png", "/p/b.png"}));
     // Relative paths are expanded to full ones.
     l.Add("rel.png");
     QCOMPARE(l.Items()[0], QFileInfo("rel.png").absoluteFilePath());
-    l.Remove("/p/B.png");
-    QCOMPARE(l.Items().size(), 2);
+    l.Remove("rel.png");
+    QCOMPARE(l.Items(), QStringList({"/p/a.png", "/p/b.png"}));
+  }
+
+  void namesDifferingInLetterCaseAreTwoFiles() {
+    // Linux file names are case-sensitive: neither merges nor removes the other.
+    TMRUList l;
+    l.SetLimit(6);
+    for (const char* p : {"/x/photo.png", "/x/Photo.png", "/X/photo.png", "/x/photo.PNG"}) l.Add(p);
+    QCOMPARE(l.Items(),
+             QStringList({"/x/photo.PNG", "/X/photo.png", "/x/Photo.png", "/x/photo.png"}));
+    l.Add("/x/Photo.png");
+    QCOMPARE(l.Items()[0], QStringLiteral("/x/Photo.png"));
+    QCOMPARE(l.Items().size(), 4);
+    l.Remove("/x/PHOTO.png");
+    QCOMPARE(l.Items().size(), 4);
+    l.Remove("/x/Photo.png");
+    QCOMPARE(l.Items(), QStringList({"/x/photo.PNG", "/X/photo.png", "/x/photo.png"}));
   }
 
   void limitCutsFromTheEnd() {
@@ -134,6 +152,23 @@ class TRecentFilesTest : public QObject {
     }
     QCOMPARE(text, QStringLiteral("File not found: \"") + gone + "\"");
     QVERIFY(f.main->MRUList.Items().isEmpty());
+    QVERIFY(f.main->Children().isEmpty());
+    f.Stop();
+  }
+
+  void aMissingFileLeavesItsNamesakeOfOtherCase() {
+    TMainFixture f;
+    f.Start();
+    const QString kept = f.Path("Photo.bmp"), gone = f.Path("photo.bmp");
+    WritePictureFile(kept.toStdString(), TestPicture(8, 6), 90);
+    f.main->MRUList.Add(kept);
+    f.main->MRUList.Add(gone);
+    QCOMPARE(f.main->MRUList.Items().size(), 2);
+    {
+      TModalAnswerer answer([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok); });
+      f.main->MRUListClick(0);
+    }
+    QCOMPARE(f.main->MRUList.Items(), QStringList({kept}));
     QVERIFY(f.main->Children().isEmpty());
     f.Stop();
   }

@@ -1,9 +1,12 @@
 // Where document windows open and what the status bar's image panel shows: a new window
 // lies inside the document area (one opened maximised is fitted when first restored), Fit
 // to picture brings a stray one back, the panel stays inside the status bar at any width
-// and describes the active document.
+// and describes the active document; the Window menu lists the documents, and the area
+// scrolls to a window that lies outside it.
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -115,6 +118,80 @@ class TWindowPlacementTest : public QObject {
     }
     f.main->MDIArea->setActiveSubWindow(a);
     QCOMPARE(info->text(), QStringLiteral("Image: 64 x 48"));
+  }
+
+  void windowMenuListsTheDocumentsTheActiveOneChecked() {
+    QMenu* menu = f.main->menuBar()->findChild<QMenu*>(QStringLiteral("mnuWindow"));
+    QVERIFY(menu);
+    const int fixed = int(menu->actions().size());
+    // The documents shown now, as "caption" or "caption (checked)".
+    const auto listed = [&] {
+      emit menu->aboutToShow();
+      QStringList out;
+      const QList<QAction*> all = menu->actions();
+      for (QAction* a : all.mid(fixed)) {
+        if (a->isSeparator()) continue;
+        out << a->text() + (a->isChecked() ? QStringLiteral(" (checked)") : QString());
+      }
+      return out;
+    };
+    QCOMPARE(listed(), QStringList());
+    QCOMPARE(menu->actions().size(), fixed);
+    TMDIChild* a = f.Open(QStringLiteral("a.png"));
+    TMDIChild* tom = f.Open(QStringLiteral("Tom & Jerry.png"));
+    tom->SetModified(true);
+    TMDIChild* result = f.Open(QStringLiteral("Result3"));
+    QCOMPARE(listed(), QStringList({"&1 a.png", "&2 Tom && Jerry.png*", "&3 Result3 (checked)"}));
+    // Shown again, the list is made anew, not added to.
+    QCOMPARE(listed().size(), 3);
+    QCOMPARE(menu->actions().size(), fixed + 4);
+    // Choosing an entry activates its document, also from under a maximised one and when it
+    // is minimised.
+    a->showMinimized();
+    result->showMaximized();
+    QCoreApplication::processEvents();
+    for (auto [index, doc] : {std::pair{0, a}, std::pair{1, tom}, std::pair{2, result}}) {
+      listed();
+      menu->actions().mid(fixed + 1).at(index)->trigger();
+      QCOMPARE(f.main->ActiveChild(), doc);
+      QVERIFY(!doc->isMinimized());
+      QVERIFY(listed().at(index).endsWith(QStringLiteral(" (checked)")));
+    }
+    // Ten and more: the tenth has no accelerator.
+    for (int i = 4; i <= 10; ++i) f.Open(QStringLiteral("p%1.png").arg(i));
+    QCOMPARE(listed().at(9), QStringLiteral("10 p10.png (checked)"));
+    for (TMDIChild* c : f.main->Children()) {
+      c->SetModified(false);
+      c->close();
+    }
+    QTRY_VERIFY(f.main->Children().isEmpty());
+    QCOMPARE(listed(), QStringList());
+    QCOMPARE(menu->actions().size(), fixed);
+  }
+
+  void aWindowOutsideTheAreaCanBeScrolledTo() {
+    TMDIChild* c = f.Open(QStringLiteral("a.png"), 200, 150);
+    QScrollBar* across = f.main->MDIArea->horizontalScrollBar();
+    QScrollBar* down = f.main->MDIArea->verticalScrollBar();
+    QCoreApplication::processEvents();
+    QVERIFY(!across->isVisible() && !down->isVisible());
+    c->move(Area().width() + 100, Area().height() + 60);
+    QTRY_VERIFY(across->isVisible() && down->isVisible());
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    QCoreApplication::processEvents();
+    // Scrolled to the end, the whole window shows.
+    QVERIFY2(Area().contains(c->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                            .arg(c->x())
+                                                            .arg(c->y())
+                                                            .arg(c->width())
+                                                            .arg(c->height())
+                                                            .arg(Area().width())
+                                                            .arg(Area().height())));
+    // Back inside, the scroll bars go.
+    f.main->WindowFitToImage->trigger();
+    c->move(0, 0);
+    QTRY_VERIFY(!across->isVisible() && !down->isVisible());
   }
 };
 
