@@ -82,9 +82,11 @@ constexpr std::uint16_t kCp1251High[64] = {
     0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
     0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string ToUtf8(std::string_view bytes, bool utf8) {
   if (utf8) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
     return std::string(bytes);
   }
   std::string out;
@@ -212,6 +214,9 @@ TPresetReadResult ParseColorPresets(std::string_view bytes) {
 std::string FormatColorPresets(const TPresetTree& nodes) {
   std::string out;
   FormatNodes(nodes, 0, out);
+  // Reading takes a byte-order mark off the start: a first text that begins with one
+  // keeps it behind another.
+  if (out.compare(0, 3, kByteOrderMark) == 0) out.insert(0, kByteOrderMark);
   return out;
 }
 

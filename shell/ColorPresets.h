@@ -55,7 +55,8 @@ struct TPresetReadResult {
 // sibling, one deeper its last child, shallower the sibling of its ancestor at that level.
 // A line more than one level deeper stops the reading with an invalid-level error.
 TPresetReadResult ParseColorPresets(std::string_view bytes);
-// The text of a colors.ini for the tree (an empty tree gives an empty text).
+// The text of a colors.ini for the tree (an empty tree gives an empty text; a first text
+// that starts with a byte-order mark is written behind one more, as reading takes one off).
 std::string FormatColorPresets(const TPresetTree& nodes);
 
 // The bytes as UTF-8: unchanged (without a byte-order mark) when they are valid UTF-8,

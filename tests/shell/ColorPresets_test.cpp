@@ -172,6 +172,20 @@ TEST(ColorPresets, SixLinesRoundTripByteForByte) {
   const TPresetTree spaced = {{"a", {}}, {" b", {}}};
   EXPECT_EQ(FormatColorPresets(spaced), "a\r\n b\r\n");
   EXPECT_EQ(Render(ParseColorPresets(FormatColorPresets(spaced)).Nodes), "a(b)");
+
+  // Reading takes a byte-order mark off the start, so a first name that begins with one
+  // is written behind another.
+  const TPresetTree marked = {
+      {"\xEF\xBB\xBF"
+       "a",
+       {{"\xEF\xBB\xBF"
+         "b",
+         {}}}}};
+  EXPECT_EQ(FormatColorPresets(marked),
+            "\xEF\xBB\xBF\xEF\xBB\xBF"
+            "a\r\n\t\xEF\xBB\xBF"
+            "b\r\n");
+  EXPECT_EQ(ParseColorPresets(FormatColorPresets(marked)).Nodes, marked);
 }
 
 TEST(ColorPresets, EightBitFilesAreWindows1251) {
