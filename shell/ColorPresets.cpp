@@ -248,7 +248,7 @@ TPresetsStart StartColorPresetsFile(const std::string& path) {
       start.Recoded = true;
       start.Error = path + ": not UTF-8 text; read as Windows-1251, to be written as UTF-8";
     }
-  } catch (const EFileError& e) {
+  } catch (const std::exception& e) {
     start.Error = e.what();
   }
   if (start.Error.empty()) return start;
