@@ -20,6 +20,10 @@ fuzz_one() {
   local limits
   case "$name" in
     png_reader | jpeg_reader) limits=(-rss_limit_mb=1024 -max_len=4096 -timeout=10) ;;
+    # 64 KB reach every limit of colors.ini but the file size: 20000 entries, 32 levels,
+    # 1024-byte lines; the reader's work and memory are a small multiple of the input (the
+    # rest of the limit is the sanitizer's quarantine).
+    presets_reader) limits=(-rss_limit_mb=1024 -max_len=65536 -timeout=10) ;;
     *) limits=(-rss_limit_mb=2048 -max_len=65536 -timeout=60) ;;
   esac
   (cd "$work" && "$exe" -max_total_time="$seconds" "${limits[@]}" -print_final_stats=0 \

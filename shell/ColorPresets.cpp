@@ -1,9 +1,13 @@
 #include "shell/ColorPresets.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 
 #include "formats/FileIO.h"
+#include "platform/FileBackup.h"
 #include "platform/IniFile.h"
 #include "platform/SafeFile.h"
 
@@ -78,6 +82,27 @@ constexpr std::uint16_t kCp1251High[64] = {
     0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
     0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string ToUtf8(std::string_view bytes, bool utf8) {
+  if (utf8) {
+    if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
+    return std::string(bytes);
+  }
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char ch : bytes) {
+    const auto c = std::uint8_t(ch);
+    if (c < 0x80)
+      out += ch;
+    else if (c >= 0xC0)
+      AppendUtf8(out, 0x0410u + (c - 0xC0u));
+    else
+      AppendUtf8(out, kCp1251High[c - 0x80]);
+  }
+  return out;
+}
+
 // The start of a text for a message: at most 60 characters, cut at a whole character.
 std::string Excerpt(std::string_view text) {
   std::size_t i = 0;
@@ -136,27 +161,13 @@ std::string ColorToPresetText(TColor32 color) {
 }
 
 std::string PresetBytesToUtf8(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    return std::string(bytes);
-  }
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char ch : bytes) {
-    const auto c = std::uint8_t(ch);
-    if (c < 0x80)
-      out += ch;
-    else if (c >= 0xC0)
-      AppendUtf8(out, 0x0410u + (c - 0xC0u));
-    else
-      AppendUtf8(out, kCp1251High[c - 0x80]);
-  }
-  return out;
+  return ToUtf8(bytes, IsValidUtf8(bytes));
 }
 
 TPresetReadResult ParseColorPresets(std::string_view bytes) {
   TPresetReadResult result;
-  const std::string text = PresetBytesToUtf8(bytes);
+  result.Recoded = !IsValidUtf8(bytes);
+  const std::string text = ToUtf8(bytes, !result.Recoded);
   // The open nodes from the top level down to the previous node.
   std::vector<TPresetTree*> levels{&result.Nodes};
   std::size_t count = 0;
@@ -203,6 +214,9 @@ TPresetReadResult ParseColorPresets(std::string_view bytes) {
 std::string FormatColorPresets(const TPresetTree& nodes) {
   std::string out;
   FormatNodes(nodes, 0, out);
+  // Reading takes a byte-order mark off the start: a first text that begins with one
+  // keeps it behind another.
+  if (out.compare(0, 3, kByteOrderMark) == 0) out.insert(0, kByteOrderMark);
   return out;
 }
 
@@ -212,11 +226,42 @@ TPresetReadResult LoadColorPresetsFile(const std::string& path) {
     throw EFileError(ReadErrorMessage(
         path,
         "larger than " + std::to_string(kMaxPresetsFileSize >> 20) + " MB, not a presets file"));
-  std::string bytes(std::size_t(in.Remaining()), '\0');
+  const std::size_t size = std::size_t(in.Remaining());
+  std::string bytes(size, '\0');
   bytes.resize(in.ReadSome(bytes.data(), bytes.size()));
   TPresetReadResult result = ParseColorPresets(bytes);
-  if (!result.Error.empty()) result.Error = path + ", " + result.Error;
+  if (!result.Error.empty())
+    result.Error = path + ", " + result.Error;
+  else if (bytes.size() < size)
+    result.Error = ReadErrorMessage(path, "only " + std::to_string(bytes.size()) + " of " +
+                                              std::to_string(size) + " bytes could be read");
   return result;
+}
+
+TPresetsStart StartColorPresetsFile(const std::string& path) {
+  TPresetsStart start;
+  try {
+    TPresetReadResult r = LoadColorPresetsFile(path);
+    start.Nodes = std::move(r.Nodes);
+    start.Error = std::move(r.Error);
+    if (start.Error.empty() && r.Recoded) {
+      start.Recoded = true;
+      start.Error = path + ": not UTF-8 text; read as Windows-1251, to be written as UTF-8";
+    }
+  } catch (const std::exception& e) {
+    start.Error = e.what();
+  }
+  if (start.Error.empty()) return start;
+  // Nothing there (also a dangling link): nothing to lose.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return start;
+  try {
+    start.Backup = KeepFileBackup(path);
+  } catch (const EFileError& e) {
+    start.BackupError = e.what();
+    start.Writable = false;
+  }
+  return start;
 }
 
 void SaveColorPresetsFile(const std::string& path, const TPresetTree& nodes) {

@@ -44,6 +44,9 @@ struct TPresetReadResult {
   // Empty when the whole text was read; else why reading stopped (Nodes holds what was
   // read before).
   std::string Error;
+  // The bytes were not UTF-8 and were read as Windows-1251: the tree is whole, but writing
+  // it back changes the file's bytes.
+  bool Recoded = false;
 };
 
 // Reads the text of a colors.ini: lines split at CR LF, CR or LF (a final line break ends
@@ -52,7 +55,8 @@ struct TPresetReadResult {
 // sibling, one deeper its last child, shallower the sibling of its ancestor at that level.
 // A line more than one level deeper stops the reading with an invalid-level error.
 TPresetReadResult ParseColorPresets(std::string_view bytes);
-// The text of a colors.ini for the tree (an empty tree gives an empty text).
+// The text of a colors.ini for the tree (an empty tree gives an empty text; a first text
+// that starts with a byte-order mark is written behind one more, as reading takes one off).
 std::string FormatColorPresets(const TPresetTree& nodes);
 
 // The bytes as UTF-8: unchanged (without a byte-order mark) when they are valid UTF-8,
@@ -60,7 +64,26 @@ std::string FormatColorPresets(const TPresetTree& nodes);
 std::string PresetBytesToUtf8(std::string_view bytes);
 
 // Reads the file; throws EFileError "Cannot read <path>: ..." when it cannot be read at all.
-// A reading stopped part-way names the file in Error.
+// A reading stopped part-way (also a read cut short by the file system) names the file in
+// Error.
 TPresetReadResult LoadColorPresetsFile(const std::string& path);
+
+// colors.ini as the program reads it at start-up, to write the tree back over it later.
+// A file that could not be read whole (it cannot be read at all, reading stopped part-way,
+// or its text was not UTF-8) is kept aside (KeepFileBackup) before this returns, so that
+// the tree written over it never is all that is left of it.
+struct TPresetsStart {
+  TPresetTree Nodes;
+  // Why the file was not read whole, naming it; empty when it was.
+  std::string Error;
+  bool Recoded = false;  // the one reason is that the text was not UTF-8
+  // Where the original's bytes now lie, when they were kept aside.
+  std::string Backup;
+  // Why they could not be kept aside: the file must then stay as it is.
+  std::string BackupError;
+  // Whether the tree may be written over the file (false only with BackupError).
+  bool Writable = true;
+};
+TPresetsStart StartColorPresetsFile(const std::string& path);
 // Replaces the file with the tree through the safe writer; throws EFileError on failure.
 void SaveColorPresetsFile(const std::string& path, const TPresetTree& nodes);

@@ -204,9 +204,11 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QMenu* pmCTV = nullptr;
   QTimer* tmrAutoScroll = nullptr;
   // Reads colors.ini into the tree (a first start installs the shipped set); errors are
-  // shown in a message box and the tree keeps what was read.
+  // shown in a message box and the tree keeps what was read. A file not read whole is
+  // kept aside first, and the box says where.
   void LoadColorPresets();
-  // Writes the tree to colors.ini; errors are ignored.
+  // Writes the tree to colors.ini (unless it could be neither read whole nor kept aside);
+  // errors are ignored.
   void SaveColorPresets();
   // Stores a colour under the selected node's category, or the last node's.
   void AddColorPreset(TColor32 color);
@@ -297,6 +299,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool AskName(QString& name);
   void RenameColorPreset(QTreeWidgetItem* item);
   QPoint tvMouseDown_;  // the last press in the presets tree
+  // False when colors.ini could not be read whole nor kept aside: it is then left alone.
+  bool presetsWritable_ = true;
   bool autoScrollUp_ = false;
   void RebuildRecentMenu();
   // The open documents at the end of the Window menu, the active one checked.

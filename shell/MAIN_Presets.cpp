@@ -179,19 +179,31 @@ void TMainForm::LoadColorPresets() {
     }
   }
   tvColor->clear();
-  QString error;
-  try {
-    const TPresetReadResult r = LoadColorPresetsFile(path.toStdString());
-    AddNodes(r.Nodes, nullptr, tvColor);
-    error = QString::fromStdString(r.Error);
-  } catch (const std::exception& ex) {
-    error = QString::fromStdString(ex.what());
-  }
+  const TPresetsStart r = StartColorPresetsFile(path.toStdString());
+  presetsWritable_ = r.Writable;
+  AddNodes(r.Nodes, nullptr, tvColor);
   tvColor->collapseAll();
-  if (!error.isEmpty()) QMessageBox::critical(this, Title(), error);
+  if (r.Error.empty()) return;
+  QString text = QString::fromStdString(r.Error);
+  if (!r.Backup.empty())
+    text += QStringLiteral("\n\n") +
+            tr("Исходный файл сохранён без изменений как %1.")
+                .arg(QDir::toNativeSeparators(QString::fromStdString(r.Backup)));
+  else if (!r.BackupError.empty())
+    text += QStringLiteral("\n\n") + QString::fromStdString(r.BackupError) +
+            QStringLiteral("\n\n") +
+            tr("Файл останется как есть: изменения предустановок цвета в этом сеансе не будут "
+               "записаны.");
+  // A file in the 8-bit encoding has lost nothing in the tree.
+  if (r.Recoded)
+    QMessageBox::warning(this, Title(), text);
+  else
+    QMessageBox::critical(this, Title(), text);
 }
 
 void TMainForm::SaveColorPresets() {
+  // A file not read whole whose original could not be kept aside stays as it is.
+  if (!presetsWritable_) return;
   TPresetTree nodes;
   for (int i = 0; i < tvColor->topLevelItemCount(); ++i)
     nodes.push_back(NodeOf(tvColor->topLevelItem(i)));

@@ -93,7 +93,7 @@
 <context>
     <name>TAboutBox</name>
     <message>
-        <location filename="../dialogs/about.cpp" line="+54"/>
+        <location filename="../dialogs/about.cpp" line="+52"/>
         <source>О программе</source>
         <translation>About</translation>
     </message>
@@ -299,12 +299,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+441"/>
+        <location line="+436"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
     <message>
-        <location line="-440"/>
+        <location line="-435"/>
         <source>Масштабl|Изменяет масштаб изображения</source>
         <translation>Zoom|Changes the magnification of the picture</translation>
     </message>
@@ -330,12 +330,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+422"/>
+        <location line="+417"/>
         <source>Пипетка</source>
         <translation>Eyedropper</translation>
     </message>
     <message>
-        <location line="-421"/>
+        <location line="-416"/>
         <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
         <translation>Eyedropper|Picks the foreground and the background colour</translation>
     </message>
@@ -442,12 +442,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+400"/>
+        <location line="+395"/>
         <source>Замена цвета</source>
         <translation>Colour Replacer</translation>
     </message>
     <message>
-        <location line="-399"/>
+        <location line="-394"/>
         <source>Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с тем же самым цветом)</source>
         <translation>Colour Replacer|Recolours a mark (CTRL+click recolours every mark of the same colour)</translation>
     </message>
@@ -468,12 +468,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+390"/>
+        <location line="+385"/>
         <source>Рука</source>
         <translation>Hand</translation>
     </message>
     <message>
-        <location line="-389"/>
+        <location line="-384"/>
         <source>Инструмент Рука|Используется для прокрутки изображение</source>
         <translation>Hand Tool|Scrolls the picture</translation>
     </message>
@@ -498,7 +498,7 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location line="+222"/>
+        <location line="+217"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -645,7 +645,17 @@
         <translation>Hue/Saturation</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN_Presets.cpp" line="+367"/>
+        <location filename="../shell/MAIN_Presets.cpp" line="+147"/>
+        <source>Исходный файл сохранён без изменений как %1.</source>
+        <translation>The original file is kept unchanged as %1.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Файл останется как есть: изменения предустановок цвета в этом сеансе не будут записаны.</source>
+        <translation>The file stays as it is: changes to the colour presets in this session will not be written.</translation>
+    </message>
+    <message>
+        <location line="+227"/>
         <source>All colors in &quot;%1&quot; will be deleted, continue?</source>
         <translation>All colors in &quot;%1&quot; will be deleted, continue?</translation>
     </message>
@@ -704,7 +714,7 @@
 <context>
     <name>TPrintForm</name>
     <message>
-        <location filename="../dialogs/uPrintForm.cpp" line="+78"/>
+        <location filename="../dialogs/uPrintForm.cpp" line="+73"/>
         <source>Вывод на печать</source>
         <translation>Print</translation>
     </message>

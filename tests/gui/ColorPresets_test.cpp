@@ -15,6 +15,7 @@
 #include "dialogs/hint.h"
 #include "dialogs/uNameDialog.h"
 #include "platform/Cursors.h"
+#include "platform/FileBackup.h"
 #include "shell/Color32TreeView.h"
 #include "shell/ColorPresets.h"
 
@@ -63,10 +64,11 @@ class TColorPresetsTest : public QObject {
   TColor32TreeView* Tree() { return f.main->tvColor; }
   QString Shape() { return Render(nullptr, Tree()); }
   QString ColorsFile() { return f.dir->filePath("colors.ini"); }
-  QByteArray FileBytes() {
-    QFile file(ColorsFile());
+  static QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
   }
+  QByteArray FileBytes() { return ReadBytes(ColorsFile()); }
   // A start over a colors.ini of these bytes.
   void StartWith(const QByteArray& bytes) {
     f.Stop();
@@ -475,7 +477,8 @@ class TColorPresetsTest : public QObject {
       TEveryModal a([&](QWidget* w) { AnswerBox(w, QMessageBox::Ok, &shown); });
       f.Start(true);
     }
-    QCOMPARE(shown, ColorsFile() + ", line 4: invalid level 3 for \"[4,5,6]\"");
+    QCOMPARE(shown, ColorsFile() + ", line 4: invalid level 3 for \"[4,5,6]\"\n\n" +
+                        "Исходный файл сохранён без изменений как " + ColorsFile() + ".bak.");
     QCOMPARE(Shape(), QStringLiteral("Sky([1,2,3]),Wood"));
     QVERIFY(!At(0)->isExpanded());
 
@@ -496,6 +499,73 @@ class TColorPresetsTest : public QObject {
     QCOMPARE(Tree()->topLevelItemCount(), 0);
     // Its close still goes ahead, the write error unseen.
     QVERIFY(f.main->close());
+  }
+
+  void aFileNotReadWholeIsKeptAsideBeforeTheClose() {
+    // A long line, then the user's 40 colours.
+    QByteArray damaged = "Sky\r\n\t[1,2,3]\r\nLong\r\n\t" + QByteArray(1500, 'x') + "\r\n";
+    for (int i = 0; i < 40; ++i) damaged += "\t[" + QByteArray::number(i) + ",0,0]\r\n";
+    struct TShown {
+      QString text;
+      QMessageBox::Icon icon = QMessageBox::NoIcon;
+    } shown;
+    const auto start = [&](const QByteArray& bytes) {
+      f.Stop();
+      WriteBytes(ColorsFile(), bytes);
+      shown = {};
+      TEveryModal ok([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) shown = {box->text(), box->icon()};
+        AnswerBox(w, QMessageBox::Ok);
+      });
+      f.Start(true);
+    };
+    const QString kept = "\n\nИсходный файл сохранён без изменений как ";
+    start(damaged);
+    QCOMPARE(shown.text,
+             ColorsFile() + ", line 4: longer than 1024 bytes" + kept + ColorsFile() + ".bak.");
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(Shape(), QStringLiteral("Sky([1,2,3]),Long"));
+    // The close writes what was read; the original stays whole where the box said.
+    QVERIFY(f.main->close());
+    QCOMPARE(FileBytes(), QByteArray("Sky\r\n\t[1,2,3]\r\nLong\r\n"));
+    QCOMPARE(ReadBytes(ColorsFile() + ".bak"), damaged);
+    // Read whole now: no box, and the next close writes it as it is.
+    start(FileBytes());
+    QCOMPARE(shown.text, QString());
+    QVERIFY(f.main->close());
+    QCOMPARE(FileBytes(), QByteArray("Sky\r\n\t[1,2,3]\r\nLong\r\n"));
+
+    // A second damaged file is kept beside the first backup, not over it; text in the
+    // 8-bit encoding lost nothing in the tree, which the box tells as a warning.
+    const QByteArray cp1251 = "\xCA\xEE\xE6\xE0\r\n\t[1,2,3]\r\n";
+    start(cp1251);
+    QCOMPARE(shown.text, ColorsFile() +
+                             ": not UTF-8 text; read as Windows-1251, to be written as UTF-8" +
+                             kept + ColorsFile() + ".bak.1.");
+    QCOMPARE(shown.icon, QMessageBox::Warning);
+    QCOMPARE(Shape(), QStringLiteral("Кожа([1,2,3])"));
+    QVERIFY(f.main->close());
+    QCOMPARE(FileBytes(), QByteArray("Кожа\r\n\t[1,2,3]\r\n"));
+    QCOMPARE(ReadBytes(ColorsFile() + ".bak"), damaged);
+    QCOMPARE(ReadBytes(ColorsFile() + ".bak.1"), cp1251);
+
+    // No backup can be made: the file stays as it is at every close request.
+    for (int i = 2; i < kMaxFileBackups; ++i)
+      WriteBytes(ColorsFile() + ".bak." + QString::number(i), "");
+    start(damaged);
+    QVERIFY2(shown.text.contains("\n\nCannot keep a backup of " + ColorsFile() + ": "),
+             qPrintable(shown.text));
+    QVERIFY2(shown.text.endsWith(
+                 "Файл останется как есть: изменения предустановок цвета в этом сеансе не будут "
+                 "записаны."),
+             qPrintable(shown.text));
+    Select(At(0, 0));
+    {
+      TEveryModal ok([](QWidget* w) { AnswerBox(w, QMessageBox::Ok); });
+      f.main->AddForeground->trigger();
+    }
+    QVERIFY(f.main->close());
+    QCOMPARE(FileBytes(), damaged);
   }
 
   void writtenAtEveryCloseRequest() {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "platform/FileBackup.h"
 #include "platform/SafeFile.h"
 #include "tests/formats/FileTestUtil.h"
 
@@ -42,6 +44,16 @@ std::string ReadAll(const std::string& path) {
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The i-th backup name of a file: .bak, .bak.1, ...
+std::string BackupName(const std::string& path, int i) {
+  std::string name = path + ".bak";
+  if (i) {
+    name += '.';
+    name += std::to_string(i);
+  }
+  return name;
 }
 
 }  // namespace
@@ -160,6 +172,20 @@ TEST(ColorPresets, SixLinesRoundTripByteForByte) {
   const TPresetTree spaced = {{"a", {}}, {" b", {}}};
   EXPECT_EQ(FormatColorPresets(spaced), "a\r\n b\r\n");
   EXPECT_EQ(Render(ParseColorPresets(FormatColorPresets(spaced)).Nodes), "a(b)");
+
+  // Reading takes a byte-order mark off the start, so a first name that begins with one
+  // is written behind another.
+  const TPresetTree marked = {
+      {"\xEF\xBB\xBF"
+       "a",
+       {{"\xEF\xBB\xBF"
+         "b",
+         {}}}}};
+  EXPECT_EQ(FormatColorPresets(marked),
+            "\xEF\xBB\xBF\xEF\xBB\xBF"
+            "a\r\n\t\xEF\xBB\xBF"
+            "b\r\n");
+  EXPECT_EQ(ParseColorPresets(FormatColorPresets(marked)).Nodes, marked);
 }
 
 TEST(ColorPresets, EightBitFilesAreWindows1251) {
@@ -256,4 +282,104 @@ TEST(ColorPresets, Files) {
   const std::string nowhere = dir("no/such/folder/colors.ini");
   EXPECT_THROW(SaveColorPresetsFile(nowhere, tree), EFileError);
   EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST(ColorPresets, AFileNotReadWholeIsKeptAside) {
+  std::string longLine = "Кожа\r\n\t[1,2,3]\r\nЛес\r\n\t" + std::string(2000, '7') + "\r\n";
+  for (int i = 0; i < 40; ++i) longLine += "\t[" + std::to_string(i) + ",0,0]\r\n";
+  std::string huge;
+  while (huge.size() <= kMaxPresetsFileSize) huge += "Небо\r\n\t[120,170,225]\r\n";
+  std::string many;
+  for (std::size_t i = 0; i <= kMaxPresetNodes; ++i) many += "c\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* tree;   // what was read, as the tree keeps it (nullptr: not compared)
+    const char* error;  // a part of the message
+    bool recoded;
+  } cases[] = {
+      {"level jump", "Sky\r\n\t[1,2,3]\r\nWood\r\n\t\t\t[4,5,6]\r\nLost\r\n", "Sky([1,2,3]),Wood",
+       ", line 4: invalid level 3 for \"[4,5,6]\"", false},
+      {"long line", longLine, "Кожа([1,2,3]),Лес", ", line 4: longer than 1024 bytes", false},
+      {"over 4 MB", huge, "", ": larger than 4 MB, not a presets file", false},
+      {"too many entries", many, nullptr, ", line 20001: more than 20000 entries", false},
+      // Not UTF-8: broken sequences, read as the 8-bit encoding.
+      {"bad UTF-8", "Sky\r\n\t[1,2,3]\r\n\xD0\r\n\xFF\xFE\r\n", "Sky([1,2,3]),Р,яю",
+       ": not UTF-8 text; read as Windows-1251, to be written as UTF-8", true},
+      {"Windows-1251", "\xCA\xEE\xE6\xE0\r\n\t[1,2,3]\r\n", "Кожа([1,2,3])",
+       ": not UTF-8 text; read as Windows-1251, to be written as UTF-8", true},
+      // Both: the reading error is the one told.
+      {"Windows-1251 and a level jump", "\xCA\xEE\xE6\xE0\r\n\t\t[1,2,3]\r\n", "Кожа",
+       ", line 2: invalid level 2 for \"[1,2,3]\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const filetest::TScratch dir;
+    const std::string path = dir("colors.ini");
+    WriteAll(path, c.bytes);
+    TPresetsStart s = StartColorPresetsFile(path);
+    if (c.tree) {
+      EXPECT_EQ(Render(s.Nodes), c.tree);
+    }
+    EXPECT_EQ(s.Error.rfind(std::string(c.error)), s.Error.size() - std::strlen(c.error))
+        << s.Error;
+    EXPECT_NE(s.Error.find(path), std::string::npos) << s.Error;
+    EXPECT_EQ(s.Recoded, c.recoded);
+    EXPECT_EQ(s.Backup, path + ".bak");
+    EXPECT_EQ(s.BackupError, "");
+    EXPECT_TRUE(s.Writable);
+    // The close writes what was read; the original's bytes stay where the message says.
+    SaveColorPresetsFile(path, s.Nodes);
+    EXPECT_EQ(ReadAll(s.Backup), c.bytes);
+    EXPECT_EQ(ReadAll(path), FormatColorPresets(s.Nodes));
+    // What was written reads whole, and is written back as it is, with no second backup.
+    s = StartColorPresetsFile(path);
+    EXPECT_EQ(s.Error, "");
+    EXPECT_EQ(s.Backup, "");
+    SaveColorPresetsFile(path, s.Nodes);
+    EXPECT_EQ(dir.Names().size(), 2u);
+    EXPECT_EQ(ReadAll(path + ".bak"), c.bytes);
+  }
+}
+
+TEST(ColorPresets, StartingOverFilesReadWholeOrNotThere) {
+  const filetest::TScratch dir;
+  const std::string path = dir("colors.ini");
+  // Read whole, also with a byte-order mark, other line breaks and spaces for tabs: no
+  // backup, nothing beside it.
+  for (const std::string bytes : {"", "A\r\n\t[1,2,3]\r\n", "\xEF\xBB\xBFНебо\n [1,2,3]\rB"}) {
+    WriteAll(path, bytes);
+    const TPresetsStart s = StartColorPresetsFile(path);
+    EXPECT_EQ(s.Error, "");
+    EXPECT_EQ(s.Backup, "");
+    EXPECT_TRUE(s.Writable);
+    EXPECT_EQ(dir.Names().size(), 1u);
+  }
+  // No file at all (also a link to none): reported, and nothing to keep.
+  std::filesystem::remove(path);
+  TPresetsStart s = StartColorPresetsFile(path);
+  EXPECT_EQ(s.Error, "Cannot read " + path + ": No such file or directory");
+  EXPECT_EQ(s.Backup, "");
+  EXPECT_TRUE(s.Writable);
+  std::filesystem::create_symlink(dir("none"), path);
+  s = StartColorPresetsFile(path);
+  EXPECT_EQ(s.Backup, "");
+  EXPECT_TRUE(s.Writable);
+  std::filesystem::remove(path);
+
+  // A damaged file whose original cannot be kept aside is not to be written over.
+  WriteAll(path, "a\r\n\t\tb\r\n");
+  for (int i = 0; i < kMaxFileBackups; ++i) WriteAll(BackupName(path, i), "");
+  s = StartColorPresetsFile(path);
+  EXPECT_EQ(s.Error, path + ", line 2: invalid level 2 for \"b\"");
+  EXPECT_EQ(s.Backup, "");
+  EXPECT_EQ(s.BackupError.rfind("Cannot keep a backup of " + path + ": ", 0), 0u) << s.BackupError;
+  EXPECT_FALSE(s.Writable);
+
+  // A folder where the file should be: not a file to keep either.
+  const std::string folder = dir("folder.ini");
+  std::filesystem::create_directory(folder);
+  s = StartColorPresetsFile(folder);
+  EXPECT_EQ(s.Error, "Cannot read " + folder + ": not a regular file");
+  EXPECT_FALSE(s.Writable);
 }
