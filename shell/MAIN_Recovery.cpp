@@ -17,6 +17,12 @@
 
 namespace {
 
+// The most documents one start restores, and names its offer lists: more were never open at
+// once, and a hostile folder of many entries must not open thousands of windows. The entries
+// past it stay for the next start.
+constexpr std::size_t kMaxRestored = 100;
+constexpr int kMaxListed = 20;
+
 // A document's file, when it has one the picture can be read from again: its untitled name
 // ("Result3") has no type; a file gone meanwhile is no source either.
 QString PictureSource(const TMDIChild& c) {
@@ -151,7 +157,10 @@ void TMainForm::OfferRecovery() {
     // A run that ended with nothing modified, or died before its first copy.
     if (found.empty()) set->Discard();
     for (const std::string& e : found) {
+      if (entries.size() == kMaxRestored) break;
       entries.push_back(e);
+      if (names.size() == kMaxListed) names << QStringLiteral("…");
+      if (names.size() > kMaxListed) continue;
       try {
         names << QString::fromStdString(ReadRecoveryManifest(e).DocName);
       } catch (const std::exception&) {
@@ -194,9 +203,12 @@ void TMainForm::OfferRecovery() {
     child->MarksUnsaved = doc.MarksUnsaved;
     child->SetModified(true);
   }
-  // The restored documents' own copies are written before the old ones go.
+  // The restored documents' own copies are written before the old ones go; entries left
+  // over for the next start stay.
   WriteRecoveryCopiesNow();
-  for (auto& set : sets) set->Discard();
+  for (const std::string& e : entries) RemoveRecoveryEntry(e);
+  for (auto& set : sets)
+    if (set->Entries().empty()) set->Discard();
   if (!failures.isEmpty())
     QMessageBox::warning(
         this, QApplication::applicationName(),

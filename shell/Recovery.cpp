@@ -172,7 +172,8 @@ int EntryId(const std::string& name) {
 // file cannot be opened). The descriptor is not inherited by programs this one starts.
 int TryLock(const std::string& folder, bool create) {
   const std::string path = folder + "/" + kLockName;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
@@ -225,7 +226,8 @@ TBitmap32 ReadRecoveryRecord(const std::string& path) {
         rc = inflate(&z, Z_NO_FLUSH);
         bytes.resize(before + (room - z.avail_out));
         if (rc != Z_OK && rc != Z_STREAM_END) throw EFormatError("the recovery copy is damaged");
-        if (bytes.size() > raw) throw EFormatError("the recovery copy is damaged (longer than it says)");
+        if (bytes.size() > raw)
+          throw EFormatError("the recovery copy is damaged (longer than it says)");
       }
     } catch (...) {
       inflateEnd(&z);
@@ -265,7 +267,8 @@ void TRecoverySession::Open() {
   // Made under another name and renamed once locked: a starting editor that lists the root
   // meanwhile must never find this folder unlocked and take it for a dead run's.
   std::string temp = root_ + "/tmp-XXXXXX";
-  if (!::mkdtemp(temp.data())) throw EFileError("Cannot create a folder in " + root_ + ": " + ErrnoText());
+  if (!::mkdtemp(temp.data()))
+    throw EFileError("Cannot create a folder in " + root_ + ": " + ErrnoText());
   const int fd = TryLock(temp, true);
   if (fd < 0) {
     RemoveFolder(temp);
@@ -360,9 +363,8 @@ TRecoveryWriter::~TRecoveryWriter() {
 void TRecoveryWriter::Submit(int id, std::shared_ptr<const TRecoveryDoc> doc) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto old = std::find_if(jobs_.begin(), jobs_.end(), [id](const TJob& j) {
-      return j.Id == id && j.Doc;
-    });
+    const auto old = std::find_if(jobs_.begin(), jobs_.end(),
+                                  [id](const TJob& j) { return j.Id == id && j.Doc; });
     if (old != jobs_.end()) {
       // A waiting copy without the picture may not replace one that carries it.
       if (doc->PictureEmbedded && doc->Picture.Empty() && !old->Doc->Picture.Empty() &&
@@ -382,8 +384,9 @@ void TRecoveryWriter::Submit(int id, std::shared_ptr<const TRecoveryDoc> doc) {
 void TRecoveryWriter::Remove(int id) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [id](const TJob& j) { return j.Id == id; }),
-                jobs_.end());
+    jobs_.erase(
+        std::remove_if(jobs_.begin(), jobs_.end(), [id](const TJob& j) { return j.Id == id; }),
+        jobs_.end());
     jobs_.push_back({id, nullptr});
   }
   wake_.notify_all();
@@ -438,7 +441,8 @@ void TRecoveryWriter::Run() {
     }
     lock.lock();
     if (!error.empty()) lastError_ = error;
-    if (job.Doc && job.Doc->PictureEmbedded && session_.HoldsPicture(job.Id, job.Doc->PictureVersion))
+    if (job.Doc && job.Doc->PictureEmbedded &&
+        session_.HoldsPicture(job.Id, job.Doc->PictureVersion))
       held_[job.Id] = job.Doc->PictureVersion;
     else
       held_.erase(job.Id);
@@ -544,6 +548,13 @@ TRecoveryDoc ReadRecoveryManifest(const std::string& manifestPath) {
       throw EFormatError("the recovery manifest names no file");
     return doc;
   });
+}
+
+void RemoveRecoveryEntry(const std::string& manifestPath) noexcept {
+  const std::size_t n = std::strlen(".entry");
+  if (manifestPath.size() <= n) return;
+  const std::string stem = manifestPath.substr(0, manifestPath.size() - n);
+  for (const char* suffix : {".entry", ".marks", ".picture"}) ::unlink((stem + suffix).c_str());
 }
 
 TRecoveryDoc ReadRecoveryEntry(const std::string& manifestPath) {

@@ -166,6 +166,8 @@ std::vector<std::unique_ptr<TLeftoverSet>> ClaimLeftoverSets(const std::string& 
 TRecoveryDoc ReadRecoveryEntry(const std::string& manifestPath);
 // Only the manifest (names and flags), for the offer's list; throws EFileError.
 TRecoveryDoc ReadRecoveryManifest(const std::string& manifestPath);
+// Removes one entry of a claimed set by its manifest's path (manifest first).
+void RemoveRecoveryEntry(const std::string& manifestPath) noexcept;
 
 // The payload format, exposed for tests: a picture record deflated behind its header.
 void WriteRecoveryRecord(TOutStream& out, const TBitmap32& picture);

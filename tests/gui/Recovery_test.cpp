@@ -3,6 +3,7 @@
 // damaged copy next to a good one.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -45,6 +46,14 @@ QStringList EntriesUnder(const QString& root) {
     for (const QString& e : QDir(root + "/" + session).entryList({QStringLiteral("*.entry")}))
       out << root + "/" + session + "/" + e;
   return out;
+}
+
+// Whether process pid has a file of folder open (the editor's lock on a set it offers).
+bool HoldsFileUnder(qint64 pid, const QString& folder) {
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+    if (QFileInfo(fds + "/" + fd).symLinkTarget().startsWith(folder + "/")) return true;
+  return false;
 }
 
 // The child: an editor painted on with the mouse, its copies written by its own timers; then
@@ -144,6 +153,19 @@ class TRecoveryTest : public QObject {
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(EntriesUnder(RecoveryFolder()).size(), 2);
+
+    // The editor itself, started over that folder, claims the set for its offer (it holds the
+    // set's lock) and, killed while the offer shows, leaves it whole.
+    const QString set = QFileInfo(EntriesUnder(RecoveryFolder())[0]).absolutePath();
+    QProcess editor;
+    editor.setProcessEnvironment(env);
+    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    editor.start(QStringLiteral(TINTAVO_GUI_PATH), {});
+    QVERIFY(editor.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(HoldsFileUnder(editor.processId(), set), 30000);
+    ::kill(pid_t(editor.processId()), SIGKILL);
+    QVERIFY(editor.waitForFinished());
     QCOMPARE(EntriesUnder(RecoveryFolder()).size(), 2);
 
     // The next start, over the same settings folder.
