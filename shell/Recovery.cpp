@@ -93,45 +93,66 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-std::vector<std::uint8_t> DeflatedRecord(const TBitmap32& picture) {
-  TMemoryOutStream raw;
-  WriteBmpRecord(raw, picture);
-  std::vector<std::uint8_t> out(kRecordHeader);
-  std::memcpy(out.data(), "TNVR", 4);
-  PutU32(out.data() + 4, 1);
-  const std::uint64_t n = raw.Bytes.size();
-  PutU32(out.data() + 8, std::uint32_t(n));
-  PutU32(out.data() + 12, std::uint32_t(n >> 32));
-  // The CRC in pieces: zlib's length argument is 32 bits wide.
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (std::uint64_t at = 0; at < n;) {
-    const uInt piece = uInt(std::min<std::uint64_t>(n - at, 1u << 30));
-    crc = crc32(crc, raw.Bytes.data() + at, piece);
-    at += piece;
+// Deflates what is written to it behind the record header, counting and summing the raw
+// bytes as they pass: the raw record is never held whole.
+class TDeflateOut : public TOutStream {
+ public:
+  TDeflateOut() : out_(kRecordHeader) {
+    // The fastest level: marks are mostly transparent and deflate to little at any level.
+    if (deflateInit(&z_, Z_BEST_SPEED) != Z_OK) throw std::bad_alloc();
+    crc_ = crc32(0L, Z_NULL, 0);
   }
-  PutU32(out.data() + 16, std::uint32_t(crc));
+  ~TDeflateOut() override { deflateEnd(&z_); }
+  TDeflateOut(const TDeflateOut&) = delete;
+  TDeflateOut& operator=(const TDeflateOut&) = delete;
 
-  z_stream z{};
-  // The fastest level: marks are mostly transparent and deflate to little at any level.
-  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) throw std::bad_alloc();
-  std::uint64_t at = 0;
-  std::uint8_t chunk[1 << 16];
-  int rc = Z_OK;
-  do {
-    if (z.avail_in == 0 && at < n) {
-      const uInt piece = uInt(std::min<std::uint64_t>(n - at, 1u << 30));
-      z.next_in = raw.Bytes.data() + at;
-      z.avail_in = piece;
-      at += piece;
+  void Write(const void* data, std::size_t n) override {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (n > 0) {
+      // zlib's lengths are 32 bits wide.
+      const uInt piece = uInt(std::min<std::size_t>(n, 1u << 30));
+      crc_ = crc32(crc_, p, piece);
+      raw_ += piece;
+      z_.next_in = const_cast<Bytef*>(p);
+      z_.avail_in = piece;
+      Pump(Z_NO_FLUSH);
+      p += piece;
+      n -= piece;
     }
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
-    rc = deflate(&z, at < n ? Z_NO_FLUSH : Z_FINISH);
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-  } while (rc == Z_OK || rc == Z_BUF_ERROR);
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw EFileError("Cannot compress a recovery copy");
-  return out;
+  }
+
+  std::vector<std::uint8_t> Finish() {
+    Pump(Z_FINISH);
+    std::memcpy(out_.data(), "TNVR", 4);
+    PutU32(out_.data() + 4, 1);
+    PutU32(out_.data() + 8, std::uint32_t(raw_));
+    PutU32(out_.data() + 12, std::uint32_t(raw_ >> 32));
+    PutU32(out_.data() + 16, std::uint32_t(crc_));
+    return std::move(out_);
+  }
+
+ private:
+  void Pump(int flush) {
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+      z_.next_out = chunk;
+      z_.avail_out = sizeof chunk;
+      const int rc = deflate(&z_, flush);
+      if (rc == Z_STREAM_ERROR) throw EFileError("Cannot compress a recovery copy");
+      out_.insert(out_.end(), chunk, chunk + (sizeof chunk - z_.avail_out));
+      if (flush == Z_FINISH ? rc == Z_STREAM_END : z_.avail_out != 0) return;
+    }
+  }
+  z_stream z_{};
+  uLong crc_ = 0;
+  std::uint64_t raw_ = 0;
+  std::vector<std::uint8_t> out_;
+};
+
+std::vector<std::uint8_t> DeflatedRecord(const TBitmap32& picture) {
+  TDeflateOut out;
+  WriteBmpRecord(out, picture);
+  return out.Finish();
 }
 
 void WriteWhole(const std::string& path, const void* data, std::size_t n) {
