@@ -180,7 +180,8 @@ void TMainForm::OfferRecovery() {
   QPushButton* restore = box.addButton(tr("Восстановить все"), QMessageBox::AcceptRole);
   QPushButton* discard = box.addButton(tr("Удалить их"), QMessageBox::DestructiveRole);
   box.setDefaultButton(restore);
-  // No Escape: closing the box keeps the copies for the next start.
+  // No Escape button: one of the two is chosen; a box closed otherwise (the program ending
+  // meanwhile) keeps the copies for the next start.
   box.exec();
   if (box.clickedButton() == discard) {
     for (auto& set : sets) set->Discard();

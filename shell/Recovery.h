@@ -73,7 +73,7 @@ class TRecoverySession {
   // Writes entry id: the marks, the embedded picture when given (else the entry must hold
   // that PictureVersion already), then the manifest. Throws EFileError, ERecoveryBudget.
   void Write(int id, const TRecoveryDoc& doc);
-  // The embedded picture's version entry id holds, or nothing.
+  // Whether entry id holds that version of its embedded picture.
   bool HoldsPicture(int id, std::uint64_t version) const;
   // Removes entry id (manifest first); nothing when there is none.
   void Remove(int id) noexcept;
