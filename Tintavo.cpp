@@ -1,5 +1,7 @@
 // The program's entry routine: the command line, the application object, the start-up
 // windows, the message loop.
+#include <QTimer>
+
 #include "platform/Application.h"
 #include "shell/CommandLine.h"
 #include "shell/MAIN.h"
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
   SetUpApplication(app);
   const auto windows = CreateProgramWindows();
   windows->Main->show();
+  // Once the window shows: what a run that is over left unsaved.
+  QTimer::singleShot(0, windows->Main.get(), &TMainForm::OfferRecovery);
   return app.exec();
 }

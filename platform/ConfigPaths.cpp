@@ -25,6 +25,13 @@ QString SettingsFolder() {
       override.toStdString(), ProgramFolder().toStdString(), user.toStdString()));
 }
 
+QString RecoveryFolder() {
+  const QString override = qEnvironmentVariable("TINTAVO_CONFIG_DIR");
+  if (!override.isEmpty()) return QDir(override).filePath(QStringLiteral("recovery"));
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Tintavo/recovery");
+}
+
 QString SettingsFilePath() {
   return QDir(SettingsFolder()).filePath(kSettingsFileName);
 }

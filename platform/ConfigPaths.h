@@ -9,6 +9,10 @@ QString SettingsFolder();
 QString SettingsFilePath();
 // The colour presets, colors.ini, in that folder.
 QString ColorsFilePath();
+// The recovery copies of modified documents: TINTAVO_CONFIG_DIR/recovery when that is set
+// (a run with a settings folder of its own, as every test has, keeps its copies there too),
+// else Tintavo/recovery in the user's data folder ($XDG_DATA_HOME, ~/.local/share).
+QString RecoveryFolder();
 // The folder of the program file.
 QString ProgramFolder();
 // The folder of the help pages and the other data: the program's own in a build folder,

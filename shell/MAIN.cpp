@@ -291,6 +291,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
 TMainForm::~TMainForm() {
   listening_ = false;
+  EndRecovery();
   // The documents and the area go with the QWidget part of this window, after this body:
   // nothing of theirs may call back into the part that is gone by then.
   MDIArea->disconnect(this);
@@ -663,6 +664,7 @@ TMDIChild* TMainForm::NewDocumentWindow(const QString& name) {
   child->show();
   MDIArea->setActiveSubWindow(child);
   child->SetFileName(name);
+  WatchForRecovery(child);
   ApplyToolSelection();
   ActiveDocumentChanged();
   return child;

@@ -7,7 +7,7 @@
 // documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
 // MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
 // MAIN_Drop.cpp (dropped files), MAIN_Painting.cpp (the painting keys), MAIN_Preview.cpp (the
-// live preview's window), MAIN_Icons.cpp.
+// live preview's window), MAIN_Recovery.cpp (recovery copies), MAIN_Icons.cpp.
 #pragma once
 
 #include <QAction>
@@ -108,6 +108,17 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void ZoomActiveToActualSize();
   // Ctrl+0: the largest zoom level at which the whole picture fits the document area.
   void FitActiveToArea();
+
+  // -- Recovery copies of the modified documents (MAIN_Recovery.cpp) ----------------------
+  // The pause after a document's last change before its copy is taken, and the longest a
+  // document changing without a pause goes without one (tests shorten them).
+  int RecoveryQuietMs = 5000;
+  int RecoveryPeriodMs = 120000;
+  // Offers back the copies a run that is over left, at start-up.
+  void OfferRecovery();
+  // Copies every modified document now and waits until they are written; the session
+  // folder (empty when nothing was written).
+  QString WriteRecoveryCopiesNow();
 
   // -- Settings of the options dialog, read live from its controls (defaults without it) --
   static bool OptConfirmClose();
@@ -317,6 +328,15 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // The fast method's memory, kept from one Process for the next of the same size while a
   // document is open.
   std::unique_ptr<TFastMemory> fastMemory_;
+  // A new document is watched for its recovery copies; its changes reach them.
+  void WatchForRecovery(TMDIChild* child);
+  void RecoveryDocumentChanged(TMDIChild& doc, bool picture);
+  // A normal end: the copies are removed.
+  void EndRecovery();
+  struct TRecoveryKeeperEnd {
+    void operator()(class TRecoveryKeeper* keeper) const;
+  };
+  std::unique_ptr<TRecoveryKeeper, TRecoveryKeeperEnd> recovery_;
   bool closing_ = false;
   bool listening_ = false;
   // Whether each bar and tool window showed when the close was accepted: closing takes the

@@ -33,8 +33,10 @@ void TMainForm::CreatePreviewWindow() {
 
 void TMainForm::MarksChanged(TMDIChild& doc, const TRect& area) {
   if (ttbPreview) ttbPreview->MarksChanged(doc, area);
+  RecoveryDocumentChanged(doc, false);
 }
 
 void TMainForm::PictureChanged(TMDIChild& doc) {
   if (ttbPreview) ttbPreview->PictureChanged(doc);
+  RecoveryDocumentChanged(doc, true);
 }

@@ -659,6 +659,31 @@
         <source>All colors in &quot;%1&quot; will be deleted, continue?</source>
         <translation>All colors in &quot;%1&quot; will be deleted, continue?</translation>
     </message>
+    <message>
+        <location filename="../shell/MAIN_Recovery.cpp" line="+166"/>
+        <source>Прошлый сеанс работы программы прервался, и изменения этих документов не были сохранены:</source>
+        <translation>The program&apos;s last session was cut short, and the changes to these documents were not saved:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Восстановить их?</source>
+        <translation>Restore them?</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Восстановить все</source>
+        <translation>Restore all</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Удалить их</source>
+        <translation>Discard them</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Не удалось восстановить:</source>
+        <translation>Could not restore:</translation>
+    </message>
 </context>
 <context>
     <name>TNameDialog</name>
