@@ -46,6 +46,7 @@ class QTreeWidgetItem;
 class TShapeBrush;
 class TLivePreview;
 class TFastMemory;
+class TPrintSetup;
 struct TFastParams;
 
 class TMainForm;
@@ -227,6 +228,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void FileClose1Execute();
   void FileExit1Execute();
   void FilePrintExecute();
+  // The printer, paper and orientation chosen in the print dialog, kept for the whole run.
+  TPrintSetup& PrintSetup();
   void EditCopy1Execute();
   void EditPaste1Execute();
   void CopyStrokesExecute();
@@ -311,6 +314,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // The fast method's memory, kept from one Process for the next of the same size while a
   // document is open.
   std::unique_ptr<TFastMemory> fastMemory_;
+  // Made at the first print; a child of this window.
+  TPrintSetup* printSetup_ = nullptr;
   bool closing_ = false;
   bool listening_ = false;
   // Whether each bar and tool window showed when the close was accepted: closing takes the
