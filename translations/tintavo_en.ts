@@ -93,7 +93,7 @@
 <context>
     <name>TAboutBox</name>
     <message>
-        <location filename="../dialogs/about.cpp" line="+54"/>
+        <location filename="../dialogs/about.cpp" line="+52"/>
         <source>О программе</source>
         <translation>About</translation>
     </message>
@@ -299,12 +299,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+441"/>
+        <location line="+436"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
     <message>
-        <location line="-440"/>
+        <location line="-435"/>
         <source>Масштабl|Изменяет масштаб изображения</source>
         <translation>Zoom|Changes the magnification of the picture</translation>
     </message>
@@ -330,12 +330,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+422"/>
+        <location line="+417"/>
         <source>Пипетка</source>
         <translation>Eyedropper</translation>
     </message>
     <message>
-        <location line="-421"/>
+        <location line="-416"/>
         <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
         <translation>Eyedropper|Picks the foreground and the background colour</translation>
     </message>
@@ -442,12 +442,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+400"/>
+        <location line="+395"/>
         <source>Замена цвета</source>
         <translation>Colour Replacer</translation>
     </message>
     <message>
-        <location line="-399"/>
+        <location line="-394"/>
         <source>Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с тем же самым цветом)</source>
         <translation>Colour Replacer|Recolours a mark (CTRL+click recolours every mark of the same colour)</translation>
     </message>
@@ -468,12 +468,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+390"/>
+        <location line="+385"/>
         <source>Рука</source>
         <translation>Hand</translation>
     </message>
     <message>
-        <location line="-389"/>
+        <location line="-384"/>
         <source>Инструмент Рука|Используется для прокрутки изображение</source>
         <translation>Hand Tool|Scrolls the picture</translation>
     </message>
@@ -498,7 +498,7 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location line="+222"/>
+        <location line="+217"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -704,7 +704,7 @@
 <context>
     <name>TPrintForm</name>
     <message>
-        <location filename="../dialogs/uPrintForm.cpp" line="+78"/>
+        <location filename="../dialogs/uPrintForm.cpp" line="+73"/>
         <source>Вывод на печать</source>
         <translation>Print</translation>
     </message>
@@ -739,7 +739,22 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+37"/>
+        <source>Печать в файл PDF</source>
+        <translation>Print to a PDF File</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Документ PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Без имени</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>There is no picture to print.</source>
         <translation>There is no picture to print.</translation>
     </message>
@@ -757,6 +772,59 @@
         <location line="+12"/>
         <source>Printing on &quot;%1&quot; did not finish.</source>
         <translation>Printing on &quot;%1&quot; did not finish.</translation>
+    </message>
+</context>
+<context>
+    <name>TPrintSetupDialog</name>
+    <message>
+        <location filename="../dialogs/uPrintSetup.cpp" line="+73"/>
+        <source>Установка печати</source>
+        <translation>Print Setup</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Файл PDF</source>
+        <translation>PDF file</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Принтер:</source>
+        <translation>Printer:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Бумага:</source>
+        <translation>Paper:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ориентация</source>
+        <translation>Orientation</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Книжная</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Альбомная</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>Принтер «%1» недоступен.</source>
+        <translation>The printer “%1” is not available.</translation>
     </message>
 </context>
 <context>
