@@ -60,8 +60,16 @@ TPrintSetup::~TPrintSetup() = default;
 bool TPrintSetup::SetQueue(const QString& queue) {
   if (queue.isEmpty()) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
-  } else if (!Printers().Select(*printer_, queue)) {
-    return false;
+  } else {
+    // Qt carries a file name left from printing to PDF over to the queue, whose jobs would
+    // then go into that file.
+    printer_->setOutputFileName(QString());
+    if (!Printers().Select(*printer_, queue)) {
+      // Back to the target chosen before.
+      if (queue_.isEmpty() || !Printers().Select(*printer_, queue_))
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+      return false;
+    }
   }
   queue_ = queue;
   return true;

@@ -134,9 +134,21 @@ class PrintFormTest : public QObject {
       const QString def = QPrinterInfo::defaultPrinterName();
       if (!def.isEmpty()) QCOMPARE(setup.Queue(), def);
     }
+    const QString queue = setup.Queue();
     QVERIFY(!setup.SetQueue(QStringLiteral("no such queue \u00a7 here")));
+    QCOMPARE(setup.Queue(), queue);
+    QCOMPARE(setup.Printer().outputFormat(),
+             queue.isEmpty() ? QPrinter::PdfFormat : QPrinter::NativeFormat);
     QVERIFY(setup.SetQueue(QString()));
     QCOMPARE(setup.Printer().outputFormat(), QPrinter::PdfFormat);
+    // Back to the queue after a print into a PDF file: its jobs go to the queue, not the file.
+    setup.Printer().setOutputFileName(dir_->filePath("earlier.pdf"));
+    if (!queue.isEmpty()) {
+      QVERIFY(setup.SetQueue(queue));
+      QCOMPARE(setup.Printer().outputFormat(), QPrinter::NativeFormat);
+      QCOMPARE(setup.Printer().outputFileName(), QString());
+      QCOMPARE(setup.Printer().printerName(), queue);
+    }
   }
 
   void theFirstTargetIsTheDefaultQueueElseTheFirstElseAPdf() {
