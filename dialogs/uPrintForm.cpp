@@ -1,14 +1,17 @@
 #include "dialogs/uPrintForm.h"
 #include "dialogs/DialogKit.h"
+#include "dialogs/uPrintSetup.h"
 #include "platform/gr32/QtBitmap32.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QShowEvent>
 #include <QSlider>
@@ -55,11 +58,6 @@ struct TWaitCursor {
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-// A file-printing printer that has no file yet: the print dialog must ask for one first.
-bool NeedsOutputFile(const QPrinter& printer) {
-  return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
-}
-
 QString PrinterLabel(const QPrinter& printer) {
   return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
                                                        : printer.printerName();
@@ -67,8 +65,10 @@ QString PrinterLabel(const QPrinter& printer) {
 
 }  // namespace
 
-TPrintForm::TPrintForm(QWidget* parent)
-    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+TPrintForm::TPrintForm(QWidget* parent, TPrintSetup* setup)
+    : QDialog(parent),
+      ownSetup_(setup ? nullptr : std::make_unique<TPrintSetup>()),
+      setup_(setup ? setup : ownSetup_.get()) {
   setObjectName("PrintForm");
   setWindowTitle(tr("Вывод на печать"));
   // The design's outer 510 × 290 less a dialog frame and caption.
@@ -121,6 +121,10 @@ TPrintForm::TPrintForm(QWidget* parent)
 
 TPrintForm::~TPrintForm() = default;
 
+QPrinter& TPrintForm::Printer() {
+  return setup_->Printer();
+}
+
 TPrinterMetrics TPrintForm::QPrinterMetrics(const QPrinter& printer) {
   TPrinterMetrics m;
   m.DpiX = m.DpiY = printer.resolution();
@@ -134,17 +138,34 @@ TPrinterMetrics TPrintForm::QPrinterMetrics(const QPrinter& printer) {
   return m;
 }
 
-bool TPrintForm::RunQtPrintDialog(QPrinter& printer, QWidget* parent) {
-  QPrintDialog dlg(&printer, parent);
-  dlg.setObjectName("PrintDialog");
+bool TPrintForm::RunSetupDialog(TPrintSetup& setup, QWidget* parent) {
+  TPrintSetupDialog dlg(setup, parent);
   return dlg.exec() == QDialog::Accepted;
+}
+
+QString TPrintForm::AskPdfFileName(QWidget* parent, const QString& proposed) {
+  QFileDialog dialog(parent, tr("Печать в файл PDF"));
+  dialog.setObjectName("PdfFileDialog");
+  // The program's own dialog, as its other file dialogs: the same on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(tr("Документ PDF (*.pdf)"));
+  // The suffix is added before the dialog asks about replacing a file, so the name it asked
+  // about is the name written.
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  const QFileInfo info(proposed);
+  dialog.setDirectory(info.absolutePath());
+  dialog.selectFile(info.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 void TPrintForm::SetPicture(const TBitmap32& picture, const QString& jobName) {
   picture_ = OpaqueImage(picture);
   previewImage_ = QImage();
   jobName_ = jobName;
-  printer_->setDocName(jobName);
+  Printer().setDocName(jobName);
   ReadPrinterMetrics();
 }
 
@@ -154,7 +175,7 @@ int TPrintForm::PrintPicture(const TBitmap32& picture, const QString& jobName) {
 }
 
 void TPrintForm::ReadPrinterMetrics() {
-  metrics_ = MetricsSource(*printer_);
+  metrics_ = MetricsSource(Printer());
 }
 
 TPreviewLayout TPrintForm::LayoutPreview(int size) const {
@@ -199,19 +220,28 @@ void TPrintForm::pbxPreviewPaintBuffer(QPainter& painter) {
 }
 
 void TPrintForm::btnSetupClick() {
-  PrintDialog(*printer_, this);
+  SetupDialog(*setup_, this);
   // Confirmed or not: the dialog may have changed printer, paper or orientation already.
   ReadPrinterMetrics();
   pbxPreview->update();
 }
 
 void TPrintForm::btnPrintClick() {
-  if (NeedsOutputFile(*printer_)) {
-    // Without a printer the print goes to a PDF file, which Qt's print dialog names.
-    const bool confirmed = PrintDialog(*printer_, this);
-    ReadPrinterMetrics();
-    pbxPreview->update();
-    if (!confirmed || NeedsOutputFile(*printer_)) return;
+  if (setup_->ToPdf()) {
+    // A file is named for every print: the one of the last print is never written over
+    // unasked.
+    QString folder = setup_->PdfFolder;
+    if (folder.isEmpty()) folder = QDir::homePath();
+    const QString base = QFileInfo(jobName_).completeBaseName();
+    const QString proposed =
+        QDir(folder).filePath((base.isEmpty() ? tr("Без имени") : base) + QStringLiteral(".pdf"));
+    const QString name = AskPdfName(this, proposed);
+    if (name.isEmpty()) return;
+    QPrinter& printer = Printer();
+    printer.setOutputFileName(name);
+    // Whatever the name's ending, the file is a PDF.
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    setup_->PdfFolder = QFileInfo(name).absolutePath();
   }
   const QString error = PrintJob();
   if (!error.isEmpty()) {
@@ -226,7 +256,7 @@ QString TPrintForm::PrintJob() {
   const int copies = ParseCopies(edtCopies->text().toStdString());
   if (picture_.isNull()) return tr("There is no picture to print.");
   const TRect target = LayoutPrint();
-  QPrinter& printer = *printer_;
+  QPrinter& printer = Printer();
   const QString name = PrinterLabel(printer);
   // A printer that went away since the dialog opened is not valid any more.
   if (!printer.isValid() || target.Empty())

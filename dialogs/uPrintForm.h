@@ -18,22 +18,31 @@ class QPainter;
 class QPrinter;
 class QPushButton;
 class QSlider;
+class TPrintSetup;
 
 class TPrintForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TPrintForm(QWidget* parent = nullptr);
+  // Prints with the run's set-up when one is given (the main window keeps it), else with
+  // a set-up of its own.
+  explicit TPrintForm(QWidget* parent = nullptr, TPrintSetup* setup = nullptr);
   ~TPrintForm() override;
 
-  // Where the metrics come from and which dialog sets the printer up; tests replace them.
+  // Where the metrics come from, which dialog sets the printer up and who names a PDF file;
+  // tests replace them.
   using TMetricsSource = std::function<TPrinterMetrics(const QPrinter&)>;
   // True when the user confirmed the dialog.
-  using TPrintDialogRunner = std::function<bool(QPrinter&, QWidget* parent)>;
+  using TSetupDialogRunner = std::function<bool(TPrintSetup&, QWidget* parent)>;
+  // The file chosen, empty on Cancel; `proposed` is a whole path.
+  using TPdfNameAsker = std::function<QString(QWidget* parent, const QString& proposed)>;
   // The printer's own resolution serves across and down: Qt reports one.
   static TPrinterMetrics QPrinterMetrics(const QPrinter& printer);
-  static bool RunQtPrintDialog(QPrinter& printer, QWidget* parent);
+  static bool RunSetupDialog(TPrintSetup& setup, QWidget* parent);
+  // The save dialog, which asks before it lets an existing file be replaced.
+  static QString AskPdfFileName(QWidget* parent, const QString& proposed);
   TMetricsSource MetricsSource = QPrinterMetrics;
-  TPrintDialogRunner PrintDialog = RunQtPrintDialog;
+  TSetupDialogRunner SetupDialog = RunSetupDialog;
+  TPdfNameAsker AskPdfName = AskPdfFileName;
 
   // Takes an opaque copy of the picture, names the print job, reads the metrics and shows
   // the dialog modally; returns the dialog's result.
@@ -44,7 +53,8 @@ class TPrintForm : public QDialog {
   TPreviewLayout LayoutPreview(int size) const;
   TRect LayoutPrint() const;
 
-  QPrinter& Printer() { return *printer_; }
+  QPrinter& Printer();
+  TPrintSetup& Setup() { return *setup_; }
   const TPrinterMetrics& Metrics() const { return metrics_; }
   double PrintScale() const { return FPrintScale; }
 
@@ -70,7 +80,8 @@ class TPrintForm : public QDialog {
   // Sends the picture to the printer; an empty text on success, else what went wrong.
   QString PrintJob();
 
-  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<TPrintSetup> ownSetup_;
+  TPrintSetup* setup_;
   QImage picture_;
   QString jobName_;
   double FPrintScale = 0.5;

@@ -46,6 +46,7 @@ class QTreeWidgetItem;
 class TShapeBrush;
 class TLivePreview;
 class TFastMemory;
+class TPrintSetup;
 struct TFastParams;
 
 class TMainForm;
@@ -240,6 +241,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void FileClose1Execute();
   void FileExit1Execute();
   void FilePrintExecute();
+  // The printer, paper and orientation chosen in the print dialog, kept for the whole run.
+  TPrintSetup& PrintSetup();
   void EditCopy1Execute();
   void EditPaste1Execute();
   void CopyStrokesExecute();
@@ -337,6 +340,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
     void operator()(class TRecoveryKeeper* keeper) const;
   };
   std::unique_ptr<TRecoveryKeeper, TRecoveryKeeperEnd> recovery_;
+  // Made at the first print; a child of this window.
+  TPrintSetup* printSetup_ = nullptr;
   bool closing_ = false;
   bool listening_ = false;
   // Whether each bar and tool window showed when the close was accepted: closing takes the

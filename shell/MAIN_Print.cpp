@@ -2,13 +2,20 @@
 #include <QString>
 
 #include "dialogs/uPrintForm.h"
+#include "dialogs/uPrintSetup.h"
 #include "document/CHILDWIN.h"
 #include "shell/MAIN.h"
+
+TPrintSetup& TMainForm::PrintSetup() {
+  if (!printSetup_) printSetup_ = new TPrintSetup(this);
+  return *printSetup_;
+}
 
 void TMainForm::FilePrintExecute() {
   TMDIChild* child = ActiveChild();
   if (!child) return;
-  // Made for one use: the picture alone, never its marks, under the document's name.
-  TPrintForm form(this);
+  // Made for one use: the picture alone, never its marks, under the document's name, with
+  // the printer set up as it was left last time.
+  TPrintForm form(this, &PrintSetup());
   form.PrintPicture(child->Picture(), child->DocName);
 }

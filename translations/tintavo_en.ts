@@ -774,7 +774,22 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+37"/>
+        <source>Печать в файл PDF</source>
+        <translation>Print to a PDF File</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Документ PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <location line="+84"/>
+        <source>Без имени</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>There is no picture to print.</source>
         <translation>There is no picture to print.</translation>
     </message>
@@ -792,6 +807,59 @@
         <location line="+12"/>
         <source>Printing on &quot;%1&quot; did not finish.</source>
         <translation>Printing on &quot;%1&quot; did not finish.</translation>
+    </message>
+</context>
+<context>
+    <name>TPrintSetupDialog</name>
+    <message>
+        <location filename="../dialogs/uPrintSetup.cpp" line="+73"/>
+        <source>Установка печати</source>
+        <translation>Print Setup</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Файл PDF</source>
+        <translation>PDF file</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Принтер:</source>
+        <translation>Printer:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Бумага:</source>
+        <translation>Paper:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ориентация</source>
+        <translation>Orientation</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Книжная</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Альбомная</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>Принтер «%1» недоступен.</source>
+        <translation>The printer “%1” is not available.</translation>
     </message>
 </context>
 <context>

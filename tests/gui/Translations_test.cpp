@@ -30,6 +30,7 @@
 #include "dialogs/uNameDialog.h"
 #include "dialogs/uOptions.h"
 #include "dialogs/uPrintForm.h"
+#include "dialogs/uPrintSetup.h"
 #include "dialogs/uProjDlg.h"
 #include "engine/Progress.h"
 #include "platform/Translations.h"
@@ -180,7 +181,8 @@ class TranslationsTest : public QObject {
       w->hide();
     }
     for (QDialog* d :
-         std::initializer_list<QDialog*>{new TPrintForm(main), new TNewProjectDlg(main)}) {
+         std::initializer_list<QDialog*>{new TPrintForm(main), new TNewProjectDlg(main),
+                                         new TPrintSetupDialog(main->PrintSetup(), main)}) {
       d->show();
       QCoreApplication::processEvents();
       found += Walk(d);
