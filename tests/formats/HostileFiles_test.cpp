@@ -148,4 +148,19 @@ TEST(HostileFiles, RealProgressionsStillOpen) {
   }
 }
 
+// A smooth 2048 x 2048 gradient that cjpeg codes arithmetically in 2 KB, 30 blocks to a
+// byte: within a factor of two of the least data the reader asks of arithmetic-coded files
+// (a byte for 64 blocks). A tighter guard would refuse real files like this one, so an
+// arithmetic-coded bomb within that ratio is decoded, as such a real file is.
+TEST(HostileFiles, SmoothArithmeticCodedPicturesStillOpen) {
+  const TBitmap32 bmp = ReadPictureFile(DataPath("jpeg/smooth-arith.jpg"));
+  ASSERT_EQ(bmp.Width(), 2048);
+  ASSERT_EQ(bmp.Height(), 2048);
+  auto grey = [&](int x, int y) { return int(bmp.Pixel(x, y) & 0xFF); };
+  EXPECT_LE(grey(0, 0), 8);
+  EXPECT_GE(grey(2047, 2047), 247);
+  EXPECT_NEAR(grey(1024, 1024), 128, 8);
+  EXPECT_NEAR(grey(0, 1024), grey(2047, 1024), 4);  // each row one grey
+}
+
 }  // namespace
