@@ -64,8 +64,7 @@ TBitmap32 DecodeByQt(const QByteArray& bytes) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QSize size = reader.size();
-  if (!size.isValid())
-    throw EFormatError("the picture's size cannot be read from its header");
+  if (!size.isValid()) throw EFormatError("the picture's size cannot be read from its header");
   CheckBitmapSize(size.width(), size.height());
   // Qt's own cap is below the program's: up to the limit, as from a file.
   reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
