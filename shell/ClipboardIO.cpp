@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
+#include <cstdint>
+#include <string>
 
 #include "formats/BmpFormat.h"
 #include "formats/FileIO.h"
@@ -66,6 +68,16 @@ TBitmap32 DecodeByQt(const QByteArray& bytes) {
   const QSize size = reader.size();
   if (!size.isValid()) throw EFormatError("the picture's size cannot be read from its header");
   CheckBitmapSize(size.width(), size.height());
+  // Qt allocates the whole picture from the header, and some of its decoders fill it before
+  // the data run out: a few bytes may not claim a large picture. No format Qt reads packs
+  // more than a few thousand pixels into a byte (the LZW of GIF at its best some 2500).
+  constexpr std::uint64_t kMostPixelsPerByte = 4096;
+  const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
+  if (pixels > (std::uint64_t(1) << 20) &&
+      pixels > kMostPixelsPerByte * std::uint64_t(bytes.size()))
+    throw EFormatError("the picture data (" + std::to_string(bytes.size()) +
+                       " bytes) are far too short for a " + std::to_string(size.width()) + " x " +
+                       std::to_string(size.height()) + " picture");
   // Qt's own cap is below the program's: up to the limit, as from a file.
   reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
   QImage image;

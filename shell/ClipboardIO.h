@@ -21,7 +21,8 @@ bool HoldsImage(const QMimeData* content);
 // gives the picture it holds; another program's is decoded from its bytes, PNG first, then
 // the other picture types in the order offered: PNG, JPEG and BMP by the files' readers,
 // within their limits; the types only Qt reads once their header gave a size within the
-// same limits. Nothing when the content offers no picture. When it offers some but none
+// same limits and not far beyond what their bytes can code. Nothing when the content
+// offers no picture. When it offers some but none
 // decodes, throws EFileError "Cannot read the clipboard's picture (<type>): <reason>" with
 // the reason a file would give, of the first type tried.
 std::optional<TBitmap32> ReadClipboardPicture(const QMimeData* content);

@@ -1,8 +1,6 @@
 // The clipboard commands over Qt's in-process clipboard: the picture and the marks out, the
 // picture in as a new numbered document, strokes onto documents of the same and twice the
 // size, damaged or foreign clipboard content, the command states, and undo of pasted strokes.
-#include <sys/resource.h>
-
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
@@ -58,11 +56,15 @@ QByteArray HostileFile(const char* name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The most memory the process has held so far, in MB.
-long PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
+// The most memory the process has held so far, in MB: of its address space (VmPeak, which
+// counts pictures allocated but never touched too) or of real memory (VmHWM).
+long PeakMegabytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong() / 1024;
+  return 0;
 }
 
 }  // namespace
@@ -228,8 +230,9 @@ class TClipboardTest : public QObject {
 
   // Small content that claims gigabytes, or that no reader decodes, placed by another
   // program: Paste and Paste strokes each show the reason a file would give, open nothing
-  // and leave the marks, and the process never holds much more memory than before (Qt's
-  // own decoders took 2 GB for the PNG chunk bombs).
+  // and leave the marks, and the process never holds much more memory or address space
+  // than before (Qt's own decoders took 2 GB for the PNG chunk bombs, and reserved the whole
+  // picture of a PPM header for its 3 bytes of data).
   void hostileContentIsRefusedWithAMessageAndLittleMemory() {
     const QByteArray pngBomb = HostileFile("png-chunk-bomb.png");
     QVERIFY(pngBomb.size() == 44);
@@ -240,6 +243,8 @@ class TClipboardTest : public QObject {
     // A type only Qt reads (built into it): a PPM header claiming 30000 x 30000 pixels.
     const QString ppm = QStringLiteral("image/x-portable-pixmap");
     const QByteArray ppmBomb("P6 30000 30000 255\n\0\0\0", 22);
+    // Within the size limit, but Qt would allocate the whole 1 GB picture for a few bytes.
+    const QByteArray ppmShort("P6 16000 16000 255\n\0\0\0", 22);
     const struct {
       QString type;
       QByteArray bytes;
@@ -259,10 +264,11 @@ class TClipboardTest : public QObject {
          "the RLE data is damaged (an end of line reaches outside"},
         {ppm, ppmBomb, "picture too large: 30000 x 30000 pixels"},
         {ppm, QByteArray(300, '\x5a'), "size cannot be read from its header"},
+        {ppm, ppmShort, "far too short for a 16000 x 16000 picture"},
     };
     TMDIChild* doc = Marked(QStringLiteral("a.png"), 4, 3);
     const TBitmap32 before(doc->Marks());
-    const long peak = PeakMegabytes();
+    const long peak = PeakMegabytes("VmPeak:"), peakReal = PeakMegabytes("VmHWM:");
     for (const auto& c : cases) {
       const QString& type = c.type;
       PlaceBytes(type, c.bytes);
@@ -278,8 +284,11 @@ class TClipboardTest : public QObject {
       QVERIFY(!doc->Modified);
     }
     QCOMPARE(DocumentCounter, 1);
-    QVERIFY2(PeakMegabytes() - peak < 100,
-             qPrintable(QStringLiteral("peak %1 MB -> %2 MB").arg(peak).arg(PeakMegabytes())));
+    const long after = PeakMegabytes("VmPeak:"), afterReal = PeakMegabytes("VmHWM:");
+    qInfo("peak address space %ld -> %ld MB, real memory %ld -> %ld MB", peak, after, peakReal,
+          afterReal);
+    QVERIFY(after - peak < 256);  // room for a thread's stack and malloc arena
+    QVERIFY(afterReal - peakReal < 100);
   }
 
   // A type only Qt reads still pastes; a broken first type gives way to a good second one.
