@@ -78,6 +78,16 @@ TBitmap32 DecodeByQt(const QByteArray& bytes) {
     throw EFormatError("the picture data (" + std::to_string(bytes.size()) +
                        " bytes) are far too short for a " + std::to_string(size.width()) + " x " +
                        std::to_string(size.height()) + " picture");
+  // Icons and other containers may hold PNG pictures, which Qt would decode with its own
+  // limits: each is read by the files' reader first (the 44-byte chunk bomb inside an icon
+  // took 2 GB).
+  static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+  for (qsizetype at = bytes.indexOf(pngSignature); at >= 0;
+       at = bytes.indexOf(pngSignature, at + 1)) {
+    TMemoryInStream in(bytes.constData() + at, std::size_t(bytes.size() - at));
+    TPngInfo info;
+    ReadPng(in, info);
+  }
   // Qt's own cap is below the program's: up to the limit, as from a file.
   reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
   QImage image;

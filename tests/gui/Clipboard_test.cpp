@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
+#include <QImageReader>
 #include <QMimeData>
 #include <QRadioButton>
 
@@ -54,6 +55,15 @@ void PlaceBytes(const QString& type, const QByteArray& bytes) {
 QByteArray HostileFile(const char* name) {
   QFile file(QStringLiteral(TINTAVO_TEST_DATA "/hostile/") + QLatin1String(name));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An icon file of one 1 x 1 entry holding png: the PNG inside a Windows icon.
+QByteArray IconOf(const QByteArray& png) {
+  QByteArray ico = QByteArray::fromHex("000001000100") + QByteArray::fromHex("0101000001002000");
+  const quint32 size = quint32(png.size()), offset = 22;
+  for (quint32 v : {size, offset})
+    for (int i = 0; i < 4; ++i) ico.append(char(v >> (8 * i)));
+  return ico + png;
 }
 
 // The most memory the process has held so far, in MB: of its address space (VmPeak, which
@@ -265,12 +275,18 @@ class TClipboardTest : public QObject {
         {ppm, ppmBomb, "picture too large: 30000 x 30000 pixels"},
         {ppm, QByteArray(300, '\x5a'), "size cannot be read from its header"},
         {ppm, ppmShort, "far too short for a 16000 x 16000 picture"},
+        {QStringLiteral("image/vnd.microsoft.icon"), IconOf(pngBomb),
+         "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
     };
     TMDIChild* doc = Marked(QStringLiteral("a.png"), 4, 3);
     const TBitmap32 before(doc->Marks());
     const long peak = PeakMegabytes("VmPeak:"), peakReal = PeakMegabytes("VmHWM:");
     for (const auto& c : cases) {
       const QString& type = c.type;
+      // The icon reader is a plugin of Qt's, which a machine may lack.
+      if (type.endsWith(QLatin1String("icon")) &&
+          !QImageReader::supportedMimeTypes().contains(type.toLatin1()))
+        continue;
       PlaceBytes(type, c.bytes);
       QVERIFY(f.main->EditPaste1->isEnabled());
       const QString prefix = QStringLiteral("Cannot read the clipboard's picture (") + type + "): ";
