@@ -58,13 +58,28 @@ QStringList PictureTypes(const QMimeData* content) {
   return out;
 }
 
-// A type only Qt reads: its size from the header is checked before any pixel is decoded,
-// and a picture whose header tells none is refused.
-TBitmap32 DecodeByQt(const QByteArray& bytes) {
+// A type only Qt reads, by the reader of that type alone (Qt would otherwise tell the type
+// from the bytes, and decode a PNG, JPEG or BMP offered under another name with its own
+// limits). Its size from the header is checked before any pixel is decoded, and a picture
+// whose header tells none is refused.
+TBitmap32 DecodeByQt(const QString& type, const QByteArray& bytes) {
+  // Icons and other containers may hold PNG pictures, which Qt would decode with its own
+  // limits: each is read by the files' reader first (the 44-byte chunk bomb inside an icon
+  // took 2 GB), before Qt reads as much as a header.
+  static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+  for (qsizetype at = bytes.indexOf(pngSignature); at >= 0;
+       at = bytes.indexOf(pngSignature, at + 1)) {
+    TMemoryInStream in(bytes.constData() + at, std::size_t(bytes.size() - at));
+    TPngInfo info;
+    ReadPng(in, info);
+  }
+  const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(type.toLatin1());
+  if (formats.isEmpty()) throw EFormatError("Qt has no reader for this type");
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, formats.first());
+  reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();
   if (!size.isValid()) throw EFormatError("the picture's size cannot be read from its header");
   CheckBitmapSize(size.width(), size.height());
@@ -78,16 +93,6 @@ TBitmap32 DecodeByQt(const QByteArray& bytes) {
     throw EFormatError("the picture data (" + std::to_string(bytes.size()) +
                        " bytes) are far too short for a " + std::to_string(size.width()) + " x " +
                        std::to_string(size.height()) + " picture");
-  // Icons and other containers may hold PNG pictures, which Qt would decode with its own
-  // limits: each is read by the files' reader first (the 44-byte chunk bomb inside an icon
-  // took 2 GB).
-  static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
-  for (qsizetype at = bytes.indexOf(pngSignature); at >= 0;
-       at = bytes.indexOf(pngSignature, at + 1)) {
-    TMemoryInStream in(bytes.constData() + at, std::size_t(bytes.size() - at));
-    TPngInfo info;
-    ReadPng(in, info);
-  }
   // Qt's own cap is below the program's: up to the limit, as from a file.
   reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
   QImage image;
@@ -128,7 +133,7 @@ TBitmap32 DecodeClipboardPicture(const QString& type, const QByteArray& bytes) {
       case TGuarded::None:
         break;
     }
-    return DecodeByQt(bytes);
+    return DecodeByQt(type, bytes);
   });
 }
 

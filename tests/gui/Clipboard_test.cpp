@@ -275,6 +275,12 @@ class TClipboardTest : public QObject {
         {ppm, ppmBomb, "picture too large: 30000 x 30000 pixels"},
         {ppm, QByteArray(300, '\x5a'), "size cannot be read from its header"},
         {ppm, ppmShort, "far too short for a 16000 x 16000 picture"},
+        // Under another type's name a picture is read as that type, never by what its bytes
+        // look like.
+        {ppm, pngBomb, "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
+        {ppm, HostileFile("arith-bomb.jpg"), "size cannot be read from its header"},
+        {ppm, QByteArray(reinterpret_cast<const char*>(rle.data()), qsizetype(rle.size())),
+         "size cannot be read from its header"},
         {QStringLiteral("image/vnd.microsoft.icon"), IconOf(pngBomb),
          "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
     };
