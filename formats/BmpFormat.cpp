@@ -148,19 +148,19 @@ bool IsRle(std::uint32_t compression) {
 // while rows remain, make the file an error. Encoders (ImageMagick among them) code the
 // padding of each row as pixels too: a row may run on to its stored width, rounded up to
 // 32 bits as in an uncompressed file, and those pixels are dropped.
-void DecodeRle(const TBmpLayout& b, TInStream& in, std::uint64_t available, TBitmap32& bmp) {
+// Without a picture the codes are only checked: a damaged file is refused before the
+// picture its header claims is allocated.
+void DecodeRle(const TBmpLayout& b, const std::vector<std::uint8_t>& data, TBitmap32* bmp) {
   const bool rle4 = b.compression == BI_RLE4;
   const std::int64_t w = b.width, h = b.height;
   const std::int64_t stored = (w * b.bpp + 31) / 32 * 32 / b.bpp;
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
-  in.ReadExact(data.data(), data.size(), "pixel data");
   std::size_t at = 0;
   std::int64_t x = 0, y = 0;  // y counts rows from the bottom
   auto outside = [](const char* what) {
     Fail(std::string("the RLE data is damaged (") + what + " reaches outside the picture)");
   };
   auto put = [&](std::uint8_t index) {
-    if (x < w) bmp.ScanLine(int(h - 1 - y))[x] = b.palette[index];
+    if (x < w) bmp->ScanLine(int(h - 1 - y))[x] = b.palette[index];
     ++x;
   };
   while (true) {
@@ -172,6 +172,10 @@ void DecodeRle(const TBmpLayout& b, TInStream& in, std::uint64_t available, TBit
     at += 2;
     if (count > 0) {
       if (y >= h || x + count > stored) outside("a run");
+      if (!bmp) {
+        x += count;
+        continue;
+      }
       for (int i = 0; i < count; ++i)
         put(rle4 ? std::uint8_t((i & 1) ? value & 15 : value >> 4) : value);
       continue;
@@ -200,9 +204,13 @@ void DecodeRle(const TBmpLayout& b, TInStream& in, std::uint64_t available, TBit
           Fail("the file is truncated (RLE data ends inside a literal run)");
         if (y >= h || x + value > stored) outside("a literal run");
         const std::uint8_t* src = data.data() + at;
+        at += padded;
+        if (!bmp) {
+          x += value;
+          break;
+        }
         for (int i = 0; i < value; ++i)
           put(rle4 ? std::uint8_t((i & 1) ? src[i / 2] & 15 : src[i / 2] >> 4) : src[i]);
-        at += padded;
         break;
       }
     }
@@ -340,8 +348,11 @@ TBitmap32 ReadBmp(TInStream& in, TBmpSource source) {
     if (w * h > (std::uint64_t(1) << 20) && w * h > kMostPixelsPerByte * available)
       Fail("the RLE data (" + std::to_string(available) + " bytes) is far too short for a " +
            std::to_string(w) + " x " + std::to_string(h) + " picture");
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
+    in.ReadExact(data.data(), data.size(), "pixel data");
+    DecodeRle(b, data, nullptr);
     TBitmap32 bmp(static_cast<int>(w), static_cast<int>(h), clBlack32);
-    DecodeRle(b, in, available, bmp);
+    DecodeRle(b, data, &bmp);
     // A record ends where its declared data end, wherever the codes stopped.
     return bmp;
   }

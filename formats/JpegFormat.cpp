@@ -342,7 +342,9 @@ TBitmap32 ReadJpeg(TInStream& in) {
   // Huffman coding spends at least one bit on every block of a scanned component, and real
   // arithmetic-coded photos far more than a byte for every 64 (its decoder makes up zeros
   // for missing data), so a file too short for that is refused before the picture (and
-  // libjpeg's coefficient buffers) are allocated.
+  // libjpeg's coefficient buffers) are allocated. Smooth pictures come close (cjpeg codes
+  // a 2048 x 2048 gradient in 30 blocks a byte; very flat ones in far fewer bytes are
+  // refused already), so the bound for arithmetic coding is no tighter.
   std::uint64_t fewest = UINT64_MAX, frameBlocks = 0;
   for (int i = 0; i < c.num_components; ++i) {
     const std::uint64_t blocks =

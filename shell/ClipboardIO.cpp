@@ -6,7 +6,13 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
+#include <cstdint>
+#include <string>
 
+#include "formats/BmpFormat.h"
+#include "formats/FileIO.h"
+#include "formats/JpegFormat.h"
+#include "formats/PngFormat.h"
 #include "platform/gr32/QtBitmap32.h"
 #include "shell/ClipboardAlpha.h"
 
@@ -14,33 +20,87 @@ namespace {
 
 const QString kPng = QStringLiteral("image/png");
 
-// The content's picture types that Qt reads, PNG first (lossless, and what most programs
-// offer), the rest in the content's own order.
-QStringList DecodableTypes(const QMimeData* content) {
+// The content this process placed last, while the clipboard keeps it: its picture is ours
+// and is taken as it is. Any other content is decoded from its bytes, never by Qt's
+// conversions (which would decode another program's PNG without our limits).
+const QMimeData* placed = nullptr;
+
+// The names programs give the types the files' readers decode.
+enum class TGuarded { None, Png, Jpeg, Bmp };
+TGuarded GuardedType(const QString& type) {
+  const QString t = type.toLower();
+  if (t == kPng || t == QLatin1String("image/x-png") || t == QLatin1String("image/apng"))
+    return TGuarded::Png;
+  if (t == QLatin1String("image/jpeg") || t == QLatin1String("image/jpg") ||
+      t == QLatin1String("image/pjpeg"))
+    return TGuarded::Jpeg;
+  if (t == QLatin1String("image/bmp") || t == QLatin1String("image/x-bmp") ||
+      t == QLatin1String("image/x-ms-bmp") || t == QLatin1String("image/x-win-bitmap"))
+    return TGuarded::Bmp;
+  return TGuarded::None;
+}
+
+// The types only Qt reads: those its plugins name, less ours.
+bool QtReadable(const QString& type) {
   static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+  return GuardedType(type) == TGuarded::None && readable.contains(type.toLower().toLatin1());
+}
+
+// The content's picture types, PNG first (lossless, and what most programs offer), the
+// rest in the content's own order.
+QStringList PictureTypes(const QMimeData* content) {
   QStringList out;
   const QStringList offered = content->formats();
-  if (offered.contains(kPng)) out << kPng;
   for (const QString& f : offered)
-    if (f != kPng && readable.contains(f.toLatin1())) out << f;
+    if (GuardedType(f) == TGuarded::Png) out << f;
+  for (const QString& f : offered)
+    if (!out.contains(f) && (GuardedType(f) != TGuarded::None || QtReadable(f))) out << f;
   return out;
 }
 
-// Decodes one picture; its size is checked from the header before any pixel is allocated.
-QImage Decode(const QByteArray& bytes) {
+// A type only Qt reads, by the reader of that type alone (Qt would otherwise tell the type
+// from the bytes, and decode a PNG, JPEG or BMP offered under another name with its own
+// limits). Its size from the header is checked before any pixel is decoded, and a picture
+// whose header tells none is refused.
+TBitmap32 DecodeByQt(const QString& type, const QByteArray& bytes) {
+  // Icons and other containers may hold PNG pictures, which Qt would decode with its own
+  // limits: each is read by the files' reader first (the 44-byte chunk bomb inside an icon
+  // took 2 GB), before Qt reads as much as a header.
+  static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+  for (qsizetype at = bytes.indexOf(pngSignature); at >= 0;
+       at = bytes.indexOf(pngSignature, at + 1)) {
+    TMemoryInStream in(bytes.constData() + at, std::size_t(bytes.size() - at));
+    TPngInfo info;
+    ReadPng(in, info);
+  }
+  const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(type.toLatin1());
+  if (formats.isEmpty()) throw EFormatError("Qt has no reader for this type");
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, formats.first());
+  reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();
-  if (size.isValid()) {
-    CheckBitmapSize(size.width(), size.height());
-    // Qt's own cap is below the program's: up to the limit, as from a file.
-    reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
-  }
+  if (!size.isValid()) throw EFormatError("the picture's size cannot be read from its header");
+  CheckBitmapSize(size.width(), size.height());
+  // Qt allocates the whole picture from the header, and some of its decoders fill it before
+  // the data run out: a few bytes may not claim a large picture. No format Qt reads packs
+  // more than a few thousand pixels into a byte (the LZW of GIF at its best some 2500).
+  constexpr std::uint64_t kMostPixelsPerByte = 4096;
+  const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
+  if (pixels > (std::uint64_t(1) << 20) &&
+      pixels > kMostPixelsPerByte * std::uint64_t(bytes.size()))
+    throw EFormatError("the picture data (" + std::to_string(bytes.size()) +
+                       " bytes) are far too short for a " + std::to_string(size.width()) + " x " +
+                       std::to_string(size.height()) + " picture");
+  // Qt's own cap is below the program's: up to the limit, as from a file.
+  reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
   QImage image;
-  if (!reader.read(&image)) return QImage();
-  return image;
+  if (!reader.read(&image))
+    throw EFormatError("the picture is damaged (" + reader.errorString().toStdString() + ")");
+  if (image.size() != size)
+    throw EFormatError("the picture is damaged (its size differs from its header's)");
+  return ImageToBitmap32(image);
 }
 
 }  // namespace
@@ -51,23 +111,54 @@ const QMimeData* ClipboardContent() {
 }
 
 bool HoldsImage(const QMimeData* content) {
-  return content && (content->hasImage() || !DecodableTypes(content).isEmpty());
+  if (!content) return false;
+  if (content == placed) return content->hasImage();
+  return !PictureTypes(content).isEmpty();
 }
 
-QImage ReadClipboardImage(const QMimeData* content) {
-  if (!content) return QImage();
-  for (const QString& type : DecodableTypes(content)) {
-    const QByteArray bytes = content->data(type);
-    if (bytes.isEmpty()) continue;
-    QImage image = Decode(bytes);
-    if (!image.isNull()) return image;
+TBitmap32 DecodeClipboardPicture(const QString& type, const QByteArray& bytes) {
+  const std::string name = "the clipboard's picture (" + type.toStdString() + ")";
+  return WithReadErrors(name, [&] {
+    if (bytes.isEmpty()) throw EFormatError("the picture is empty (no bytes)");
+    TMemoryInStream in(bytes.constData(), std::size_t(bytes.size()));
+    switch (GuardedType(type)) {
+      case TGuarded::Png: {
+        TPngInfo info;
+        return ReadPng(in, info);
+      }
+      case TGuarded::Jpeg:
+        return ReadJpeg(in);
+      case TGuarded::Bmp:
+        return ReadBmpFile(in);
+      case TGuarded::None:
+        break;
+    }
+    return DecodeByQt(type, bytes);
+  });
+}
+
+std::optional<TBitmap32> ReadClipboardPicture(const QMimeData* content) {
+  if (!content) return std::nullopt;
+  if (content == placed) {
+    if (!content->hasImage()) return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(content->imageData());
+    if (image.isNull()) return std::nullopt;
+    CheckBitmapSize(image.width(), image.height());
+    return ImageToBitmap32(image);
   }
-  if (content->hasImage()) {
-    QImage image = qvariant_cast<QImage>(content->imageData());
-    if (!image.isNull()) CheckBitmapSize(image.width(), image.height());
-    return image;
+  const QStringList types = PictureTypes(content);
+  if (types.isEmpty()) return std::nullopt;
+  // Another type may still hold a good copy of the picture; the first type's reason is
+  // the one shown when none does.
+  std::optional<EFileError> first;
+  for (const QString& type : types) {
+    try {
+      return DecodeClipboardPicture(type, content->data(type));
+    } catch (const EFileError& e) {
+      if (!first) first = e;
+    }
   }
-  return QImage();
+  throw *first;
 }
 
 std::optional<QByteArray> ReadAlphaRecord(const QMimeData* content) {
@@ -100,6 +191,10 @@ void PlaceOnClipboard(QMimeData* content) {
     delete content;
     throw EClipboardError("The clipboard is not available");
   }
+  placed = content;
+  QObject::connect(content, &QObject::destroyed, [content] {
+    if (placed == content) placed = nullptr;
+  });
   clipboard->setMimeData(content, QClipboard::Clipboard);
   // The clipboard answers with the content it holds: ours once it took it, another
   // program's when the window system kept that one.

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 #include <optional>
 
 #include "platform/gr32/GR32.h"
@@ -16,10 +17,19 @@ const QMimeData* ClipboardContent();
 // Whether the content offers a picture of a type Qt can decode.
 bool HoldsImage(const QMimeData* content);
 
-// The content's picture: PNG first, then the other picture types it offers, then a picture
-// of this process. A null image when there is none or none decodes. A picture over the
-// limits throws EBitmapError with the files' message, told from its header alone.
-QImage ReadClipboardImage(const QMimeData* content);
+// The content's picture with its own alpha (not flattened). Content this process placed
+// gives the picture it holds; another program's is decoded from its bytes, PNG first, then
+// the other picture types in the order offered: PNG, JPEG and BMP by the files' readers,
+// within their limits; the types only Qt reads once their header gave a size within the
+// same limits and not far beyond what their bytes can code. Nothing when the content
+// offers no picture. When it offers some but none
+// decodes, throws EFileError "Cannot read the clipboard's picture (<type>): <reason>" with
+// the reason a file would give, of the first type tried.
+std::optional<TBitmap32> ReadClipboardPicture(const QMimeData* content);
+
+// Decodes one picture of the given MIME type from another program, as ReadClipboardPicture
+// does; throws EFileError as it does.
+TBitmap32 DecodeClipboardPicture(const QString& type, const QByteArray& bytes);
 
 // The alpha record under its registered name, else under our own type; nothing when the
 // content has neither.

@@ -6,7 +6,6 @@
 #include <QMimeData>
 
 #include "document/CHILDWIN.h"
-#include "platform/gr32/QtBitmap32.h"
 #include "shell/ClipboardAlpha.h"
 #include "shell/ClipboardIO.h"
 #include "shell/MAIN.h"
@@ -62,9 +61,9 @@ void TMainForm::EditPaste1Execute() {
   // Decoded before anything else: a paste that fails opens no window and takes no number.
   TBitmap32 picture;
   try {
-    const QImage image = ReadClipboardImage(ClipboardContent());
-    if (image.isNull()) return;
-    picture = FlattenedPicture(ImageToBitmap32(image));
+    std::optional<TBitmap32> pasted = ReadClipboardPicture(ClipboardContent());
+    if (!pasted) return;
+    picture = FlattenedPicture(std::move(*pasted));
   } catch (const std::exception& ex) {
     ShowError(this, ex);
     return;
@@ -82,14 +81,14 @@ void TMainForm::PasteStrokesExecute() {
   // Drawn on a copy, so that a refused record leaves the layer and its history alone.
   TBitmap32 marks(doc->Marks());
   try {
-    const QImage image = ReadClipboardImage(content);
-    if (image.isNull()) return;
+    std::optional<TBitmap32> pasted = ReadClipboardPicture(content);
+    if (!pasted) return;
     const std::optional<QByteArray> record = ReadAlphaRecord(content);
     std::optional<std::span<const std::uint8_t>> alpha;
     if (record)
       alpha.emplace(reinterpret_cast<const std::uint8_t*>(record->constData()),
                     std::size_t(record->size()));
-    PasteStrokesOnto(ImageToBitmap32(image), alpha, marks);
+    PasteStrokesOnto(std::move(*pasted), alpha, marks);
   } catch (const std::exception& ex) {
     ShowError(this, ex);
     return;

@@ -13,6 +13,7 @@
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
 #include "tests/formats/FileTestUtil.h"
+#include "tests/formats/HostileFixtures.h"
 
 using namespace filetest;
 
@@ -74,20 +75,29 @@ TChildResult RunInChild(const std::function<void()>& operation, std::size_t limi
   return r;
 }
 
-// Each bomb of tests/data/hostile (see make-fixtures.py there) is refused with its reason,
-// within 256 MB of address space: the readers decide before allocating for the claim.
+// Each bomb of tests/data/hostile (see make-fixtures.py there), and those made here, is
+// refused with its reason within 256 MB of address space: the readers decide before
+// allocating for the claim.
 TEST(HostileFiles, BombsAreRefusedWithinASmallMemoryBound) {
+  TScratch dir;
   const struct {
     const char* name;
     const char* reason;
+    Bytes (*make)();  // null: the file of tests/data/hostile
   } cases[] = {
-      {"arith-bomb.jpg", "truncated (too short for a 16384 x 16384 picture)"},
-      {"png-chunk-bomb.png", "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
-      {"many-scans.jpg", "too much work: its 694 scans decode the picture 694 times over"},
+      {"arith-bomb.jpg", "truncated (too short for a 16384 x 16384 picture)", nullptr},
+      {"png-chunk-bomb.png", "truncated (its \"tEXt\" chunk claims 2147483632 bytes", nullptr},
+      {"many-scans.jpg", "too much work: its 694 scans decode the picture 694 times over", nullptr},
+      {"rle8-eol-bomb.bmp", "the RLE data is damaged (an end of line reaches outside",
+       hostile::RleEndOfLineBomb},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = DataPath(std::string("hostile/") + c.name);
+    std::string path = DataPath(std::string("hostile/") + c.name);
+    if (c.make) {
+      path = dir(c.name);
+      WriteBytes(path, c.make());
+    }
     const TChildResult r = RunInChild([&] { ReadPictureFile(path); });
     EXPECT_TRUE(r.refused) << r.message;
     EXPECT_EQ(r.message.rfind("Cannot read " + path + ": ", 0), 0u) << r.message;
@@ -136,6 +146,21 @@ TEST(HostileFiles, RealProgressionsStillOpen) {
       EXPECT_TRUE(ReadPictureFile(DataPath(name)).SamePixels(baseline));
     }
   }
+}
+
+// A smooth 2048 x 2048 gradient that cjpeg codes arithmetically in 2 KB, 30 blocks to a
+// byte: within a factor of two of the least data the reader asks of arithmetic-coded files
+// (a byte for 64 blocks). A tighter guard would refuse real files like this one, so an
+// arithmetic-coded bomb within that ratio is decoded, as such a real file is.
+TEST(HostileFiles, SmoothArithmeticCodedPicturesStillOpen) {
+  const TBitmap32 bmp = ReadPictureFile(DataPath("jpeg/smooth-arith.jpg"));
+  ASSERT_EQ(bmp.Width(), 2048);
+  ASSERT_EQ(bmp.Height(), 2048);
+  auto grey = [&](int x, int y) { return int(bmp.Pixel(x, y) & 0xFF); };
+  EXPECT_LE(grey(0, 0), 8);
+  EXPECT_GE(grey(2047, 2047), 247);
+  EXPECT_NEAR(grey(1024, 1024), 128, 8);
+  EXPECT_NEAR(grey(0, 1024), grey(2047, 1024), 4);  // each row one grey
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // size, damaged or foreign clipboard content, the command states, and undo of pasted strokes.
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
+#include <QImageReader>
 #include <QMimeData>
 #include <QRadioButton>
 
@@ -13,6 +15,7 @@
 #include "platform/gr32/QtBitmap32.h"
 #include "shell/ClipboardAlpha.h"
 #include "shell/ClipboardIO.h"
+#include "tests/formats/HostileFixtures.h"
 
 namespace {
 
@@ -40,6 +43,38 @@ void PlaceForeign(const QImage& image, const QByteArray* record = nullptr) {
   content->setData(QStringLiteral("image/png"), PngBytes(image));
   if (record) content->setData(QLatin1String(AlphaRecordFormat), *record);
   Clipboard()->setMimeData(content);
+}
+
+// Another program's content: bytes offered under one type only.
+void PlaceBytes(const QString& type, const QByteArray& bytes) {
+  auto* content = new QMimeData;
+  content->setData(type, bytes);
+  Clipboard()->setMimeData(content);
+}
+
+QByteArray HostileFile(const char* name) {
+  QFile file(QStringLiteral(TINTAVO_TEST_DATA "/hostile/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An icon file of one 1 x 1 entry holding png: the PNG inside a Windows icon.
+QByteArray IconOf(const QByteArray& png) {
+  QByteArray ico = QByteArray::fromHex("000001000100") + QByteArray::fromHex("0101000001002000");
+  const quint32 size = quint32(png.size()), offset = 22;
+  for (quint32 v : {size, offset})
+    for (int i = 0; i < 4; ++i) ico.append(char(v >> (8 * i)));
+  return ico + png;
+}
+
+// The most memory the process has held so far, in MB: of its address space (VmPeak, which
+// counts pictures allocated but never touched too) or of real memory (VmHWM).
+long PeakMegabytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong() / 1024;
+  return 0;
 }
 
 }  // namespace
@@ -182,23 +217,131 @@ class TClipboardTest : public QObject {
   }
 
   void failedPastesOpenNothingAndTakeNoNumber() {
-    // Not a picture at all: nothing happens, silently.
+    // Not a picture at all: the reason, as for a file.
     auto* junk = new QMimeData;
     junk->setData(QStringLiteral("image/png"), QByteArray("not a png"));
     Clipboard()->setMimeData(junk);
-    QCOMPARE(MessageOf(f.main->EditPaste1), QString());
+    QCOMPARE(MessageOf(f.main->EditPaste1),
+             QStringLiteral("Cannot read the clipboard's picture (image/png): not a PNG file "
+                            "(wrong signature)"));
     // Over the size limit: the files' message, told before decoding.
     PlaceForeign(QImage(40000, 1, QImage::Format_RGB32));
     QCOMPARE(MessageOf(f.main->EditPaste1),
-             QStringLiteral("Picture too large: 40000 x 1 pixels (at most 32767 pixels wide and "
-                            "high)"));
+             QStringLiteral("Cannot read the clipboard's picture (image/png): picture too large: "
+                            "40000 x 1 pixels (at most 32767 pixels wide and high)"));
     QCOMPARE(f.Windows(), 0);
     QCOMPARE(DocumentCounter, 1);
     // Paste strokes refuses the same picture and keeps the marks.
     TMDIChild* c = Marked(QStringLiteral("a.png"), 4, 3);
     const TBitmap32 before(c->Marks());
-    QVERIFY(MessageOf(f.main->PasteStrokes).startsWith(QLatin1String("Picture too large")));
+    QVERIFY(MessageOf(f.main->PasteStrokes).contains(QLatin1String("picture too large")));
     QVERIFY(c->Marks().SamePixels(before));
+  }
+
+  // Small content that claims gigabytes, or that no reader decodes, placed by another
+  // program: Paste and Paste strokes each show the reason a file would give, open nothing
+  // and leave the marks, and the process never holds much more memory or address space
+  // than before (Qt's own decoders took 2 GB for the PNG chunk bombs, and reserved the whole
+  // picture of a PPM header for its 3 bytes of data).
+  void hostileContentIsRefusedWithAMessageAndLittleMemory() {
+    const QByteArray pngBomb = HostileFile("png-chunk-bomb.png");
+    QVERIFY(pngBomb.size() == 44);
+    QByteArray itxtBomb = pngBomb;
+    itxtBomb.replace("tEXt", "iTXt");
+    const std::vector<std::uint8_t> rle = hostile::RleEndOfLineBomb();
+    const QByteArray goodPng = PngBytes(QImage(8, 8, QImage::Format_RGB32));
+    // A type only Qt reads (built into it): a PPM header claiming 30000 x 30000 pixels.
+    const QString ppm = QStringLiteral("image/x-portable-pixmap");
+    const QByteArray ppmBomb("P6 30000 30000 255\n\0\0\0", 22);
+    // Within the size limit, but Qt would allocate the whole 1 GB picture for a few bytes.
+    const QByteArray ppmShort("P6 16000 16000 255\n\0\0\0", 22);
+    const struct {
+      QString type;
+      QByteArray bytes;
+      const char* reason;
+    } cases[] = {
+        {QStringLiteral("image/png"), pngBomb,
+         "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
+        {QStringLiteral("image/png"), itxtBomb,
+         "truncated (its \"iTXt\" chunk claims 2147483632 bytes"},
+        {QStringLiteral("image/png"), goodPng.left(40), "truncated"},
+        {QStringLiteral("image/png"), QByteArray(300, '\x5a'), "not a PNG file"},
+        {QStringLiteral("image/png"), QByteArray(), "empty"},
+        {QStringLiteral("image/jpeg"), HostileFile("arith-bomb.jpg"),
+         "too short for a 16384 x 16384 picture"},
+        {QStringLiteral("image/bmp"),
+         QByteArray(reinterpret_cast<const char*>(rle.data()), qsizetype(rle.size())),
+         "the RLE data is damaged (an end of line reaches outside"},
+        {ppm, ppmBomb, "picture too large: 30000 x 30000 pixels"},
+        {ppm, QByteArray(300, '\x5a'), "size cannot be read from its header"},
+        {ppm, ppmShort, "far too short for a 16000 x 16000 picture"},
+        // Under another type's name a picture is read as that type, never by what its bytes
+        // look like.
+        {ppm, pngBomb, "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
+        {ppm, HostileFile("arith-bomb.jpg"), "size cannot be read from its header"},
+        {ppm, QByteArray(reinterpret_cast<const char*>(rle.data()), qsizetype(rle.size())),
+         "size cannot be read from its header"},
+        {QStringLiteral("image/vnd.microsoft.icon"), IconOf(pngBomb),
+         "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
+    };
+    TMDIChild* doc = Marked(QStringLiteral("a.png"), 4, 3);
+    const TBitmap32 before(doc->Marks());
+    const long peak = PeakMegabytes("VmPeak:"), peakReal = PeakMegabytes("VmHWM:");
+    for (const auto& c : cases) {
+      const QString& type = c.type;
+      // The icon reader is a plugin of Qt's, which a machine may lack.
+      if (type.endsWith(QLatin1String("icon")) &&
+          !QImageReader::supportedMimeTypes().contains(type.toLatin1()))
+        continue;
+      PlaceBytes(type, c.bytes);
+      QVERIFY(f.main->EditPaste1->isEnabled());
+      const QString prefix = QStringLiteral("Cannot read the clipboard's picture (") + type + "): ";
+      for (QAction* command : {f.main->EditPaste1, f.main->PasteStrokes}) {
+        const QString text = MessageOf(command);
+        QVERIFY2(text.startsWith(prefix) && text.contains(QLatin1String(c.reason)),
+                 qPrintable(text));
+      }
+      QCOMPARE(f.Windows(), 1);
+      QVERIFY(doc->Marks().SamePixels(before));
+      QVERIFY(!doc->Modified);
+    }
+    QCOMPARE(DocumentCounter, 1);
+    const long after = PeakMegabytes("VmPeak:"), afterReal = PeakMegabytes("VmHWM:");
+    qInfo("peak address space %ld -> %ld MB, real memory %ld -> %ld MB", peak, after, peakReal,
+          afterReal);
+    QVERIFY(after - peak < 256);  // room for a thread's stack and malloc arena
+    QVERIFY(afterReal - peakReal < 100);
+  }
+
+  // A type only Qt reads still pastes; a broken first type gives way to a good second one.
+  void otherPictureTypesAndLaterTypesStillPaste() {
+    QByteArray ppm;
+    QBuffer buffer(&ppm);
+    buffer.open(QIODevice::WriteOnly);
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QVERIFY(red.save(&buffer, "PPM"));
+    PlaceBytes(QStringLiteral("image/x-portable-pixmap"), ppm);
+    f.main->EditPaste1->trigger();
+    QCOMPARE(f.Windows(), 1);
+    QCOMPARE(f.main->ActiveChild()->Picture().Width(), 3);
+    QCOMPARE(f.main->ActiveChild()->Picture().Pixel(2, 1), 0xFFFF0000u);
+
+    auto* content = new QMimeData;
+    content->setData(QStringLiteral("image/png"), HostileFile("png-chunk-bomb.png"));
+    content->setData(QStringLiteral("image/bmp"), [&] {
+      QByteArray bmp;
+      QBuffer out(&bmp);
+      out.open(QIODevice::WriteOnly);
+      QImage blue(2, 2, QImage::Format_RGB32);
+      blue.fill(QColor(0, 0, 255));
+      blue.save(&out, "BMP");
+      return bmp;
+    }());
+    Clipboard()->setMimeData(content);
+    QCOMPARE(MessageOf(f.main->EditPaste1), QString());
+    QCOMPARE(f.Windows(), 2);
+    QCOMPARE(f.main->ActiveChild()->Picture().Pixel(1, 1), 0xFF0000FFu);
   }
 
   void resultsAndPastesShareTheCounter() {

@@ -9,7 +9,11 @@ trusts them allocates or decodes for long before it fails.
                      empty (end-of-band runs), for a few KB
 
 With --big DIR it writes the full-size variants (as reported) into DIR instead: the
-arithmetic bomb as above and a 16384 x 16384 many-scan file of some 0.5 MB.
+arithmetic bomb as above, a 16384 x 16384 many-scan file of some 0.5 MB, and the RLE8
+bomb that HostileFiles_test makes itself (16384 x 16384, 263 KB of end-of-line codes, more
+than the picture has rows).
+With --corpus DIR it writes a small RLE8 file with end-of-line codes past the last row
+(the fuzz corpus's rle8-eol-past-top.bmp).
 The tests do not run this.
 """
 import os
@@ -107,6 +111,15 @@ def png_chunk_bomb():
     return b"\x89PNG\r\n\x1a\n" + ihdr + text
 
 
+def rle8_eol(side, codes):
+    table = bytes(8)  # two black entries
+    data = bytes(2 * codes)  # 00 00: end of line
+    off = 14 + 40 + len(table)
+    info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 1, len(data), 0, 0, 2, 0)
+    head = b"BM" + struct.pack("<IHHI", off + len(data), 0, 0, off)
+    return head + info + table + data
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -116,6 +129,10 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--big":
         write(os.path.join(sys.argv[2], "arith-bomb.jpg"), arith_bomb())
         write(os.path.join(sys.argv[2], "many-scans-big.jpg"), many_scans(16384, 694))
+        write(os.path.join(sys.argv[2], "rle8-eol-bomb.bmp"), rle8_eol(16384, 131500))
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == "--corpus":
+        write(os.path.join(sys.argv[2], "rle8-eol-past-top.bmp"), rle8_eol(8, 12))
         return
     here = os.path.dirname(os.path.abspath(__file__))
     write(os.path.join(here, "arith-bomb.jpg"), arith_bomb())

@@ -36,3 +36,8 @@ for p in photo flat-bottom; do
   jpegtran -arithmetic -progressive "$p.jpg" >"$p-arith-progressive.jpg"
   jpegtran -scans "$work/one-coef.scans" "$p.jpg" >"$p-one-coef-scans.jpg"
 done
+
+# A smooth picture coded arithmetically: some 30 blocks to a byte, within a factor of two of
+# the JPEG reader's least data for arithmetic-coded files (a byte for 64 blocks).
+convert -size 2048x2048 gradient:black-white -depth 8 "$work/gradient.pgm"
+cjpeg -grayscale -arithmetic -quality 70 "$work/gradient.pgm" >smooth-arith.jpg
