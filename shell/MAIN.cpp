@@ -86,17 +86,22 @@ const TCommandRow kCommands[] = {
      &TMainForm::FileExit1Execute, 0, false, false, false},
     {CMD(EditCut1), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вырезать"), "Ctrl+X", 0,
      QT_TRANSLATE_NOOP("TMainForm", "Вырезать|Вырезает выбранное и помещает его в Буфер обмена"),
-     nullptr, 0, false, true, true},
+     &TMainForm::EditCut1Execute, 0, false, true, true},
     {CMD(WindowCascade1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Каскадом"), "", 17,
-     QT_TRANSLATE_NOOP("TMainForm", "Каскадом"), nullptr, 0, false, false, true},
+     QT_TRANSLATE_NOOP("TMainForm", "Каскадом"), &TMainForm::WindowCascade1Execute, 0, false, false,
+     true},
     {CMD(WindowTileHorizontal1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Сверху вниз"), "", 15,
-     QT_TRANSLATE_NOOP("TMainForm", "Сверху вниз"), nullptr, 0, false, false, true},
+     QT_TRANSLATE_NOOP("TMainForm", "Сверху вниз"), &TMainForm::WindowTileHorizontal1Execute, 0,
+     false, false, true},
     {CMD(WindowTileVertical1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Слева направо"), "", 16,
-     QT_TRANSLATE_NOOP("TMainForm", "Слева направо"), nullptr, 0, false, false, true},
+     QT_TRANSLATE_NOOP("TMainForm", "Слева направо"), &TMainForm::WindowTileVertical1Execute, 0,
+     false, false, true},
     {CMD(WindowMinimizeAll1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), "", -1,
-     QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), nullptr, 0, false, false, false},
+     QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), &TMainForm::WindowMinimizeAll1Execute, 0,
+     false, false, false},
     {CMD(WindowArrangeAll1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Упорядочить все"), "", -1,
-     QT_TRANSLATE_NOOP("TMainForm", "Упорядочить все"), nullptr, 0, false, false, false},
+     QT_TRANSLATE_NOOP("TMainForm", "Упорядочить все"), &TMainForm::WindowArrangeAll1Execute, 0,
+     false, false, false},
     {CMD(HelpAbout1), "Help", QT_TRANSLATE_NOOP("TMainForm", "О программе"), "", 27,
      QT_TRANSLATE_NOOP(
          "TMainForm",
@@ -338,58 +343,6 @@ void TMainForm::CreateActions() {
   auto* newShortcut = new QShortcut(FileNew1->shortcut(), this);
   newShortcut->setObjectName(QStringLiteral("FileNew1Shortcut"));
   connect(newShortcut, &QShortcut::activated, this, &TMainForm::FileNew1Execute);
-  connect(WindowCascade1, &QAction::triggered, this, [this] { MDIArea->cascadeSubWindows(); });
-  connect(WindowTileHorizontal1, &QAction::triggered, this, [this] {
-    // One above the other, each the full width of the area.
-    const auto list = Children();
-    if (list.isEmpty()) return;
-    const QSize area = MDIArea->viewport()->size();
-    const int h = area.height() / int(list.size());
-    int y = 0;
-    for (TMDIChild* c : list) {
-      c->showNormal();
-      c->setGeometry(0, y, area.width(), h);
-      y += h;
-    }
-  });
-  connect(WindowTileVertical1, &QAction::triggered, this, [this] {
-    const auto list = Children();
-    if (list.isEmpty()) return;
-    const QSize area = MDIArea->viewport()->size();
-    const int w = area.width() / int(list.size());
-    int x = 0;
-    for (TMDIChild* c : list) {
-      c->showNormal();
-      c->setGeometry(x, 0, w, area.height());
-      x += w;
-    }
-  });
-  // Arranging moves windows from under the pointer: the panel then shows the active one.
-  for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
-    connect(a, &QAction::triggered, this, [this] {
-      if (TMDIChild* c = ActiveChild()) ShowImageInfo(-1, -1, c->Picture());
-    });
-  connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
-    for (TMDIChild* c : Children()) c->showMinimized();
-  });
-  connect(WindowArrangeAll1, &QAction::triggered, this, [this] {
-    // Minimised windows line up along the bottom edge of the area.
-    const QSize area = MDIArea->viewport()->size();
-    int x = 0, y = area.height();
-    for (TMDIChild* c : Children()) {
-      if (!c->isMinimized()) continue;
-      const QSize s = c->size();
-      if (x > 0 && x + s.width() > area.width()) {
-        x = 0;
-        y -= s.height();
-      }
-      c->move(x, y - s.height());
-      x += s.width();
-    }
-  });
-  connect(EditCut1, &QAction::triggered, this, [] {
-    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->cut();
-  });
 }
 
 void TMainForm::CreateMenus() {

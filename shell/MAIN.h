@@ -241,6 +241,12 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void ZoomExecute();
   void edtBrushSizeChange();
   void cbZoomSelect(int index);
+  void EditCut1Execute();
+  void WindowCascade1Execute();
+  void WindowTileHorizontal1Execute();
+  void WindowTileVertical1Execute();
+  void WindowMinimizeAll1Execute();
+  void WindowArrangeAll1Execute();
   void WindowFitToImageExecute();
   void TintavoHelpExecute();
   void TintavoHelpFrExecute();
