@@ -1,6 +1,5 @@
 #include "shell/MAIN.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,7 +14,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -34,166 +32,12 @@
 #include "platform/SettingsTable.h"
 #include "platform/UpDown.h"
 #include "shell/CommandLine.h"
+#include "shell/Commands.h"
 #include "shell/LivePreview.h"
 
 TMainForm* MainForm = nullptr;
 
 namespace {
-
-// A Russian source text with, where one Russian text has two meanings, the note that tells
-// the translations apart ("Свернуть все" collapses the tree and minimises the windows).
-struct TSourceText {
-  constexpr TSourceText(const char* text, const char* disambiguation = nullptr)
-      : Text(text), Disambiguation(disambiguation) {}
-  const char* Text;
-  const char* Disambiguation;
-};
-
-// One row of the command table. Captions and hints are the Russian source texts, translated
-// when the actions are made.
-struct TCommandRow {
-  QAction* TMainForm::*Field;
-  const char* Name;
-  const char* Category;
-  TSourceText Caption;
-  const char* Shortcut;
-  int Image;  // -1: none
-  const char* Hint;
-  void (TMainForm::*Handler)();
-  int Group;  // 0 none, 1 tools, 2 shape
-  bool Checked, Hidden, Disabled;
-};
-
-#define CMD(f) &TMainForm::f, #f
-const TCommandRow kCommands[] = {
-    {CMD(FileNew1), "File", QT_TRANSLATE_NOOP("TMainForm", "Новый"), "Ctrl+N", 6,
-     QT_TRANSLATE_NOOP("TMainForm", "Новый|Создает новый файл"), &TMainForm::FileNew1Execute, 0,
-     false, true, false},
-    {CMD(FileOpen1), "File", QT_TRANSLATE_NOOP("TMainForm", "Открыть"), "Ctrl+O", 7,
-     QT_TRANSLATE_NOOP("TMainForm", "Открыть|Открывает файл"), &TMainForm::FileOpen1Execute, 0,
-     false, false, false},
-    {CMD(FileClose1), "File", QT_TRANSLATE_NOOP("TMainForm", "Закрыть"), "Ctrl+F4", -1,
-     QT_TRANSLATE_NOOP("TMainForm", "Закрыть|Закрывает текущий файл"),
-     &TMainForm::FileClose1Execute, 0, false, false, false},
-    {CMD(FileSave1), "File", QT_TRANSLATE_NOOP("TMainForm", "Сохранить"), "Ctrl+S", 8,
-     QT_TRANSLATE_NOOP("TMainForm", "Сохранить|Сохраняет текущий файл"),
-     &TMainForm::FileSave1Execute, 0, false, false, false},
-    {CMD(FileSaveAs1), "File", QT_TRANSLATE_NOOP("TMainForm", "Сохранить как..."), "", 22,
-     QT_TRANSLATE_NOOP("TMainForm", "Сохранить как|Сохраняет текущий файл под другим  именем"),
-     &TMainForm::FileSaveAs1Execute, 0, false, false, false},
-    {CMD(FileExit1), "File", QT_TRANSLATE_NOOP("TMainForm", "Выход"), "", -1,
-     QT_TRANSLATE_NOOP("TMainForm", "Выход|Выход из приложения (программы)"),
-     &TMainForm::FileExit1Execute, 0, false, false, false},
-    {CMD(EditCut1), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вырезать"), "Ctrl+X", 0,
-     QT_TRANSLATE_NOOP("TMainForm", "Вырезать|Вырезает выбранное и помещает его в Буфер обмена"),
-     nullptr, 0, false, true, true},
-    {CMD(WindowCascade1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Каскадом"), "", 17,
-     QT_TRANSLATE_NOOP("TMainForm", "Каскадом"), nullptr, 0, false, false, true},
-    {CMD(WindowTileHorizontal1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Сверху вниз"), "", 15,
-     QT_TRANSLATE_NOOP("TMainForm", "Сверху вниз"), nullptr, 0, false, false, true},
-    {CMD(WindowTileVertical1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Слева направо"), "", 16,
-     QT_TRANSLATE_NOOP("TMainForm", "Слева направо"), nullptr, 0, false, false, true},
-    {CMD(WindowMinimizeAll1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), "", -1,
-     QT_TRANSLATE_NOOP("TMainForm", "Свернуть все"), nullptr, 0, false, false, false},
-    {CMD(WindowArrangeAll1), "Window", QT_TRANSLATE_NOOP("TMainForm", "Упорядочить все"), "", -1,
-     QT_TRANSLATE_NOOP("TMainForm", "Упорядочить все"), nullptr, 0, false, false, false},
-    {CMD(HelpAbout1), "Help", QT_TRANSLATE_NOOP("TMainForm", "О программе"), "", 27,
-     QT_TRANSLATE_NOOP(
-         "TMainForm",
-         "О программе|На экран выводится информация о версии программы и авторских правах."),
-     &TMainForm::HelpAbout1Execute, 0, false, false, false},
-    {CMD(Freehand), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Кисть"), "B", 18,
-     QT_TRANSLATE_NOOP("TMainForm", "Кисть|Используется для нанесения разметки."),
-     &TMainForm::ZoomExecute, 1, true, false, false},
-    {CMD(Zoom), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Масштаб"), "Z", 12,
-     QT_TRANSLATE_NOOP("TMainForm", "Масштабl|Изменяет масштаб изображения"),
-     &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(Process), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Окраска"), "C", 5,
-     QT_TRANSLATE_NOOP(
-         "TMainForm",
-         "Окрашивание|Используйте для процесса  окрашивания  после нанесения маркировок"),
-     &TMainForm::ProcessExecute, 0, false, false, false},
-    {CMD(Erase), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Ластик"), "E", 13,
-     QT_TRANSLATE_NOOP("TMainForm", "Ластик|Используется для удаления маркировки"),
-     &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(Eyedrop), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Пипетка"), "I", 19,
-     QT_TRANSLATE_NOOP("TMainForm",
-                       "Пипетка|Используется для выбора цвета переднего плана и цвета фона"),
-     &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(FileImport), "File", QT_TRANSLATE_NOOP("TMainForm", "Импорт разметки"), "Ctrl+I", -1, "",
-     &TMainForm::FileImportExecute, 0, false, false, false},
-    {CMD(toCircle), "Tool Options", QT_TRANSLATE_NOOP("TMainForm", "Круг"), "", 20,
-     QT_TRANSLATE_NOOP("TMainForm", "Круг | Кисть круглой формы"), &TMainForm::edtBrushSizeChange,
-     2, true, false, false},
-    {CMD(toSquare), "Tool Options", QT_TRANSLATE_NOOP("TMainForm", "Квадрат"), "", 21,
-     QT_TRANSLATE_NOOP("TMainForm", "Квадрат | Кисть, имеющая форму квадрата"),
-     &TMainForm::edtBrushSizeChange, 2, false, false, false},
-    {CMD(EditPaste1), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вставить"), "Ctrl+V", 2,
-     QT_TRANSLATE_NOOP("TMainForm", "Вставить|Вставляется содержимое из буфера обмена"),
-     &TMainForm::EditPaste1Execute, 0, false, false, true},
-    {CMD(EditCopy1), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Копировать"), "Ctrl+C", 1,
-     QT_TRANSLATE_NOOP("TMainForm", "Копировать | Копирует выбранные изображения в буфер обмена"),
-     &TMainForm::EditCopy1Execute, 0, false, false, true},
-    {CMD(EditUndo), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вернуть"), "Ctrl+Z", 3, "",
-     &TMainForm::EditUndoExecute, 0, false, false, false},
-    {CMD(EditRedo), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Восстановить"), "Ctrl+Shift+Z", 4, "",
-     &TMainForm::EditRedoExecute, 0, false, false, false},
-    {CMD(EditClear), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Очистить область"), "", 23, "",
-     &TMainForm::EditClearExecute, 0, false, false, false},
-    {CMD(WindowFitToImage), "Window", QT_TRANSLATE_NOOP("TMainForm", "Подогнать изображение"), "",
-     -1, "", &TMainForm::WindowFitToImageExecute, 0, false, false, false},
-    {CMD(CollapseAll), "TreeView",
-     QT_TRANSLATE_NOOP3("TMainForm", "Свернуть все", "colour presets: close every category"), "",
-     -1, "", &TMainForm::CollapseAllExecute, 0, false, false, false},
-    {CMD(ExpandAll), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Развернуть все"), "", -1, "",
-     &TMainForm::ExpandAllExecute, 0, false, false, false},
-    {CMD(AddBackground), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Добавить цвет фона"), "", -1,
-     "", &TMainForm::AddBackgroundExecute, 0, false, false, false},
-    {CMD(AddForeground), "TreeView",
-     QT_TRANSLATE_NOOP("TMainForm", "Добавить цвет переднего плана"), "", -1, "",
-     &TMainForm::AddForegroundExecute, 0, false, false, false},
-    {CMD(NewCategory), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Новая Категория"), "", -1, "",
-     &TMainForm::NewCategoryExecute, 0, false, false, false},
-    {CMD(EditCategory), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Редактировать Категорию"), "",
-     -1, "", &TMainForm::EditCategoryExecute, 0, false, false, false},
-    {CMD(DeleteSelected), "TreeView", QT_TRANSLATE_NOOP("TMainForm", "Удалить выбранный элемент"),
-     "", -1, "", &TMainForm::DeleteSelectedExecute, 0, false, false, false},
-    {CMD(ColorReplacer), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Замена цвета"), "R", 24,
-     QT_TRANSLATE_NOOP("TMainForm",
-                       "Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет "
-                       "все маркировки с тем же самым цветом)"),
-     &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(Options), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Опции"), "", 25, "",
-     &TMainForm::OptionsExecute, 0, false, false, false},
-    {CMD(TintavoHelp), "Help", QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo"), "F1", 26, "",
-     &TMainForm::TintavoHelpExecute, 0, false, false, false},
-    {CMD(TintavoHelpFr), "Help",
-     QT_TRANSLATE_NOOP("TMainForm", "Помощь Tintavo (Французский язык)"), "", 26, "",
-     &TMainForm::TintavoHelpFrExecute, 0, false, false, false},
-    {CMD(Hand), "Tools", QT_TRANSLATE_NOOP("TMainForm", "Рука"), "H", 28,
-     QT_TRANSLATE_NOOP("TMainForm", "Инструмент Рука|Используется для прокрутки изображение"),
-     &TMainForm::ZoomExecute, 1, false, false, false},
-    {CMD(CopyStrokes), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Копировать область"), "", -1, "",
-     &TMainForm::CopyStrokesExecute, 0, false, false, false},
-    {CMD(PasteStrokes), "Edit", QT_TRANSLATE_NOOP("TMainForm", "Вставить область"), "", -1, "",
-     &TMainForm::PasteStrokesExecute, 0, false, false, false},
-    {CMD(FilePrint), "File", QT_TRANSLATE_NOOP("TMainForm", "Печать"), "Ctrl+P", 14,
-     QT_TRANSLATE_NOOP("TMainForm", "Печать|Печать выбранных изображений"),
-     &TMainForm::FilePrintExecute, 0, false, false, false},
-};
-#undef CMD
-
-// A hint "short|long": the short part is the tooltip, the long part the status text;
-// a hint without a bar serves as both.
-void ApplyHint(QAction* a, const QString& hint) {
-  if (hint.isEmpty()) {
-    a->setToolTip(a->text().remove(QLatin1Char('&')));
-    return;
-  }
-  const int bar = hint.indexOf(QLatin1Char('|'));
-  a->setToolTip(bar < 0 ? hint : hint.left(bar));
-  a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
 
 // Panel 1 is 500 wide and panel 3 210; a longer hint grows panel 1 over the empty panel 2
 // (which takes what they leave) rather than being cut off. On a narrow window panel 1 gives
@@ -304,93 +148,6 @@ TMainForm::~TMainForm() {
   SaveBarLayout();
   SaveSession();
   if (MainForm == this) MainForm = nullptr;
-}
-
-void TMainForm::CreateActions() {
-  ToolGroup = new QActionGroup(this);
-  ToolGroup->setObjectName(QStringLiteral("ToolGroup"));
-  ShapeGroup = new QActionGroup(this);
-  ShapeGroup->setObjectName(QStringLiteral("ShapeGroup"));
-  for (const TCommandRow& row : kCommands) {
-    auto* a = new QAction(tr(row.Caption.Text, row.Caption.Disambiguation), this);
-    a->setObjectName(QString::fromLatin1(row.Name));
-    a->setProperty("category", QString::fromLatin1(row.Category));
-    a->setProperty("imageIndex", row.Image);
-    if (row.Shortcut[0]) a->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
-    // Hidden commands keep their shortcuts: they live on the window itself.
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
-    if (row.Image >= 0) a->setIcon(CommandIcon(row.Image));
-    ApplyHint(a, row.Hint[0] ? tr(row.Hint) : QString());
-    if (row.Group) {
-      a->setCheckable(true);
-      a->setChecked(row.Checked);
-      (row.Group == 1 ? ToolGroup : ShapeGroup)->addAction(a);
-    }
-    a->setVisible(!row.Hidden);
-    a->setEnabled(!row.Disabled);
-    if (row.Handler) connect(a, &QAction::triggered, this, row.Handler);
-    this->*(row.Field) = a;
-  }
-  // Redo also answers Ctrl+Y, the key many users try first; menus show Ctrl+Shift+Z.
-  EditRedo->setShortcuts({EditRedo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y"))});
-  // An invisible action neither takes its shortcut nor counts as enabled; the hidden New
-  // command keeps Ctrl+N through a shortcut of the window that runs its handler.
-  auto* newShortcut = new QShortcut(FileNew1->shortcut(), this);
-  newShortcut->setObjectName(QStringLiteral("FileNew1Shortcut"));
-  connect(newShortcut, &QShortcut::activated, this, &TMainForm::FileNew1Execute);
-  connect(WindowCascade1, &QAction::triggered, this, [this] { MDIArea->cascadeSubWindows(); });
-  connect(WindowTileHorizontal1, &QAction::triggered, this, [this] {
-    // One above the other, each the full width of the area.
-    const auto list = Children();
-    if (list.isEmpty()) return;
-    const QSize area = MDIArea->viewport()->size();
-    const int h = area.height() / int(list.size());
-    int y = 0;
-    for (TMDIChild* c : list) {
-      c->showNormal();
-      c->setGeometry(0, y, area.width(), h);
-      y += h;
-    }
-  });
-  connect(WindowTileVertical1, &QAction::triggered, this, [this] {
-    const auto list = Children();
-    if (list.isEmpty()) return;
-    const QSize area = MDIArea->viewport()->size();
-    const int w = area.width() / int(list.size());
-    int x = 0;
-    for (TMDIChild* c : list) {
-      c->showNormal();
-      c->setGeometry(x, 0, w, area.height());
-      x += w;
-    }
-  });
-  // Arranging moves windows from under the pointer: the panel then shows the active one.
-  for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
-    connect(a, &QAction::triggered, this, [this] {
-      if (TMDIChild* c = ActiveChild()) ShowImageInfo(-1, -1, c->Picture());
-    });
-  connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
-    for (TMDIChild* c : Children()) c->showMinimized();
-  });
-  connect(WindowArrangeAll1, &QAction::triggered, this, [this] {
-    // Minimised windows line up along the bottom edge of the area.
-    const QSize area = MDIArea->viewport()->size();
-    int x = 0, y = area.height();
-    for (TMDIChild* c : Children()) {
-      if (!c->isMinimized()) continue;
-      const QSize s = c->size();
-      if (x > 0 && x + s.width() > area.width()) {
-        x = 0;
-        y -= s.height();
-      }
-      c->move(x, y - s.height());
-      x += s.width();
-    }
-  });
-  connect(EditCut1, &QAction::triggered, this, [] {
-    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->cut();
-  });
 }
 
 void TMainForm::CreateMenus() {
@@ -674,30 +431,24 @@ void TMainForm::UpdateCommandStates() {
   if (!listening_) return;
   TMDIChild* child = ActiveChild();
   const bool on = child != nullptr;
-  for (QAction* a :
-       {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
-        Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
-    a->setEnabled(on);
-  // Without a printer the print goes to a PDF file.
-  FilePrint->setEnabled(on);
+  TCommandContext now;
+  now.Document = on;
+  now.Windows = !MDIArea->subWindowList().isEmpty();
+  // As the clipboard was last seen: it is looked at again when it changes, when a document
+  // opens or becomes active, and when the program regains the focus.
+  now.ClipboardPicture = clipboardHoldsImage_;
+  now.UndoStep = on && (child->UndoRedo->CanUndo() || keptEnabled_ == EditUndo);
+  now.RedoStep = on && (child->UndoRedo->CanRedo() || keptEnabled_ == EditRedo);
+  // The command table's Needs column; a command that needs nothing keeps its state.
+  for (QAction* a : actions())
+    if (const unsigned needs = a->property("needs").toUInt())
+      a->setEnabled(CommandAllowed(needs, now));
   // The panels themselves stay enabled; only the listed controls follow the document.
   for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
   for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
   for (QWidget* w : std::initializer_list<QWidget*>{edtBrushSize, UpDown1, lblShape, cbZoom,
                                                     lblZoom, pnlEyedrop})
     w->setEnabled(on);
-  toCircle->setEnabled(on);
-  toSquare->setEnabled(on);
-  const bool any = !MDIArea->subWindowList().isEmpty();
-  for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1,
-                     WindowArrangeAll1})
-    a->setEnabled(any);
-  EditUndo->setEnabled(on && (child->UndoRedo->CanUndo() || keptEnabled_ == EditUndo));
-  EditRedo->setEnabled(on && (child->UndoRedo->CanRedo() || keptEnabled_ == EditRedo));
-  // As the clipboard was last seen: it is looked at again when it changes, when a document
-  // opens or becomes active, and when the program regains the focus.
-  EditPaste1->setEnabled(clipboardHoldsImage_);
-  PasteStrokes->setEnabled(on && clipboardHoldsImage_);
 }
 
 void TMainForm::ActiveDocumentChanged() {

@@ -1,13 +1,6 @@
 // The main window: the multiple-document frame, the whole command set, the toolbars and
-// tool windows, and the state every document shares (tool, brush, colours, counter).
-// The code is split by concern: MAIN.cpp (frame, command table, states, tools),
-// MAIN_File.cpp (open, save), MAIN_Edit.cpp (undo, clear, options), MAIN_Window.cpp (window
-// arrangement, recent files, help), MAIN_Palette.cpp (palette and colours), MAIN_Layout.cpp
-// (bar layout), MAIN_Settings.cpp (options readers, settings file), MAIN_Host.cpp (what the
-// documents ask of their host), MAIN_Clipboard.cpp (copy and paste of pictures and strokes),
-// MAIN_Print.cpp (print), MAIN_Presets.cpp (the colour presets tree and colors.ini),
-// MAIN_Drop.cpp (dropped files), MAIN_Painting.cpp (the painting keys), MAIN_Preview.cpp (the
-// live preview's window), MAIN_Recovery.cpp (recovery copies), MAIN_Icons.cpp.
+// tool windows, and the state every document shares (tool, brush, colours, counter). Its code
+// is split by concern over MAIN_*.cpp (docs/architecture.md lists them).
 #pragma once
 
 #include <QAction>
@@ -74,8 +67,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TMDIChild* NewDocumentWindow(const QString& name);
   TMDIChild* ActiveChild() const;
   QList<TMDIChild*> Children() const;
-  // Sets every command's enabled state: the document commands from the active document,
-  // Undo and Redo from its history.
+  // Sets the enabled state of every command that needs something (the Needs column of
+  // shell/Commands: the active document, its history, the clipboard) and of the tool options.
   void UpdateCommandStates();
   void ApplyToolSelection();
   // Shows the colour hint when the eyedropper is chosen over a picture, hides it otherwise.
@@ -257,6 +250,12 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void ZoomExecute();
   void edtBrushSizeChange();
   void cbZoomSelect(int index);
+  void EditCut1Execute();
+  void WindowCascade1Execute();
+  void WindowTileHorizontal1Execute();
+  void WindowTileVertical1Execute();
+  void WindowMinimizeAll1Execute();
+  void WindowArrangeAll1Execute();
   void WindowFitToImageExecute();
   void TintavoHelpExecute();
   void TintavoHelpFrExecute();

@@ -1,10 +1,16 @@
 // Edit and tool commands of the main window.
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 
 #include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
 #include "shell/LivePreview.h"
 #include "shell/MAIN.h"
+
+void TMainForm::EditCut1Execute() {
+  if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->cut();
+}
 
 // An Undo step leaves Redo enabled, a Redo step Undo, whatever the history then says.
 void TMainForm::EditUndoExecute() {

@@ -10,6 +10,69 @@
 #include "platform/Translations.h"
 #include "shell/MAIN.h"
 
+namespace {
+
+// Arranging moves windows from under the pointer: the panel then shows the active one.
+void ShowActiveImageInfo(TMainForm& w) {
+  if (TMDIChild* c = w.ActiveChild()) w.ShowImageInfo(-1, -1, c->Picture());
+}
+
+}  // namespace
+
+void TMainForm::WindowCascade1Execute() {
+  MDIArea->cascadeSubWindows();
+  ShowActiveImageInfo(*this);
+}
+
+void TMainForm::WindowTileHorizontal1Execute() {
+  // One above the other, each the full width of the area.
+  if (const auto list = Children(); !list.isEmpty()) {
+    const QSize area = MDIArea->viewport()->size();
+    const int h = area.height() / int(list.size());
+    int y = 0;
+    for (TMDIChild* c : list) {
+      c->showNormal();
+      c->setGeometry(0, y, area.width(), h);
+      y += h;
+    }
+  }
+  ShowActiveImageInfo(*this);
+}
+
+void TMainForm::WindowTileVertical1Execute() {
+  if (const auto list = Children(); !list.isEmpty()) {
+    const QSize area = MDIArea->viewport()->size();
+    const int w = area.width() / int(list.size());
+    int x = 0;
+    for (TMDIChild* c : list) {
+      c->showNormal();
+      c->setGeometry(x, 0, w, area.height());
+      x += w;
+    }
+  }
+  ShowActiveImageInfo(*this);
+}
+
+void TMainForm::WindowMinimizeAll1Execute() {
+  for (TMDIChild* c : Children()) c->showMinimized();
+}
+
+void TMainForm::WindowArrangeAll1Execute() {
+  // Minimised windows line up along the bottom edge of the area.
+  const QSize area = MDIArea->viewport()->size();
+  int x = 0, y = area.height();
+  for (TMDIChild* c : Children()) {
+    if (!c->isMinimized()) continue;
+    const QSize s = c->size();
+    if (x > 0 && x + s.width() > area.width()) {
+      x = 0;
+      y -= s.height();
+    }
+    c->move(x, y - s.height());
+    x += s.width();
+  }
+}
+
 void TMainForm::WindowFitToImageExecute() {
   if (TMDIChild* c = ActiveChild()) c->FitToImage();
 }

@@ -178,7 +178,7 @@
 <context>
     <name>TMainForm</name>
     <message>
-        <location filename="../shell/MAIN.cpp" line="+69"/>
+        <location filename="../shell/Commands.cpp" line="+16"/>
         <source>Новый</source>
         <translation>New</translation>
     </message>
@@ -299,12 +299,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+436"/>
+        <location filename="../shell/MAIN.cpp" line="+303"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
     <message>
-        <location line="-435"/>
+        <location line="+1"/>
         <source>Масштабl|Изменяет масштаб изображения</source>
         <translation>Zoom|Changes the magnification of the picture</translation>
     </message>
@@ -330,12 +330,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+417"/>
+        <location filename="../shell/MAIN.cpp" line="-8"/>
         <source>Пипетка</source>
         <translation>Eyedropper</translation>
     </message>
     <message>
-        <location line="-416"/>
+        <location line="+1"/>
         <source>Пипетка|Используется для выбора цвета переднего плана и цвета фона</source>
         <translation>Eyedropper|Picks the foreground and the background colour</translation>
     </message>
@@ -421,7 +421,7 @@
         <translation>Add Background Colour</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Добавить цвет переднего плана</source>
         <translation>Add Foreground Colour</translation>
     </message>
@@ -442,12 +442,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+395"/>
+        <location filename="../shell/MAIN.cpp" line="+20"/>
         <source>Замена цвета</source>
         <translation>Colour Replacer</translation>
     </message>
     <message>
-        <location line="-394"/>
+        <location line="+1"/>
         <source>Замена цвета|Используется для изменения маркировки (CTRL+ клик, изменяет все маркировки с тем же самым цветом)</source>
         <translation>Colour Replacer|Recolours a mark (CTRL+click recolours every mark of the same colour)</translation>
     </message>
@@ -462,18 +462,18 @@
         <translation>Tintavo Help</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Помощь Tintavo (Французский язык)</source>
         <translation>Tintavo Help (French)</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+385"/>
+        <location filename="../shell/MAIN.cpp" line="+2"/>
         <source>Рука</source>
         <translation>Hand</translation>
     </message>
     <message>
-        <location line="-384"/>
+        <location line="+1"/>
         <source>Инструмент Рука|Используется для прокрутки изображение</source>
         <translation>Hand Tool|Scrolls the picture</translation>
     </message>
@@ -488,7 +488,7 @@
         <translation>Paste Marks</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Печать</source>
         <translation>Print</translation>
     </message>
@@ -498,7 +498,7 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location line="+217"/>
+        <location filename="../shell/MAIN.cpp" line="-161"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -559,7 +559,7 @@
         <translation>Window management</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>&amp;Справка</source>
         <translation>&amp;Help</translation>
     </message>
@@ -660,7 +660,7 @@
         <translation>All colors in &quot;%1&quot; will be deleted, continue?</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN_Recovery.cpp" line="+166"/>
+        <location filename="../shell/MAIN_Recovery.cpp" line="+175"/>
         <source>Прошлый сеанс работы программы прервался, и изменения этих документов не были сохранены:</source>
         <translation>The program&apos;s last session was cut short, and the changes to these documents were not saved:</translation>
     </message>
@@ -680,7 +680,7 @@
         <translation>Discard them</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+35"/>
         <source>Не удалось восстановить:</source>
         <translation>Could not restore:</translation>
     </message>
@@ -812,7 +812,7 @@
 <context>
     <name>TPrintSetupDialog</name>
     <message>
-        <location filename="../dialogs/uPrintSetup.cpp" line="+73"/>
+        <location filename="../dialogs/uPrintSetup.cpp" line="+81"/>
         <source>Установка печати</source>
         <translation>Print Setup</translation>
     </message>
@@ -865,7 +865,7 @@
 <context>
     <name>TfrmOptions</name>
     <message>
-        <location filename="../dialogs/uOptions.cpp" line="+130"/>
+        <location filename="../dialogs/uOptions.cpp" line="+131"/>
         <source>Параметры</source>
         <translation>Options</translation>
     </message>
