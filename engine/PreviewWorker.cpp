@@ -2,8 +2,19 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 
+#include "engine/Colorize.h"
 #include "engine/uColorization.h"
+
+namespace {
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  return took.count();
+}
+
+}  // namespace
 
 TPreviewWorker::TPreviewWorker(TDeliver deliver)
     : deliver_(std::move(deliver)), thread_([this] { Loop(); }) {}
@@ -13,17 +24,22 @@ TPreviewWorker::~TPreviewWorker() {
     std::lock_guard lock(mutex_);
     stop_ = true;
     pending_.reset();
-    cancel_ = true;
+    CancelRunning();
   }
   wake_.notify_all();
   thread_.join();
+}
+
+void TPreviewWorker::CancelRunning() {
+  cancel_ = true;
+  if (slowJob_) slowJob_->Cancelled = true;
 }
 
 void TPreviewWorker::Submit(TPreviewRequest request, bool cancelRunning) {
   {
     std::lock_guard lock(mutex_);
     pending_ = std::move(request);
-    if (cancelRunning && running_) cancel_ = true;
+    if (slowJob_ || (cancelRunning && running_)) CancelRunning();
   }
   wake_.notify_all();
 }
@@ -31,7 +47,7 @@ void TPreviewWorker::Submit(TPreviewRequest request, bool cancelRunning) {
 void TPreviewWorker::CancelOwner(std::uint64_t owner) {
   std::lock_guard lock(mutex_);
   if (pending_ && pending_->Owner == owner) pending_.reset();
-  if (running_ && runningOwner_ == owner) cancel_ = true;
+  if (running_ && runningOwner_ == owner) CancelRunning();
 }
 
 bool TPreviewWorker::Busy() const {
@@ -59,21 +75,70 @@ void TPreviewWorker::Loop() {
       if (request.Source && !request.Source->Empty()) {
         TBitmap32 picture =
             ColorizeFast(*request.Source, request.Marks, request.Params, &cancel_, &memory_);
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        result = TPreviewResult{request.Owner, request.Serial, std::move(picture), took.count()};
+        result = TPreviewResult{request.Owner,           request.Serial,
+                                TPreviewMethod::Fast,    false,
+                                std::move(picture),      {},
+                                MillisecondsSince(start)};
       }
     } catch (const std::exception&) {
       // Cancelled, or no memory for a preview: the document itself is untouched, and the
       // next change asks again.
       if (!cancel_) memory_.Release();
     }
+    bool slow = false;
     {
       std::lock_guard lock(mutex_);
       // A cancel that came after the last level still drops the result.
       if (cancel_ || stop_) result.reset();
+      // A newer request waiting goes first: its fast result is worth more than this slow one.
+      slow = result && request.Slow && !pending_;
+      if (!slow) running_ = false;
+    }
+    if (result) {
+      result->SlowFollows = slow;
+      deliver_(std::move(*result));
+    }
+    if (!slow) continue;
+    result = RunSlow(request);
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) result.reset();
       running_ = false;
     }
     if (result) deliver_(std::move(*result));
   }
+}
+
+std::optional<TPreviewResult> TPreviewWorker::RunSlow(const TPreviewRequest& request) {
+  TColorize job;
+  job.Source = request.Source.get();
+  job.Marks = &request.Slow->Marks;
+  job.BlockSize = request.Slow->BlockSize;
+  {
+    // A request or cancel that came while the fast result was delivered stops it here.
+    std::lock_guard lock(mutex_);
+    if (cancel_ || stop_ || pending_) return std::nullopt;
+    slowJob_ = &job;
+  }
+  if (OnSlowRunStart) OnSlowRunStart(request);
+  TPreviewResult result{request.Owner, request.Serial, TPreviewMethod::Slow, false, {}, {}, 0};
+  const auto start = std::chrono::steady_clock::now();
+  // The first slow run loads the solver's libraries: here, on this thread, never on the
+  // thread that asked.
+  try {
+    job.Run();
+    if (job.Result) result.Picture = std::move(*job.Result);
+    if (result.Picture.Empty()) result.Error = "The colorization produced no picture";
+  } catch (const std::bad_alloc&) {
+    result.Error = "Not enough memory to colorize the preview with the slow method";
+  } catch (const std::exception& ex) {
+    result.Error = ex.what();
+  }
+  result.Milliseconds = MillisecondsSince(start);
+  std::lock_guard lock(mutex_);
+  slowJob_ = nullptr;
+  // A cancelled run still makes a picture (its last sweeps cut short): it is not the
+  // slow method's result.
+  if (job.Cancelled) return std::nullopt;
+  return result;
 }

@@ -55,8 +55,9 @@ void TPreviewView::resizeEvent(QResizeEvent* e) {
   emit Resized();
 }
 
-TLivePreview::TLivePreview(QAction* process, std::function<TFastParams()> params, QWidget* parent)
-    : QDockWidget(tr("Предпросмотр"), parent), process_(process), params_(std::move(params)) {
+TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> options,
+                           QWidget* parent)
+    : QDockWidget(tr("Предпросмотр"), parent), process_(process), options_(std::move(options)) {
   setObjectName(QStringLiteral("ttbPreview"));
   setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   auto* panel = new QWidget(this);
@@ -145,10 +146,13 @@ void TLivePreview::MarksChanged(TMDIChild& doc, const TRect& area) {
   TDocState* s = StateOf(&doc);
   // A change of the whole layer may also have changed its size.
   if (area.Left <= 0 && area.Top <= 0 && area.Right >= doc.Marks().Width() &&
-      area.Bottom >= doc.Marks().Height())
+      area.Bottom >= doc.Marks().Height()) {
     s->Marks.MarkAllDirty();
-  else
+    s->SlowMarks.MarkAllDirty();
+  } else {
     s->Marks.MarkDirty(area);
+    s->SlowMarks.MarkDirty(area);
+  }
   s->Stale = true;
   if (&doc == active_) Schedule();
 }
@@ -191,9 +195,13 @@ void TLivePreview::Refresh() {
     s->Source = std::make_shared<const TBitmap32>(ReduceSource(picture, size));
     s->Marks = TReducedMarks(picture.Width(), picture.Height(), size);
     s->Marks.MarkAllDirty();
+    s->SlowMarks = TReducedMarks(picture.Width(), picture.Height(), size, TMarkRule::SlowMethod);
+    s->SlowMarks.MarkAllDirty();
     s->Stale = true;
   }
   if (!s->Stale) return;
+  // Read before anything changes: a bad option text is refused here, as Process refuses it.
+  const TPreviewOptions options = options_();
   s->Stale = false;
   if (s->Source->Empty()) {
     s->Result = TBitmap32();
@@ -202,10 +210,15 @@ void TLivePreview::Refresh() {
     return;
   }
   s->Marks.Update(doc->Marks());
-  // While a button is held a stroke goes on: the run under way finishes and the newest
+  TPreviewRequest request{s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), options.Fast, {}};
+  if (options.Slow) {
+    s->SlowMarks.Update(doc->Marks());
+    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
+  }
+  // While a button is held a stroke goes on: the fast run under way finishes and the newest
   // piece follows it. Any other change makes the run under way worthless.
   const bool stroking = QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton);
-  worker_->Submit({s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), params_()}, !stroking);
+  worker_->Submit(std::move(request), !stroking);
   ShowState();
 }
 
@@ -215,8 +228,16 @@ void TLivePreview::Receive(TPreviewResult&& result) {
     // Only the answer to the newest request counts: an older one shows marks that are
     // gone.
     if (result.Serial != s.Serial) return;
-    s.Result = std::move(result.Picture);
-    s.Milliseconds = result.Milliseconds;
+    if (result.Picture.Empty()) {
+      // The slow run failed: the fast result stays, and the status says why.
+      s.SlowError = result.Error;
+    } else {
+      s.Result = std::move(result.Picture);
+      s.Method = result.Method;
+      s.Milliseconds = result.Milliseconds;
+      s.SlowError.clear();
+    }
+    s.SlowFollows = result.SlowFollows;
     s.ShownSerial = s.Serial;
     if (doc == active_) ShowState();
     return;
@@ -236,7 +257,12 @@ bool TLivePreview::Settled() const {
   auto it = docs_.find(active_.data());
   if (it == docs_.end()) return true;
   const TDocState& s = it->second;
-  return !s.Stale && !refresh_->isActive() && s.ShownSerial == s.Serial;
+  return !s.Stale && !refresh_->isActive() && s.ShownSerial == s.Serial && !s.SlowFollows;
+}
+
+TPreviewMethod TLivePreview::ShownMethod() const {
+  auto it = docs_.find(active_.data());
+  return it == docs_.end() ? TPreviewMethod::Fast : it->second.Method;
 }
 
 void TLivePreview::ShowState() {
@@ -249,12 +275,22 @@ void TLivePreview::ShowState() {
   const TDocState& s = it->second;
   const bool ready = s.ShownSerial != 0 && !s.Result.Empty();
   view_->SetPicture(ready ? &s.Result : nullptr);
+  status_->setToolTip(QString());
   if (!ready) {
     status_->setText(s.Serial == 0 || s.Serial != s.ShownSerial ? tr("Расчёт…") : QString());
     return;
   }
-  QString text =
+  const QString size =
       tr("%1 × %2, %3 мс").arg(s.Result.Width()).arg(s.Result.Height()).arg(qRound(s.Milliseconds));
-  if (s.ShownSerial != s.Serial) text += QStringLiteral(" …");
+  QString text = s.Method == TPreviewMethod::Slow ? tr("Медленный метод: %1").arg(size)
+                                                  : tr("Быстрый метод: %1").arg(size);
+  if (s.ShownSerial != s.Serial) {
+    text += QStringLiteral(" …");
+  } else if (s.SlowFollows) {
+    text += tr("; медленный считается…");
+  } else if (!s.SlowError.empty()) {
+    text += tr("; медленный не удался");
+    status_->setToolTip(QString::fromStdString(s.SlowError));
+  }
   status_->setText(text);
 }
