@@ -1,8 +1,8 @@
-// The live preview's thread: colorizes reduced copies by the fast method, one at a time,
-// the newest request first, and then by the slow method when the request asks for it. A
-// newer request replaces one still waiting and may cancel the fast run under way; it always
-// cancels a slow run, which would only delay the newer fast result. So the preview never
-// falls more than one fast run behind.
+// The live preview's threads: one colorizes reduced copies by the fast method, one at a
+// time, the newest request first; the other then runs the slow method on a request that
+// asks for it. A newer request replaces one still waiting and may cancel the fast run
+// under way; it always cancels the slow run, whose result would show marks that are gone.
+// So the preview never falls more than one fast run behind.
 #pragma once
 
 #include <atomic>
@@ -60,50 +60,55 @@ struct TPreviewResult {
 
 class TPreviewWorker {
  public:
-  // Called on the worker's thread with each finished run and each failed slow run; never
+  // Called on the worker's threads with each finished run and each failed slow run; never
   // for a cancelled run or a failed fast one, never after the worker's destructor has
-  // returned.
+  // returned. The fast and the slow thread may call it at once; a slow result always comes
+  // after its request's fast one.
   using TDeliver = std::function<void(TPreviewResult&&)>;
   explicit TPreviewWorker(TDeliver deliver);
   TPreviewWorker(const TPreviewWorker&) = delete;
   TPreviewWorker& operator=(const TPreviewWorker&) = delete;
-  // Cancels the run under way and waits for the thread to end.
+  // Cancels the runs under way and waits for the threads to end.
   ~TPreviewWorker();
 
   // Queues a request in place of any still waiting; with cancelRunning, a fast run under
-  // way stops at its next distance level and leaves no result. A slow run under way stops
-  // at its next block or sweep whatever cancelRunning says, and its request's turn is over.
+  // way stops at its next distance level and leaves no result. The slow run under way or
+  // waiting is dropped whatever cancelRunning says; it winds down on its own thread, so
+  // the new request's fast run does not wait for it.
   void Submit(TPreviewRequest request, bool cancelRunning = true);
   // Drops what waits and cancels what runs, for one owner.
   void CancelOwner(std::uint64_t owner);
   // True while a request waits or runs.
   bool Busy() const;
 
-  // For tests: called on the worker's thread as each run starts, and as each slow run
-  // starts (a request or cancel from then on reaches its job).
+  // For tests: called on the fast thread as each run starts, and on the slow thread as
+  // each slow run starts (a request or cancel from then on reaches its job).
   std::function<void(const TPreviewRequest&)> OnRunStart;
   std::function<void(const TPreviewRequest&)> OnSlowRunStart;
 
  private:
-  void Loop();
-  // The slow part of request; a result to deliver, or none when cancelled.
-  std::optional<TPreviewResult> RunSlow(const TPreviewRequest& request);
-  // Under mutex_: stops the run under way.
-  void CancelRunning();
+  void FastLoop();
+  void SlowLoop();
+  // Under mutex_: drops the slow request waiting, stops the slow run under way.
+  void CancelSlow();
 
   TDeliver deliver_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, wakeSlow_;
+  bool stop_ = false;
+  // The fast thread's: the request waiting, the run under way (from taking a request to
+  // handing its slow part on).
   std::optional<TPreviewRequest> pending_;
   bool running_ = false;
   std::uint64_t runningOwner_ = 0;
-  bool stop_ = false;
   std::atomic<bool> cancel_{false};
-  // The slow job under way, or null; set and cleared under mutex_, so that a cancel reaches
-  // its own flag.
+  // The slow thread's: the request waiting, and the job under way (null when none) with its
+  // owner; set and cleared under mutex_, so that a cancel always reaches the job's flag.
+  std::optional<TPreviewRequest> slowPending_;
   TColorize* slowJob_ = nullptr;
-  // The runs' planes and records, used only on the worker's thread: previews of one
+  std::uint64_t slowOwner_ = 0;
+  // The fast runs' planes and records, used only on the fast thread: previews of one
   // document come again and again at one size.
   TFastMemory memory_;
-  std::thread thread_;
+  std::thread thread_, slowThread_;
 };

@@ -89,6 +89,10 @@ TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> op
   resized_->setInterval(150);
   connect(resized_, &QTimer::timeout, this, &TLivePreview::Refresh);
   connect(view_, &TPreviewView::Resized, resized_, qOverload<>(&QTimer::start));
+  strokeEnd_ = new QTimer(this);
+  strokeEnd_->setSingleShot(true);
+  strokeEnd_->setInterval(50);
+  connect(strokeEnd_, &QTimer::timeout, this, &TLivePreview::CheckStrokeEnd);
   connect(view_, &TPreviewView::DoubleClicked, this, [this] {
     if (process_->isEnabled()) process_->trigger();
   });
@@ -211,13 +215,19 @@ void TLivePreview::Refresh() {
   }
   s->Marks.Update(doc->Marks());
   TPreviewRequest request{s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), options.Fast, {}};
-  if (options.Slow) {
-    s->SlowMarks.Update(doc->Marks());
-    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
-  }
   // While a button is held a stroke goes on: the fast run under way finishes and the newest
   // piece follows it. Any other change makes the run under way worthless.
   const bool stroking = QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton);
+  s->SlowOwed = false;
+  if (options.Slow && stroking) {
+    // The slow run waits for the stroke's end: started and dropped at every piece, it would
+    // keep every core busy while the user paints.
+    s->SlowOwed = true;
+    strokeEnd_->start();
+  } else if (options.Slow) {
+    s->SlowMarks.Update(doc->Marks());
+    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
+  }
   worker_->Submit(std::move(request), !stroking);
   ShowState();
 }
@@ -244,6 +254,17 @@ void TLivePreview::Receive(TPreviewResult&& result) {
   }
 }
 
+void TLivePreview::CheckStrokeEnd() {
+  if (QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)) {
+    strokeEnd_->start();
+    return;
+  }
+  // Asked again, now with the slow part; a document that is not active asks when it is.
+  for (auto& [doc, s] : docs_)
+    if (s.SlowOwed) s.Stale = true;
+  Schedule();
+}
+
 const TBitmap32* TLivePreview::Shown() const {
   return view_->Picture();
 }
@@ -257,7 +278,8 @@ bool TLivePreview::Settled() const {
   auto it = docs_.find(active_.data());
   if (it == docs_.end()) return true;
   const TDocState& s = it->second;
-  return !s.Stale && !refresh_->isActive() && s.ShownSerial == s.Serial && !s.SlowFollows;
+  return !s.Stale && !refresh_->isActive() && s.ShownSerial == s.Serial && !s.SlowFollows &&
+         !s.SlowOwed;
 }
 
 TPreviewMethod TLivePreview::ShownMethod() const {
@@ -288,6 +310,8 @@ void TLivePreview::ShowState() {
     text += QStringLiteral(" …");
   } else if (s.SlowFollows) {
     text += tr("; медленный считается…");
+  } else if (s.SlowOwed) {
+    text += tr("; медленный — после штриха");
   } else if (!s.SlowError.empty()) {
     text += tr("; медленный не удался");
     status_->setToolTip(QString::fromStdString(s.SlowError));

@@ -94,6 +94,7 @@ class TLivePreview : public QDockWidget {
     TBitmap32 Result;
     TPreviewMethod Method = TPreviewMethod::Fast;
     bool SlowFollows = false;  // the slow run of the request shown is under way
+    bool SlowOwed = false;     // asked for without its slow part while a stroke went on
     std::string SlowError;     // why the slow run of the request shown failed
     double Milliseconds = 0;
   };
@@ -102,14 +103,16 @@ class TLivePreview : public QDockWidget {
   void Schedule();
   void Refresh();
   void Receive(TPreviewResult&& result);
+  void CheckStrokeEnd();
   void ShowState();
 
   QAction* process_;
   std::function<TPreviewOptions()> options_;
   TPreviewView* view_ = nullptr;
   QLabel* status_ = nullptr;
-  QTimer* refresh_ = nullptr;  // gathers the changes of one event-loop turn
-  QTimer* resized_ = nullptr;  // waits for the window to settle
+  QTimer* refresh_ = nullptr;    // gathers the changes of one event-loop turn
+  QTimer* resized_ = nullptr;    // waits for the window to settle
+  QTimer* strokeEnd_ = nullptr;  // looks for the end of a stroke that owes a slow run
   std::map<TMDIChild*, TDocState> docs_;
   QPointer<TMDIChild> active_;
   std::uint64_t nextId_ = 1;
