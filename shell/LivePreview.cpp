@@ -71,7 +71,12 @@ TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> op
   // The status line has a row of its own, so that a narrow dock never cuts the time off.
   status_ = new QLabel(panel);
   status_->setObjectName(QStringLiteral("lblPreviewStatus"));
-  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  // Two lines, wrapped, whatever the text: a status line that grew would shrink the picture
+  // and so ask for a preview of another size.
+  status_->setWordWrap(true);
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FitStatusHeight();
   layout->addWidget(status_);
   auto* processButton = new QToolButton(panel);
   processButton->setObjectName(QStringLiteral("btnPreviewProcess"));
@@ -171,6 +176,16 @@ void TLivePreview::PictureChanged(TMDIChild& doc) {
 void TLivePreview::OptionsChanged() {
   for (auto& [doc, s] : docs_) s.Stale = true;
   Schedule();
+}
+
+void TLivePreview::FitStatusHeight() {
+  status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 2);
+}
+
+void TLivePreview::changeEvent(QEvent* e) {
+  QDockWidget::changeEvent(e);
+  // The program's font is set after the windows are made.
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) FitStatusHeight();
 }
 
 void TLivePreview::showEvent(QShowEvent* e) {
@@ -312,9 +327,13 @@ void TLivePreview::ShowState() {
     text += tr("; медленный считается…");
   } else if (s.SlowOwed) {
     text += tr("; медленный — после штриха");
-  } else if (!s.SlowError.empty()) {
+  }
+  // The whole text also where two lines cut it off, and why a slow run failed.
+  QString tip = text;
+  if (s.ShownSerial == s.Serial && !s.SlowFollows && !s.SlowOwed && !s.SlowError.empty()) {
     text += tr("; медленный не удался");
-    status_->setToolTip(QString::fromStdString(s.SlowError));
+    tip = text + QLatin1Char('\n') + QString::fromStdString(s.SlowError);
   }
   status_->setText(text);
+  status_->setToolTip(tip);
 }

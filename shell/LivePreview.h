@@ -81,6 +81,7 @@ class TLivePreview : public QDockWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   struct TDocState {
@@ -104,6 +105,7 @@ class TLivePreview : public QDockWidget {
   void Refresh();
   void Receive(TPreviewResult&& result);
   void CheckStrokeEnd();
+  void FitStatusHeight();
   void ShowState();
 
   QAction* process_;
