@@ -80,8 +80,10 @@ TBitmap32 ReduceSource(const TBitmap32& source, TPreviewSize size) {
   return out;
 }
 
-TReducedMarks::TReducedMarks(int pictureWidth, int pictureHeight, TPreviewSize size)
-    : pictureWidth_(std::max(pictureWidth, 0)), pictureHeight_(std::max(pictureHeight, 0)) {
+TReducedMarks::TReducedMarks(int pictureWidth, int pictureHeight, TPreviewSize size, TMarkRule rule)
+    : rule_(rule),
+      pictureWidth_(std::max(pictureWidth, 0)),
+      pictureHeight_(std::max(pictureHeight, 0)) {
   const int w = std::clamp(size.Width, 0, pictureWidth_);
   const int h = w == 0 ? 0 : std::clamp(size.Height, 0, pictureHeight_);
   reduced_ = TBitmap32(h == 0 ? 0 : w, h, 0);
@@ -112,28 +114,49 @@ void TReducedMarks::Update(const TBitmap32& marks) {
     for (int x = dirtyRows_.Left; x < dirtyRows_.Right; ++x)
       if (d[x]) {
         d[x] = 0;
-        ReducePixel(marks, x, y);
+        if (rule_ == TMarkRule::FastMethod)
+          ReducePixel<TMarkRule::FastMethod>(marks, x, y);
+        else
+          ReducePixel<TMarkRule::SlowMethod>(marks, x, y);
       }
   }
   dirtyRows_ = {};
 }
 
+namespace {
+
+// No colour: red, green and blue fill 24 bits only.
+constexpr std::uint32_t kUnmarked = 0xFFFFFFFFu;
+
+// The colour a marks pixel votes for under the rule, or kUnmarked.
+template <TMarkRule Rule>
+std::uint32_t MarkColour(TColor32 pixel) {
+  const std::uint32_t rgb = pixel & 0x00FFFFFFu;
+  if constexpr (Rule == TMarkRule::FastMethod)
+    return rgb != 0 ? rgb : kUnmarked;
+  else
+    return pixel != 0 ? rgb : kUnmarked;
+}
+
+}  // namespace
+
+template <TMarkRule Rule>
 void TReducedMarks::ReducePixel(const TBitmap32& marks, int x, int y) {
   // The part of the footprint that the marks cover; the rest counts as unmarked.
   const int left = colStart_[std::size_t(x)];
   const int right = std::min(colStart_[std::size_t(x) + 1], marks.Width());
   const int top = rowStart_[std::size_t(y)];
   const int bottom = std::min(rowStart_[std::size_t(y) + 1], marks.Height());
-  std::uint32_t first = 0;
+  std::uint32_t first = kUnmarked;
   bool mixed = false;
   for (int sy = top; sy < bottom; ++sy) {
     const TColor32* line = marks.ScanLine(sy);
     for (int sx = left; sx < right; ++sx) {
-      const std::uint32_t rgb = line[sx] & 0x00FFFFFFu;
-      if (rgb == 0) continue;
-      if (first == 0)
-        first = rgb;
-      else if (rgb != first)
+      const std::uint32_t c = MarkColour<Rule>(line[sx]);
+      if (c == kUnmarked) continue;
+      if (first == kUnmarked)
+        first = c;
+      else if (c != first)
         mixed = true;
     }
   }
@@ -143,7 +166,8 @@ void TReducedMarks::ReducePixel(const TBitmap32& marks, int x, int y) {
     for (int sy = top; sy < bottom; ++sy) {
       const TColor32* line = marks.ScanLine(sy);
       for (int sx = left; sx < right; ++sx)
-        if (const std::uint32_t rgb = line[sx] & 0x00FFFFFFu) scratch_.push_back(rgb);
+        if (const std::uint32_t c = MarkColour<Rule>(line[sx]); c != kUnmarked)
+          scratch_.push_back(c);
     }
     std::sort(scratch_.begin(), scratch_.end());
     std::size_t best = 0;
@@ -157,5 +181,5 @@ void TReducedMarks::ReducePixel(const TBitmap32& marks, int x, int y) {
       i = j;
     }
   }
-  reduced_.SetPixel(x, y, first == 0 ? 0 : first | 0xFF000000u);
+  reduced_.SetPixel(x, y, first == kUnmarked ? 0 : first | 0xFF000000u);
 }

@@ -30,15 +30,21 @@ std::vector<int> FootprintStarts(int pictureLength, int reducedLength);
 // opaque. The picture's own size gives an opaque copy of it.
 TBitmap32 ReduceSource(const TBitmap32& source, TPreviewSize size);
 
+// Which marks pixels are marks: the fast method's rule (red, green and blue not all 0) or
+// the slow method's (any value but 0, so that an opaque black pixel is a black mark).
+enum class TMarkRule { FastMethod, SlowMethod };
+
 // The marks reduced to a size, kept up to date piece by piece. A reduced pixel is marked
-// when any marks pixel of its footprint is (the fast method's rule: red, green and blue
-// not all 0), and takes the colour that marks most of those pixels (the lowest such
-// colour on a tie); unmarked ones are 0. Marks of another size than the picture count as
-// cut or padded with unmarked pixels at the top-left corner, as Process takes them.
+// when any marks pixel of its footprint is (by the rule given), and takes the colour (red,
+// green and blue) that most of those pixels have, the lowest such colour on a tie, made
+// opaque; unmarked ones are 0. Either method then reads the reduced marks as it reads the
+// picture's. Marks of another size than the picture count as cut or padded with unmarked
+// pixels at the top-left corner, as Process takes them.
 class TReducedMarks {
  public:
   TReducedMarks() = default;
-  TReducedMarks(int pictureWidth, int pictureHeight, TPreviewSize size);
+  TReducedMarks(int pictureWidth, int pictureHeight, TPreviewSize size,
+                TMarkRule rule = TMarkRule::FastMethod);
 
   int PictureWidth() const { return pictureWidth_; }
   int PictureHeight() const { return pictureHeight_; }
@@ -54,8 +60,10 @@ class TReducedMarks {
   const TBitmap32& Bitmap() const { return reduced_; }
 
  private:
+  template <TMarkRule Rule>
   void ReducePixel(const TBitmap32& marks, int x, int y);
 
+  TMarkRule rule_ = TMarkRule::FastMethod;
   int pictureWidth_ = 0, pictureHeight_ = 0;
   std::vector<int> colStart_, rowStart_;  // footprint starts, one more than the size
   std::vector<int> colOf_, rowOf_;        // reduced column (row) of each picture one

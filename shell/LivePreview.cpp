@@ -55,8 +55,9 @@ void TPreviewView::resizeEvent(QResizeEvent* e) {
   emit Resized();
 }
 
-TLivePreview::TLivePreview(QAction* process, std::function<TFastParams()> params, QWidget* parent)
-    : QDockWidget(tr("Предпросмотр"), parent), process_(process), params_(std::move(params)) {
+TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> options,
+                           QWidget* parent)
+    : QDockWidget(tr("Предпросмотр"), parent), process_(process), options_(std::move(options)) {
   setObjectName(QStringLiteral("ttbPreview"));
   setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   auto* panel = new QWidget(this);
@@ -70,7 +71,12 @@ TLivePreview::TLivePreview(QAction* process, std::function<TFastParams()> params
   // The status line has a row of its own, so that a narrow dock never cuts the time off.
   status_ = new QLabel(panel);
   status_->setObjectName(QStringLiteral("lblPreviewStatus"));
-  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  // Two lines, wrapped, whatever the text: a status line that grew would shrink the picture
+  // and so ask for a preview of another size.
+  status_->setWordWrap(true);
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FitStatusHeight();
   layout->addWidget(status_);
   auto* processButton = new QToolButton(panel);
   processButton->setObjectName(QStringLiteral("btnPreviewProcess"));
@@ -88,6 +94,10 @@ TLivePreview::TLivePreview(QAction* process, std::function<TFastParams()> params
   resized_->setInterval(150);
   connect(resized_, &QTimer::timeout, this, &TLivePreview::Refresh);
   connect(view_, &TPreviewView::Resized, resized_, qOverload<>(&QTimer::start));
+  strokeEnd_ = new QTimer(this);
+  strokeEnd_->setSingleShot(true);
+  strokeEnd_->setInterval(50);
+  connect(strokeEnd_, &QTimer::timeout, this, &TLivePreview::CheckStrokeEnd);
   connect(view_, &TPreviewView::DoubleClicked, this, [this] {
     if (process_->isEnabled()) process_->trigger();
   });
@@ -145,10 +155,13 @@ void TLivePreview::MarksChanged(TMDIChild& doc, const TRect& area) {
   TDocState* s = StateOf(&doc);
   // A change of the whole layer may also have changed its size.
   if (area.Left <= 0 && area.Top <= 0 && area.Right >= doc.Marks().Width() &&
-      area.Bottom >= doc.Marks().Height())
+      area.Bottom >= doc.Marks().Height()) {
     s->Marks.MarkAllDirty();
-  else
+    s->SlowMarks.MarkAllDirty();
+  } else {
     s->Marks.MarkDirty(area);
+    s->SlowMarks.MarkDirty(area);
+  }
   s->Stale = true;
   if (&doc == active_) Schedule();
 }
@@ -163,6 +176,16 @@ void TLivePreview::PictureChanged(TMDIChild& doc) {
 void TLivePreview::OptionsChanged() {
   for (auto& [doc, s] : docs_) s.Stale = true;
   Schedule();
+}
+
+void TLivePreview::FitStatusHeight() {
+  status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 2);
+}
+
+void TLivePreview::changeEvent(QEvent* e) {
+  QDockWidget::changeEvent(e);
+  // The program's font is set after the windows are made.
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) FitStatusHeight();
 }
 
 void TLivePreview::showEvent(QShowEvent* e) {
@@ -191,9 +214,13 @@ void TLivePreview::Refresh() {
     s->Source = std::make_shared<const TBitmap32>(ReduceSource(picture, size));
     s->Marks = TReducedMarks(picture.Width(), picture.Height(), size);
     s->Marks.MarkAllDirty();
+    s->SlowMarks = TReducedMarks(picture.Width(), picture.Height(), size, TMarkRule::SlowMethod);
+    s->SlowMarks.MarkAllDirty();
     s->Stale = true;
   }
   if (!s->Stale) return;
+  // Read before anything changes: a bad option text is refused here, as Process refuses it.
+  const TPreviewOptions options = options_();
   s->Stale = false;
   if (s->Source->Empty()) {
     s->Result = TBitmap32();
@@ -202,10 +229,21 @@ void TLivePreview::Refresh() {
     return;
   }
   s->Marks.Update(doc->Marks());
-  // While a button is held a stroke goes on: the run under way finishes and the newest
+  TPreviewRequest request{s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), options.Fast, {}};
+  // While a button is held a stroke goes on: the fast run under way finishes and the newest
   // piece follows it. Any other change makes the run under way worthless.
   const bool stroking = QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton);
-  worker_->Submit({s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), params_()}, !stroking);
+  s->SlowOwed = false;
+  if (options.Slow && stroking) {
+    // The slow run waits for the stroke's end: started and dropped at every piece, it would
+    // keep every core busy while the user paints.
+    s->SlowOwed = true;
+    strokeEnd_->start();
+  } else if (options.Slow) {
+    s->SlowMarks.Update(doc->Marks());
+    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
+  }
+  worker_->Submit(std::move(request), !stroking);
   ShowState();
 }
 
@@ -215,12 +253,31 @@ void TLivePreview::Receive(TPreviewResult&& result) {
     // Only the answer to the newest request counts: an older one shows marks that are
     // gone.
     if (result.Serial != s.Serial) return;
-    s.Result = std::move(result.Picture);
-    s.Milliseconds = result.Milliseconds;
+    if (result.Picture.Empty()) {
+      // The slow run failed: the fast result stays, and the status says why.
+      s.SlowError = result.Error;
+    } else {
+      s.Result = std::move(result.Picture);
+      s.Method = result.Method;
+      s.Milliseconds = result.Milliseconds;
+      s.SlowError.clear();
+    }
+    s.SlowFollows = result.SlowFollows;
     s.ShownSerial = s.Serial;
     if (doc == active_) ShowState();
     return;
   }
+}
+
+void TLivePreview::CheckStrokeEnd() {
+  if (QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)) {
+    strokeEnd_->start();
+    return;
+  }
+  // Asked again, now with the slow part; a document that is not active asks when it is.
+  for (auto& [doc, s] : docs_)
+    if (s.SlowOwed) s.Stale = true;
+  Schedule();
 }
 
 const TBitmap32* TLivePreview::Shown() const {
@@ -236,7 +293,13 @@ bool TLivePreview::Settled() const {
   auto it = docs_.find(active_.data());
   if (it == docs_.end()) return true;
   const TDocState& s = it->second;
-  return !s.Stale && !refresh_->isActive() && s.ShownSerial == s.Serial;
+  return !s.Stale && !refresh_->isActive() && s.ShownSerial == s.Serial && !s.SlowFollows &&
+         !s.SlowOwed;
+}
+
+TPreviewMethod TLivePreview::ShownMethod() const {
+  auto it = docs_.find(active_.data());
+  return it == docs_.end() ? TPreviewMethod::Fast : it->second.Method;
 }
 
 void TLivePreview::ShowState() {
@@ -249,12 +312,28 @@ void TLivePreview::ShowState() {
   const TDocState& s = it->second;
   const bool ready = s.ShownSerial != 0 && !s.Result.Empty();
   view_->SetPicture(ready ? &s.Result : nullptr);
+  status_->setToolTip(QString());
   if (!ready) {
     status_->setText(s.Serial == 0 || s.Serial != s.ShownSerial ? tr("Расчёт…") : QString());
     return;
   }
-  QString text =
+  const QString size =
       tr("%1 × %2, %3 мс").arg(s.Result.Width()).arg(s.Result.Height()).arg(qRound(s.Milliseconds));
-  if (s.ShownSerial != s.Serial) text += QStringLiteral(" …");
+  QString text = s.Method == TPreviewMethod::Slow ? tr("Медленный метод: %1").arg(size)
+                                                  : tr("Быстрый метод: %1").arg(size);
+  if (s.ShownSerial != s.Serial) {
+    text += QStringLiteral(" …");
+  } else if (s.SlowFollows) {
+    text += tr("; медленный считается…");
+  } else if (s.SlowOwed) {
+    text += tr("; медленный — после штриха");
+  }
+  // The whole text also where two lines cut it off, and why a slow run failed.
+  QString tip = text;
+  if (s.ShownSerial == s.Serial && !s.SlowFollows && !s.SlowOwed && !s.SlowError.empty()) {
+    text += tr("; медленный не удался");
+    tip = text + QLatin1Char('\n') + QString::fromStdString(s.SlowError);
+  }
   status_->setText(text);
+  status_->setToolTip(tip);
 }

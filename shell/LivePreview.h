@@ -1,6 +1,7 @@
-// The live preview tool window: the active document colorized by the fast method on a
-// reduced copy, recomputed on a worker thread after every change of its marks, with a
-// status line and a button (or a double-click on the picture) that runs Process.
+// The live preview tool window: the active document colorized on a reduced copy by the
+// fast method and then, when the slow method is chosen, by that one, recomputed on a worker
+// thread after every change of its marks, with a status line that names the method shown
+// and a button (or a double-click on the picture) that runs Process.
 #pragma once
 
 #include <QDockWidget>
@@ -15,10 +16,18 @@
 #include "engine/FastColorize.h"
 #include "engine/PreviewReduce.h"
 #include "engine/PreviewWorker.h"
+#include "platform/SettingsTable.h"
 #include "platform/gr32/GR32.h"
 
 class QLabel;
 class QTimer;
+
+// The options a preview follows, as Process would read them.
+struct TPreviewOptions {
+  TFastParams Fast;
+  bool Slow = false;
+  std::int32_t BlockSize = settings::BlockSize.Default;
+};
 
 // The picture, scaled to fit and centred; a double-click asks for the full result.
 class TPreviewView : public QWidget {
@@ -46,9 +55,9 @@ class TPreviewView : public QWidget {
 class TLivePreview : public QDockWidget {
   Q_OBJECT
  public:
-  // process runs the full colorization; params gives the fast method's options as they
+  // process runs the full colorization; options gives the method and its options as they
   // stand.
-  TLivePreview(QAction* process, std::function<TFastParams()> params, QWidget* parent);
+  TLivePreview(QAction* process, std::function<TPreviewOptions()> options, QWidget* parent);
   ~TLivePreview() override;
 
   // The document shown, or none.
@@ -56,29 +65,38 @@ class TLivePreview : public QDockWidget {
   TMDIChild* Document() const { return active_; }
   void MarksChanged(TMDIChild& doc, const TRect& area);
   void PictureChanged(TMDIChild& doc);
-  // The fast method's options changed.
+  // The method or its options changed.
   void OptionsChanged();
 
   // What is shown: the last finished preview of the active document, or null.
   const TBitmap32* Shown() const;
   TPreviewSize ShownSize() const;
-  // The preview is up to date with the active document's marks and options.
+  // The method that made it.
+  TPreviewMethod ShownMethod() const;
+  // The preview is up to date with the active document's marks and options: its last
+  // request answered, by the slow method too when that is chosen (or its failure).
   bool Settled() const;
   TPreviewView* View() const { return view_; }
   QLabel* Status() const { return status_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   struct TDocState {
     std::uint64_t Id = 0;
     std::shared_ptr<const TBitmap32> Source;  // reduced; null until made
-    TReducedMarks Marks;
+    TReducedMarks Marks;                      // by the fast method's rule
+    TReducedMarks SlowMarks;   // by the slow method's, brought up to date when it is chosen
     std::uint64_t Serial = 0;  // of the last request
     std::uint64_t ShownSerial = 0;
     bool Stale = true;  // a change since the last request
     TBitmap32 Result;
+    TPreviewMethod Method = TPreviewMethod::Fast;
+    bool SlowFollows = false;  // the slow run of the request shown is under way
+    bool SlowOwed = false;     // asked for without its slow part while a stroke went on
+    std::string SlowError;     // why the slow run of the request shown failed
     double Milliseconds = 0;
   };
   TDocState* StateOf(TMDIChild* doc);
@@ -86,14 +104,17 @@ class TLivePreview : public QDockWidget {
   void Schedule();
   void Refresh();
   void Receive(TPreviewResult&& result);
+  void CheckStrokeEnd();
+  void FitStatusHeight();
   void ShowState();
 
   QAction* process_;
-  std::function<TFastParams()> params_;
+  std::function<TPreviewOptions()> options_;
   TPreviewView* view_ = nullptr;
   QLabel* status_ = nullptr;
-  QTimer* refresh_ = nullptr;  // gathers the changes of one event-loop turn
-  QTimer* resized_ = nullptr;  // waits for the window to settle
+  QTimer* refresh_ = nullptr;    // gathers the changes of one event-loop turn
+  QTimer* resized_ = nullptr;    // waits for the window to settle
+  QTimer* strokeEnd_ = nullptr;  // looks for the end of a stroke that owes a slow run
   std::map<TMDIChild*, TDocState> docs_;
   QPointer<TMDIChild> active_;
   std::uint64_t nextId_ = 1;

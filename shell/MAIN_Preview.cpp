@@ -6,6 +6,7 @@
 #include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
 #include "engine/FastColorize.h"
+#include "platform/SettingsTable.h"
 #include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 
@@ -21,7 +22,15 @@ TFastParams TMainForm::OptFastParams() {
 }
 
 void TMainForm::CreatePreviewWindow() {
-  ttbPreview = new TLivePreview(Process, &TMainForm::OptFastParams, this);
+  // The method and its options as Process reads them.
+  auto options = [] {
+    TPreviewOptions o;
+    o.Fast = OptFastParams();
+    o.Slow = frmOptions ? !frmOptions->FastMethod() : settings::Method.Default != 0;
+    if (o.Slow && frmOptions) o.BlockSize = frmOptions->BlockSize();
+    return o;
+  };
+  ttbPreview = new TLivePreview(Process, options, this);
   addDockWidget(Qt::RightDockWidgetArea, ttbPreview);
   splitDockWidget(ttbColorPresets, ttbPreview, Qt::Vertical);
   // "Вид" > "Предпросмотр", after the status bar's toggle.

@@ -149,8 +149,8 @@
 <context>
     <name>TLivePreview</name>
     <message>
-        <location filename="../shell/LivePreview.cpp" line="+59"/>
-        <location filename="../shell/MAIN_Preview.cpp" line="+29"/>
+        <location filename="../shell/LivePreview.cpp" line="+60"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+38"/>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
@@ -160,12 +160,12 @@
         <translation>Double-click: colorize at full size</translation>
     </message>
     <message>
-        <location line="+178"/>
+        <location line="+240"/>
         <source>Нет документа</source>
         <translation>No document</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>Расчёт…</source>
         <translation>Computing…</translation>
     </message>
@@ -173,6 +173,31 @@
         <location line="+4"/>
         <source>%1 × %2, %3 мс</source>
         <translation>%1 × %2, %3 ms</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Медленный метод: %1</source>
+        <translation>Slow method: %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Быстрый метод: %1</source>
+        <translation>Fast method: %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>; медленный считается…</source>
+        <translation>; slow method computing…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>; медленный — после штриха</source>
+        <translation>; slow method after the stroke</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>; медленный не удался</source>
+        <translation>; slow method failed</translation>
     </message>
 </context>
 <context>

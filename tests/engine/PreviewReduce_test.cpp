@@ -187,3 +187,37 @@ TEST(PreviewReduce, PreviewOfASmallPictureIsTheFastMethodsResult) {
   }
   RelevanceFactor = 3;
 }
+
+TEST(PreviewReduce, EachMethodsRuleDecidesWhatIsMarked) {
+  // One 2 x 2 footprint per case, reduced by both rules: the fast method ignores opaque
+  // black, the slow one counts every value but 0 (its colour black), and alpha never
+  // splits a colour's vote.
+  constexpr TColor32 OpaqueBlack = 0xFF000000u, HalfRed = 0x80FF0000u;
+  struct Case {
+    const char* what;
+    TColor32 px[4];
+    TColor32 fast, slow;
+  } cases[] = {
+      {"nothing", {0, 0, 0, 0}, 0, 0},
+      {"opaque black only", {OpaqueBlack, 0, 0, 0}, 0, OpaqueBlack},
+      {"black outvotes red for the slow method",
+       {OpaqueBlack, OpaqueBlack, OpaqueBlack, Red},
+       Red,
+       OpaqueBlack},
+      {"red's alpha does not count", {HalfRed, Red, Blue, OpaqueBlack}, Red, Red},
+      {"a tie goes to the lowest colour", {Blue, Red, OpaqueBlack, 0}, Blue, OpaqueBlack},
+      {"colour with alpha 0", {0x00FF0000u, 0, 0, 0}, Red, Red},
+  };
+  for (const Case& c : cases) {
+    TBitmap32 marks(2, 2);
+    for (int i = 0; i < 4; ++i) marks.Bits()[i] = c.px[i];
+    TReducedMarks fast(2, 2, {1, 1});
+    TReducedMarks slow(2, 2, {1, 1}, TMarkRule::SlowMethod);
+    fast.MarkAllDirty();
+    slow.MarkAllDirty();
+    fast.Update(marks);
+    slow.Update(marks);
+    EXPECT_EQ(fast.Bitmap().Pixel(0, 0), c.fast) << c.what;
+    EXPECT_EQ(slow.Bitmap().Pixel(0, 0), c.slow) << c.what;
+  }
+}

@@ -2,7 +2,8 @@
 // (stroke, erase, colour replacement, undo, redo, clearing, import, pasted strokes) and its
 // options, equals the fast method's result when it has the picture's size, reduces a large
 // picture, drops the run of a document that closes or stops being active, and runs
-// Process from its button or a double-click.
+// Process from its button or a double-click. With the slow method chosen it ends on that
+// method's result on the reduced copy, with the options Process uses.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,7 +14,9 @@
 #include "FileDialogAnswer.h"
 #include "GuiTestUtil.h"
 #include "dialogs/uOptions.h"
+#include "engine/Colorize.h"
 #include "engine/FastColorize.h"
+#include "engine/PreviewReduce.h"
 #include "formats/FileFormats.h"
 #include "shell/LivePreview.h"
 
@@ -80,7 +83,8 @@ class TPreviewTest : public QObject {
     TBitmap32 last = Settled();
     QCOMPARE(Preview()->ShownSize(), (TPreviewSize{80, 60}));
     QVERIFY(last.SamePixels(FastResult(c)));  // no marks: the source's own colours
-    QVERIFY(Preview()->Status()->text().startsWith(QStringLiteral("80 × 60, ")));
+    QVERIFY(Preview()->Status()->text().startsWith(QStringLiteral("Быстрый метод: 80 × 60, ")));
+    QCOMPARE(Preview()->ShownMethod(), TPreviewMethod::Fast);
 
     f.main->Freehand->trigger();
     Drag(c, {10, 10}, {60, 12});
@@ -201,6 +205,82 @@ class TPreviewTest : public QObject {
     }
     QTRY_VERIFY(f.main->Children().isEmpty());
     QVERIFY(!button->isEnabled());
+  }
+
+  void withTheSlowMethodItEndsOnThatMethodsResultOnTheReducedCopy() {
+    options->rbSlow->setChecked(true);
+    // Small enough that the reduced copy is solved by blocks, as Process would.
+    options->edtBlockSize->setText(QStringLiteral("3000"));
+    Preview()->OptionsChanged();
+    TMDIChild* c = f.Open(QStringLiteral("big.png"), 1200, 900);
+    f.main->Freehand->trigger();
+    Drag(c, {100, 100}, {1000, 150});
+    // The right half as strokes pasted from another program leave it: opaque black where
+    // they have no mark, which the slow method reads as a black mark and the fast one as
+    // none.
+    for (int y = 0; y < 900; ++y)
+      for (int x = 600; x < 1200; ++x)
+        c->Marks().SetPixel(x, y, x == 900 && y > 300 ? kBlue : 0xFF000000u);
+    c->MarksLayer->Changed({600, 0, 1200, 900});
+    const TBitmap32 shown = Settled();
+    QCOMPARE(Preview()->ShownMethod(), TPreviewMethod::Slow);
+    QVERIFY2(Preview()->Status()->text().startsWith(QStringLiteral("Медленный метод: ")),
+             qPrintable(Preview()->Status()->text()));
+    const TPreviewSize size = Preview()->ShownSize();
+    QVERIFY(size.Width < 1200 && size.Width > 0);
+    // The slow method run directly on the reduced copy.
+    const TBitmap32 source = ReduceSource(c->Picture(), size);
+    TReducedMarks marks(1200, 900, size, TMarkRule::SlowMethod);
+    marks.MarkAllDirty();
+    marks.Update(c->Marks());
+    TColorize job;
+    job.Source = &source;
+    job.Marks = &marks.Bitmap();
+    job.BlockSize = 3000;
+    job.Run();
+    QVERIFY(shown.SamePixels(*job.Result));
+    QVERIFY(!shown.SamePixels(ColorizeFast(source, TReducedMarks(1200, 900, size).Bitmap(), {})));
+
+    // While a stroke goes on only the fast method runs; the slow one follows its end.
+    QWidget* vp = c->ImgView->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(c, 100, 600));
+    const QPoint end = ViewPoint(c, 500, 650);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(vp->mapToGlobal(end)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+          return Preview()->Status()->text().endsWith(QStringLiteral("; медленный — после штриха"));
+        },
+        10000));
+    QCOMPARE(Preview()->ShownMethod(), TPreviewMethod::Fast);
+    QTest::qWait(100);
+    QVERIFY(!Preview()->Settled());
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+    QVERIFY(!Settled().SamePixels(shown));
+    QCOMPARE(Preview()->ShownMethod(), TPreviewMethod::Slow);
+
+    // At the picture's own size the preview is what Process makes.
+    TMDIChild* small = f.Open(QStringLiteral("a.png"), 80, 60);
+    Drag(small, {10, 10}, {60, 12});
+    const TBitmap32 preview = Settled();
+    QCOMPARE(Preview()->ShownMethod(), TPreviewMethod::Slow);
+    QCOMPARE(Preview()->ShownSize(), (TPreviewSize{80, 60}));
+    f.main->Process->trigger();
+    TMDIChild* result = f.main->ActiveChild();
+    QVERIFY(result != small);
+    QVERIFY(result->Picture().SamePixels(preview));
+
+    // A block size Process would refuse: the fast result stays and the status says so.
+    f.main->MDIArea->setActiveSubWindow(small);
+    QTRY_COMPARE(f.main->ActiveChild(), small);
+    options->edtBlockSize->setText(QStringLiteral("0"));
+    Preview()->OptionsChanged();
+    QVERIFY(Settled().SamePixels(FastResult(small)));
+    QCOMPARE(Preview()->ShownMethod(), TPreviewMethod::Fast);
+    QVERIFY2(Preview()->Status()->text().endsWith(QStringLiteral("; медленный не удался")),
+             qPrintable(Preview()->Status()->text()));
+    QVERIFY(Preview()->Status()->toolTip().contains(QStringLiteral("block size")));
   }
 
   void placeAndVisibilityComeBack() {
