@@ -119,7 +119,8 @@ TEST(TaskGraph, PreparationsComeFirstAndStayWithinTheBudget) {
     EXPECT_FALSE(ranUnprepared);
     EXPECT_FALSE(aloneBreached) << c.threads << " threads, budget " << c.budget;
     EXPECT_LE(g.graph.PeakHeld(), std::max(c.budget, 250.0));
-    EXPECT_EQ(g.graph.PeakHeld(), peak);
+    // The graph holds a preparation's bytes from just before Prepare until just after Run.
+    EXPECT_GE(g.graph.PeakHeld(), peak);
     EXPECT_EQ(held, 0);
   }
 }
