@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -160,6 +159,10 @@ void TLivePreview::PictureChanged(TMDIChild& doc) {
   if (&doc == active_) Schedule();
 }
 
+void TLivePreview::StrokeChanged(TMDIChild& doc, bool open) {
+  StateOf(&doc)->Stroking = open;
+}
+
 void TLivePreview::OptionsChanged() {
   for (auto& [doc, s] : docs_) s.Stale = true;
   Schedule();
@@ -202,10 +205,9 @@ void TLivePreview::Refresh() {
     return;
   }
   s->Marks.Update(doc->Marks());
-  // While a button is held a stroke goes on: the run under way finishes and the newest
-  // piece follows it. Any other change makes the run under way worthless.
-  const bool stroking = QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton);
-  worker_->Submit({s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), params_()}, !stroking);
+  // While a stroke is open the run under way finishes and the newest piece follows it. Any
+  // other change makes the run under way worthless.
+  worker_->Submit({s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), params_()}, !s->Stroking);
   ShowState();
 }
 

@@ -56,6 +56,8 @@ class TLivePreview : public QDockWidget {
   TMDIChild* Document() const { return active_; }
   void MarksChanged(TMDIChild& doc, const TRect& area);
   void PictureChanged(TMDIChild& doc);
+  // A stroke opened or closed in the document.
+  void StrokeChanged(TMDIChild& doc, bool open);
   // The fast method's options changed.
   void OptionsChanged();
 
@@ -77,7 +79,8 @@ class TLivePreview : public QDockWidget {
     TReducedMarks Marks;
     std::uint64_t Serial = 0;  // of the last request
     std::uint64_t ShownSerial = 0;
-    bool Stale = true;  // a change since the last request
+    bool Stale = true;      // a change since the last request
+    bool Stroking = false;  // a stroke is open in the document
     TBitmap32 Result;
     double Milliseconds = 0;
   };

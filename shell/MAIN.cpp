@@ -29,6 +29,7 @@
 #include "document/Brushes.h"
 #include "document/CHILDWIN.h"
 #include "document/CHILDWIN_Tools.h"
+#include "document/Tools.h"
 #include "engine/FastColorize.h"
 #include "platform/Cursors.h"
 #include "platform/SettingsTable.h"
@@ -439,7 +440,7 @@ void TMainForm::CreateMenus() {
   connect(actStatusBar, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 
   QMenu* tools = menu("mnuTools", tr("&Инструменты"), tr("Команды редактирования"));
-  tools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
+  tools->addActions(ToolActions());
   tools->addSeparator();
   tools->addAction(Process);
 
@@ -475,7 +476,7 @@ void TMainForm::CreateToolBars() {
   ttbFile->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1});
 
   tlbTools = makeBar("tlbTools", tr("Инструменты"));
-  tlbTools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
+  tlbTools->addActions(ToolActions());
   tlbTools->addSeparator();
   tlbTools->addAction(Process);
   // The command the marks are for: its caption stands beside its picture, so that it is
@@ -519,6 +520,9 @@ void TMainForm::CreateToolBars() {
   }
   ToolOptionItems[0] = ttbToolOptions->addWidget(pnlBrush);
   ToolOptionItems[1] = ttbToolOptions->addSeparator();
+  // The brush panel is the first five items; each other panel is one.
+  ToolOptionPanels = {PanelBrush,   PanelBrush, PanelBrush,         PanelBrush, PanelBrush,
+                      PanelEyedrop, PanelZoom,  PanelColorReplacer, PanelHand};
   pnlShape = new QWidget(ttbToolOptions);
   pnlShape->setObjectName(QStringLiteral("pnlShape"));
   pnlShape->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -672,14 +676,15 @@ void TMainForm::UpdateCommandStates() {
   if (!listening_) return;
   TMDIChild* child = ActiveChild();
   const bool on = child != nullptr;
-  for (QAction* a :
-       {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear, CopyStrokes, Freehand,
-        Zoom, Hand, Erase, Eyedrop, ColorReplacer, Process, WindowFitToImage})
+  for (QAction* a : {FileSave1, FileSaveAs1, FileClose1, FileImport, EditCopy1, EditClear,
+                     CopyStrokes, Process, WindowFitToImage})
     a->setEnabled(on);
+  for (QAction* a : ToolActions()) a->setEnabled(on);
   // Without a printer the print goes to a PDF file.
   FilePrint->setEnabled(on);
   // The panels themselves stay enabled; only the listed controls follow the document.
-  for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
+  for (QAction* item : ToolOptionItems)
+    if (!item->isSeparator() && item != toCircle && item != toSquare) item->setEnabled(true);
   for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
   for (QWidget* w : std::initializer_list<QWidget*>{edtBrushSize, UpDown1, lblShape, cbZoom,
                                                     lblZoom, pnlEyedrop})
@@ -712,30 +717,22 @@ void TMainForm::ActiveDocumentChanged() {
   }
 }
 
+QList<QAction*> TMainForm::ToolActions() const {
+  QList<QAction*> out;
+  for (const TMarkingTool* tool : MarkingTools())
+    if (auto* a = findChild<QAction*>(QLatin1String(tool->Command()), Qt::FindDirectChildrenOnly))
+      out << a;
+  return out;
+}
+
 void TMainForm::ApplyToolSelection() {
   RecreateBrush();
   for (QAction* item : ToolOptionItems) item->setVisible(false);
-  auto show = [&](std::initializer_list<int> items) {
-    for (int i : items) ToolOptionItems[i]->setVisible(true);
-  };
-  if (Zoom->isChecked()) {
-    CurrentTool = ToolZoom;
-    show({6});
-  } else if (Freehand->isChecked()) {
-    CurrentTool = ToolFreehand;
-    show({0, 1, 2, 3, 4});
-  } else if (Erase->isChecked()) {
-    CurrentTool = ToolErase;
-    show({0, 1, 2, 3, 4});
-  } else if (Eyedrop->isChecked()) {
-    CurrentTool = ToolEyedrop;
-    show({5});
-  } else if (ColorReplacer->isChecked()) {
-    CurrentTool = ToolColorReplacer;
-    show({7});
-  } else if (Hand->isChecked()) {
-    CurrentTool = ToolHand;
-    show({8});
+  QAction* chosen = ToolGroup ? ToolGroup->checkedAction() : nullptr;
+  if (const TMarkingTool* tool = chosen ? FindToolByCommand(chosen->objectName()) : nullptr) {
+    CurrentTool = tool->Id();
+    for (std::size_t i = 0; i < ToolOptionItems.size(); ++i)
+      if (tool->Panels() & ToolOptionPanels[i]) ToolOptionItems[i]->setVisible(true);
   }
   for (TMDIChild* c : Children()) c->SetToolCursor();
   SyncEyedropHint();
@@ -745,7 +742,8 @@ void TMainForm::SyncEyedropHint() {
   // The views show and hide the hint only when the pointer enters or leaves them; a tool
   // chosen by key while the pointer rests on a picture would otherwise leave it stuck.
   if (!ColorHint || (imgPalette && imgPalette->underMouse())) return;
-  if (CurrentTool != ToolEyedrop) {
+  const TMarkingTool* tool = FindTool(CurrentTool);
+  if (!tool || !tool->ShowsColorHint()) {
     ShowColorHint(false);
     return;
   }

@@ -38,3 +38,11 @@ void TMainForm::MarksChanged(TMDIChild& doc, const TRect& area) {
 void TMainForm::PictureChanged(TMDIChild& doc) {
   if (ttbPreview) ttbPreview->PictureChanged(doc);
 }
+
+void TMainForm::StrokeOpened(TMDIChild& doc) {
+  if (ttbPreview) ttbPreview->StrokeChanged(doc, true);
+}
+
+void TMainForm::StrokeClosed(TMDIChild& doc) {
+  if (ttbPreview) ttbPreview->StrokeChanged(doc, false);
+}
