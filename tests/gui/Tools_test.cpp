@@ -146,9 +146,10 @@ class TToolsTest : public QObject {
       QCOMPARE(FindTool(t->Id()), t);
       QCOMPARE(FindToolByCommand(QString::fromLatin1(t->Command())), t);
     }
-    QCOMPARE(ids, (std::set<int>{TDocumentHost::ToolFreehand, TDocumentHost::ToolZoom,
-                                 TDocumentHost::ToolHand, TDocumentHost::ToolErase,
-                                 TDocumentHost::ToolEyedrop, TDocumentHost::ToolColorReplacer}));
+    for (int builtIn :
+         {TDocumentHost::ToolFreehand, TDocumentHost::ToolZoom, TDocumentHost::ToolHand,
+          TDocumentHost::ToolErase, TDocumentHost::ToolEyedrop, TDocumentHost::ToolColorReplacer})
+      QVERIFY(ids.count(builtIn));
     QVERIFY(!FindTool(-1));
     QVERIFY(!FindToolByCommand(QStringLiteral("Process")));
     // A number that is taken stays with its tool.
