@@ -488,6 +488,12 @@ void TMainForm::CreateToolBars() {
 
   ttbToolOptions = makeBar("ttbToolOptions", tr("Опции инструмента"));
   ttbToolOptions->setIconSize(QSize(20, 20));
+  // Each item of the bar belongs to one tool panel (TToolPanel); a tool shows its panels.
+  std::size_t items = 0;
+  auto place = [&](QAction* item, unsigned panel) {
+    ToolOptionItems[items] = item;
+    ToolOptionPanels[items++] = panel;
+  };
   // Item 0: the brush size box with its up-down control.
   pnlBrush = new QWidget(ttbToolOptions);
   pnlBrush->setObjectName(QStringLiteral("pnlBrush"));
@@ -518,11 +524,8 @@ void TMainForm::CreateToolBars() {
     l->addWidget(ud);
     connect(edtBrushSize, &QLineEdit::textChanged, this, &TMainForm::edtBrushSizeChange);
   }
-  ToolOptionItems[0] = ttbToolOptions->addWidget(pnlBrush);
-  ToolOptionItems[1] = ttbToolOptions->addSeparator();
-  // The brush panel is the first five items; each other panel is one.
-  ToolOptionPanels = {PanelBrush,   PanelBrush, PanelBrush,         PanelBrush, PanelBrush,
-                      PanelEyedrop, PanelZoom,  PanelColorReplacer, PanelHand};
+  place(ttbToolOptions->addWidget(pnlBrush), PanelBrush);
+  place(ttbToolOptions->addSeparator(), PanelBrush);
   pnlShape = new QWidget(ttbToolOptions);
   pnlShape->setObjectName(QStringLiteral("pnlShape"));
   pnlShape->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -533,13 +536,13 @@ void TMainForm::CreateToolBars() {
     lblShape->setObjectName(QStringLiteral("lblShape"));
     l->addWidget(lblShape);
   }
-  ToolOptionItems[2] = ttbToolOptions->addWidget(pnlShape);
+  place(ttbToolOptions->addWidget(pnlShape), PanelBrush);
   ttbToolOptions->addAction(toCircle);
-  ToolOptionItems[3] = toCircle;
+  place(toCircle, PanelBrush);
   ttbToolOptions->addAction(toSquare);
-  ToolOptionItems[4] = toSquare;
+  place(toSquare, PanelBrush);
   pnlEyedrop = CaptionPanel("pnlEyedrop", tr("Пипетка"), ttbToolOptions);
-  ToolOptionItems[5] = ttbToolOptions->addWidget(pnlEyedrop);
+  place(ttbToolOptions->addWidget(pnlEyedrop), PanelEyedrop);
   pnlZoom = new QWidget(ttbToolOptions);
   pnlZoom->setObjectName(QStringLiteral("pnlZoom"));
   pnlZoom->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -557,11 +560,11 @@ void TMainForm::CreateToolBars() {
     l->addWidget(cbZoom);
     connect(cbZoom, &QComboBox::activated, this, &TMainForm::cbZoomSelect);
   }
-  ToolOptionItems[6] = ttbToolOptions->addWidget(pnlZoom);
+  place(ttbToolOptions->addWidget(pnlZoom), PanelZoom);
   pnlColorReplacer = CaptionPanel("pnlColorReplacer", tr("Замена цвета"), ttbToolOptions);
-  ToolOptionItems[7] = ttbToolOptions->addWidget(pnlColorReplacer);
+  place(ttbToolOptions->addWidget(pnlColorReplacer), PanelColorReplacer);
   pnlHand = CaptionPanel("pnlHand", tr("Рука"), ttbToolOptions);
-  ToolOptionItems[8] = ttbToolOptions->addWidget(pnlHand);
+  place(ttbToolOptions->addWidget(pnlHand), PanelHand);
 
   // Default layout: file bar and tools in one row, the tool options in the next.
   addToolBar(Qt::TopToolBarArea, ttbFile);
