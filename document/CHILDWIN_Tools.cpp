@@ -98,6 +98,7 @@ bool SpaceKeyDown() {
 }
 
 void TMDIChild::BrushLineTo(const QPoint& b, bool erase) {
+  if (!host_ || !host_->Brush()) return;
   TShapeBrush& brush = *host_->Brush();
   TColor32 color = LeftDown ? host_->Foreground() : host_->Background();
   if (erase) {
@@ -176,7 +177,7 @@ void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
   UndoPending = true;
   // Without a movement since the last event (a synthetic click) the press pans nothing.
   if (LastControlPos.isNull()) LastControlPos = pos;
-  if (tool) tool->Press(*this, {pos, LastBitmapPos, e->button(), e->modifiers()});
+  if (tool && host_->Brush()) tool->Press(*this, {pos, LastBitmapPos, e->button(), e->modifiers()});
   ToolMove(*this, e->buttons() | e->button(), e->modifiers(), pos);
 }
 

@@ -56,7 +56,8 @@ class TMarkingTool {
 
   // The buttons held are the document's LeftDown and RightDown. A press comes after its undo
   // state is set and is followed at once by a movement at the same point, so that a click
-  // acts (one dab, one fill, one pick) without moving.
+  // acts (one dab, one fill, one pick) without moving. Press and Move run only once the host
+  // has a brush.
   virtual void Press(TMDIChild& doc, const TToolEvent& e) const {
     (void)doc;
     (void)e;
