@@ -14,6 +14,7 @@
 
 #include "document/Brushes.h"
 #include "document/CHILDWIN_Tools.h"
+#include "document/Tools.h"
 #include "document/UndoRedo.h"
 #include "platform/Cursors.h"
 
@@ -217,20 +218,8 @@ void TMDIChild::ClearMarks() {
 
 void TMDIChild::SetToolCursor() {
   if (!host_) return;
-  switch (host_->ActiveTool()) {
-    case TDocumentHost::ToolEyedrop:
-      ImgView->viewport()->setCursor(ToolCursor(crEyedrop));
-      break;
-    case TDocumentHost::ToolZoom:
-      ImgView->viewport()->setCursor(ToolCursor(crZoom));
-      break;
-    case TDocumentHost::ToolHand:
-      ImgView->viewport()->setCursor(ToolCursor(crHand));
-      break;
-    default:
-      ImgView->viewport()->setCursor(Qt::CrossCursor);
-      break;
-  }
+  const TMarkingTool* tool = FindTool(host_->ActiveTool());
+  ImgView->viewport()->setCursor(tool ? tool->Cursor() : QCursor(Qt::CrossCursor));
 }
 
 // -- Undo -------------------------------------------------------------------------------
@@ -265,6 +254,7 @@ void TMDIChild::EndStroke() {
   LeftDown = false;
   RightDown = false;
   UndoRedo->EndChange();
+  CloseStroke();
 }
 
 // A step waits for the captures on their way, so it always takes back the newest change; a
@@ -339,7 +329,8 @@ void TMDIChild::ImgViewMouseWheel(QWheelEvent* e) {
 }
 
 void TMDIChild::ImgViewMouseEnter() {
-  if (host_ && host_->ActiveTool() == TDocumentHost::ToolEyedrop) {
+  if (!host_) return;
+  if (const TMarkingTool* tool = FindTool(host_->ActiveTool()); tool && tool->ShowsColorHint()) {
     host_->ShowColorHint(true);
     ImgView->setFocus();
   }
@@ -348,7 +339,8 @@ void TMDIChild::ImgViewMouseEnter() {
 void TMDIChild::ImgViewMouseLeave() {
   if (!host_) return;
   host_->ShowImageInfo(-1, -1, Picture());
-  if (host_->ActiveTool() == TDocumentHost::ToolEyedrop) host_->ShowColorHint(false);
+  if (const TMarkingTool* tool = FindTool(host_->ActiveTool()); tool && tool->ShowsColorHint())
+    host_->ShowColorHint(false);
   if (OutlineLayer) OutlineLayer->SetVisible(false);
 }
 

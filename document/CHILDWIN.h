@@ -93,6 +93,16 @@ class TMDIChild : public QMdiSubWindow {
   void TouchMarks(const TRect& area);
   // Ends the stroke of both buttons and its undo state.
   void EndStroke();
+  // A stroke is open from a press on the picture until its last button is released (or
+  // found up, or an undo step ends it); the host hears of both moments.
+  bool StrokeOpen() const { return strokeOpen_; }
+  void OpenStroke();
+  void CloseStroke();
+  // For the marking tools: a line of brush dabs from LastBitmapPos to a picture point, in the
+  // colour of the button held or erasing; and the whole layer recorded once per press,
+  // before its first change.
+  void BrushLineTo(const QPoint& b, bool erase);
+  void RecordUndoOnce();
   void UndoMarks();
   void RedoMarks();
   // Tells the host the history changed; the host sets Undo and Redo from it.
@@ -143,6 +153,7 @@ class TMDIChild : public QMdiSubWindow {
   // the tools' either.
   bool activationPress_ = false;
   bool swallowRelease_ = false;
+  bool strokeOpen_ = false;
   // A window that opened maximised has no size of its own until it is first fitted, which
   // happens when it is restored.
   bool fitted_ = false;

@@ -1,4 +1,5 @@
-// The marking tools: what the mouse does inside a document's picture view.
+// What the mouse does inside a document's picture view: the document keeps the stroke and
+// its undo state, the active tool (Tools.h) acts.
 #include "document/CHILDWIN_Tools.h"
 
 #include <QApplication>
@@ -6,12 +7,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScrollBar>
 #include <algorithm>
 
 #include "document/Brushes.h"
 #include "document/CHILDWIN.h"
-#include "document/uFloodFill.h"
+#include "document/Tools.h"
 
 void ReplaceColorEverywhere(TColor32 newColor, TColor32 oldColor, TBitmap32& bitmap) {
   TColor32* p = bitmap.Bits();
@@ -70,10 +70,6 @@ class TSpaceKeyWatcher : public QObject {
 
 TSpaceKeyWatcher* spaceWatcher = nullptr;
 
-bool IsPaintTool(int tool) {
-  return tool == TDocumentHost::ToolFreehand || tool == TDocumentHost::ToolErase;
-}
-
 // The picture rectangle a brush line between two points touches, padded by the dab.
 TRect StrokeRect(const QPoint& a, const QPoint& b, int size) {
   const int pad = size / 2 + 1;
@@ -101,70 +97,69 @@ bool SpaceKeyDown() {
   return spaceWatcher && spaceWatcher->down;
 }
 
+void TMDIChild::BrushLineTo(const QPoint& b, bool erase) {
+  if (!host_ || !host_->Brush()) return;
+  TShapeBrush& brush = *host_->Brush();
+  TColor32 color = LeftDown ? host_->Foreground() : host_->Background();
+  if (erase) {
+    color = EraseMarker;
+    brush.SetMode(ModeErase);
+  } else {
+    brush.SetMode(ModePaint);
+  }
+  brush.Line(LastBitmapPos.x(), LastBitmapPos.y(), b.x(), b.y(), Marks(), color);
+  TouchMarks(DabsRect(LastBitmapPos, b, brush.Size));
+  MarksLayer->Changed(StrokeRect(LastBitmapPos, b, brush.Size));
+  LastBitmapPos = b;
+  MarksUnsaved = true;
+  SetModified(true);
+}
+
+void TMDIChild::RecordUndoOnce() {
+  if (!UndoPending) return;
+  RecordUndo();
+  UndoPending = false;
+}
+
+void TMDIChild::OpenStroke() {
+  if (strokeOpen_) return;
+  strokeOpen_ = true;
+  if (host_) host_->StrokeOpened(*this);
+}
+
+void TMDIChild::CloseStroke() {
+  if (!strokeOpen_) return;
+  strokeOpen_ = false;
+  if (host_) host_->StrokeClosed(*this);
+}
+
 // The movement rules, shared by a press (which acts at once, so a click paints one dab)
-// and every later movement.
+// and every later movement. The tool acts; the Space key's hand and the brush outline are
+// the document's, whatever the tool.
 static void ToolMove(TMDIChild& doc, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                      const QPoint& pos) {
   TDocumentHost* host = doc.Host();
   if (!host || !host->Brush()) return;
   if (!(buttons & Qt::LeftButton)) doc.LeftDown = false;
   if (!(buttons & Qt::RightButton)) doc.RightDown = false;
+  // A release the view never heard of (it went to another window) ends the stroke here.
+  if (!doc.LeftDown && !doc.RightDown) doc.CloseStroke();
 
   const QPoint b = doc.ImgView->ControlToBitmap(pos);
   host->ShowImageInfo(b.x(), b.y(), doc.Picture());
 
-  const int tool = host->ActiveTool();
+  const TMarkingTool* tool = FindTool(host->ActiveTool());
   const bool space = SpaceKeyDown();
-  TShapeBrush& brush = *host->Brush();
 
-  if (!doc.LeftDown && !doc.RightDown && !space && IsPaintTool(tool))
+  if (!doc.LeftDown && !doc.RightDown && !space && tool && tool->ShowsBrushOutline())
     doc.ShowBrushOutline(b.x(), b.y());
   else
     doc.HideBrushOutline();
 
-  if (doc.LeftDown && (tool == TDocumentHost::ToolHand || space)) {
-    // The picture follows the pointer.
-    QScrollBar* h = doc.ImgView->horizontalScrollBar();
-    QScrollBar* v = doc.ImgView->verticalScrollBar();
-    h->setValue(h->value() + doc.LastControlPos.x() - pos.x());
-    v->setValue(v->value() + doc.LastControlPos.y() - pos.y());
-  } else if ((doc.LeftDown || doc.RightDown) && IsPaintTool(tool)) {
-    TColor32 color = doc.LeftDown ? host->Foreground() : host->Background();
-    if (tool == TDocumentHost::ToolErase) {
-      color = EraseMarker;
-      brush.SetMode(ModeErase);
-    } else {
-      brush.SetMode(ModePaint);
-    }
-    brush.Line(doc.LastBitmapPos.x(), doc.LastBitmapPos.y(), b.x(), b.y(), doc.Marks(), color);
-    doc.TouchMarks(DabsRect(doc.LastBitmapPos, b, brush.Size));
-    doc.MarksLayer->Changed(StrokeRect(doc.LastBitmapPos, b, brush.Size));
-    doc.LastBitmapPos = b;
-    doc.MarksUnsaved = true;
-    doc.SetModified(true);
-  } else if ((doc.LeftDown || doc.RightDown) && tool == TDocumentHost::ToolColorReplacer) {
-    TBitmap32& marks = doc.Marks();
-    const TColor32 p = marks.PixelS(b.x(), b.y());
-    if (p != NoMarkColor) {
-      const TColor32 fill = doc.LeftDown ? host->Foreground() : host->Background();
-      if (doc.UndoPending) {
-        doc.RecordUndo();
-        doc.UndoPending = false;
-      }
-      if (mods & Qt::ControlModifier)
-        ReplaceColorEverywhere(fill, p, marks);
-      else if (p != fill)
-        FloodFill(marks, b.x(), b.y(), p, fill, fmBackground);
-      doc.SetModified(true);
-      doc.MarksLayer->Changed();
-    }
-    doc.LastBitmapPos = b;
-  } else if (tool == TDocumentHost::ToolEyedrop) {
-    const TColor32 c = ViewPixel(*doc.ImgView, pos);
-    if (doc.LeftDown) host->SetForegroundColor(c);
-    if (doc.RightDown) host->SetBackgroundColor(c);
-    host->ShowColorHintAt(doc.ImgView->viewport()->mapToGlobal(pos), c);
-  }
+  if (doc.LeftDown && space)
+    PanView(doc, pos);
+  else if (tool)
+    tool->Move(doc, {pos, b, Qt::NoButton, mods});
   doc.LastControlPos = pos;
 }
 
@@ -173,15 +168,16 @@ void TMDIChild::ImgViewMouseDown(QMouseEvent* e) {
   TrackSpaceKey();
   if (e->button() == Qt::LeftButton) LeftDown = true;
   if (e->button() == Qt::RightButton) RightDown = true;
+  if (LeftDown || RightDown) OpenStroke();
   const QPoint pos = e->position().toPoint();
   LastBitmapPos = ImgView->ControlToBitmap(pos);
-  const int tool = host_->ActiveTool();
-  if (tool != TDocumentHost::ToolColorReplacer && tool != TDocumentHost::ToolHand &&
-      !SpaceKeyDown())
-    BeginStrokeUndo();
+  const TMarkingTool* tool = FindTool(host_->ActiveTool());
+  if (tool && tool->UndoKind() == TToolUndo::Stroke && !SpaceKeyDown()) BeginStrokeUndo();
+  // A tool of the Whole kind records the layer at the press's first change.
   UndoPending = true;
   // Without a movement since the last event (a synthetic click) the press pans nothing.
   if (LastControlPos.isNull()) LastControlPos = pos;
+  if (tool && host_->Brush()) tool->Press(*this, {pos, LastBitmapPos, e->button(), e->modifiers()});
   ToolMove(*this, e->buttons() | e->button(), e->modifiers(), pos);
 }
 
@@ -192,13 +188,8 @@ void TMDIChild::ImgViewMouseMove(QMouseEvent* e) {
 
 void TMDIChild::ImgViewMouseUp(QMouseEvent* e) {
   if (!host_) return;
-  const QPoint b = ImgView->ControlToBitmap(e->position().toPoint());
-  if (host_->ActiveTool() == TDocumentHost::ToolZoom) {
-    if (e->button() == Qt::LeftButton && LeftDown)
-      ZoomIn();
-    else if (e->button() == Qt::RightButton && RightDown)
-      ZoomOut();
-    ImgView->ScrollToCenter(b.x(), b.y());
-  }
+  const QPoint pos = e->position().toPoint();
+  if (const TMarkingTool* tool = FindTool(host_->ActiveTool()))
+    tool->Release(*this, {pos, ImgView->ControlToBitmap(pos), e->button(), e->modifiers()});
   EndStroke();
 }

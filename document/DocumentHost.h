@@ -19,6 +19,7 @@ class TDocumentHost {
  public:
   virtual ~TDocumentHost() = default;
 
+  // The built-in tools' numbers; the tools themselves are in Tools.h, looked up by number.
   enum TTool : int {
     ToolFreehand = 0,
     ToolZoom = 1,
@@ -75,4 +76,8 @@ class TDocumentHost {
     (void)area;
   }
   virtual void PictureChanged(TMDIChild& doc) { (void)doc; }
+  // A stroke opened (a button went down on the picture, with any tool) or closed (its last
+  // button came up, or an undo or redo step ended it); each opening is closed once, in turn.
+  virtual void StrokeOpened(TMDIChild& doc) { (void)doc; }
+  virtual void StrokeClosed(TMDIChild& doc) { (void)doc; }
 };

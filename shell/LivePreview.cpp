@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -94,10 +93,6 @@ TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> op
   resized_->setInterval(150);
   connect(resized_, &QTimer::timeout, this, &TLivePreview::Refresh);
   connect(view_, &TPreviewView::Resized, resized_, qOverload<>(&QTimer::start));
-  strokeEnd_ = new QTimer(this);
-  strokeEnd_->setSingleShot(true);
-  strokeEnd_->setInterval(50);
-  connect(strokeEnd_, &QTimer::timeout, this, &TLivePreview::CheckStrokeEnd);
   connect(view_, &TPreviewView::DoubleClicked, this, [this] {
     if (process_->isEnabled()) process_->trigger();
   });
@@ -173,6 +168,17 @@ void TLivePreview::PictureChanged(TMDIChild& doc) {
   if (&doc == active_) Schedule();
 }
 
+void TLivePreview::StrokeChanged(TMDIChild& doc, bool open) {
+  TDocState* s = StateOf(&doc);
+  s->Stroking = open;
+  // A slow run owed while the stroke went on is asked for now; a document that is not
+  // active asks when it is.
+  if (!open && s->SlowOwed) {
+    s->Stale = true;
+    if (&doc == active_) Schedule();
+  }
+}
+
 void TLivePreview::OptionsChanged() {
   for (auto& [doc, s] : docs_) s.Stale = true;
   Schedule();
@@ -230,15 +236,14 @@ void TLivePreview::Refresh() {
   }
   s->Marks.Update(doc->Marks());
   TPreviewRequest request{s->Id, ++s->Serial, s->Source, s->Marks.Bitmap(), options.Fast, {}};
-  // While a button is held a stroke goes on: the fast run under way finishes and the newest
-  // piece follows it. Any other change makes the run under way worthless.
-  const bool stroking = QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton);
+  // While a stroke is open the fast run under way finishes and the newest piece follows it.
+  // Any other change makes the run under way worthless.
+  const bool stroking = s->Stroking;
   s->SlowOwed = false;
   if (options.Slow && stroking) {
     // The slow run waits for the stroke's end: started and dropped at every piece, it would
     // keep every core busy while the user paints.
     s->SlowOwed = true;
-    strokeEnd_->start();
   } else if (options.Slow) {
     s->SlowMarks.Update(doc->Marks());
     request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
@@ -267,17 +272,6 @@ void TLivePreview::Receive(TPreviewResult&& result) {
     if (doc == active_) ShowState();
     return;
   }
-}
-
-void TLivePreview::CheckStrokeEnd() {
-  if (QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)) {
-    strokeEnd_->start();
-    return;
-  }
-  // Asked again, now with the slow part; a document that is not active asks when it is.
-  for (auto& [doc, s] : docs_)
-    if (s.SlowOwed) s.Stale = true;
-  Schedule();
 }
 
 const TBitmap32* TLivePreview::Shown() const {

@@ -65,6 +65,8 @@ class TLivePreview : public QDockWidget {
   TMDIChild* Document() const { return active_; }
   void MarksChanged(TMDIChild& doc, const TRect& area);
   void PictureChanged(TMDIChild& doc);
+  // A stroke opened or closed in the document.
+  void StrokeChanged(TMDIChild& doc, bool open);
   // The method or its options changed.
   void OptionsChanged();
 
@@ -91,7 +93,8 @@ class TLivePreview : public QDockWidget {
     TReducedMarks SlowMarks;   // by the slow method's, brought up to date when it is chosen
     std::uint64_t Serial = 0;  // of the last request
     std::uint64_t ShownSerial = 0;
-    bool Stale = true;  // a change since the last request
+    bool Stale = true;      // a change since the last request
+    bool Stroking = false;  // a stroke is open in the document
     TBitmap32 Result;
     TPreviewMethod Method = TPreviewMethod::Fast;
     bool SlowFollows = false;  // the slow run of the request shown is under way
@@ -104,7 +107,6 @@ class TLivePreview : public QDockWidget {
   void Schedule();
   void Refresh();
   void Receive(TPreviewResult&& result);
-  void CheckStrokeEnd();
   void FitStatusHeight();
   void ShowState();
 
@@ -112,9 +114,8 @@ class TLivePreview : public QDockWidget {
   std::function<TPreviewOptions()> options_;
   TPreviewView* view_ = nullptr;
   QLabel* status_ = nullptr;
-  QTimer* refresh_ = nullptr;    // gathers the changes of one event-loop turn
-  QTimer* resized_ = nullptr;    // waits for the window to settle
-  QTimer* strokeEnd_ = nullptr;  // looks for the end of a stroke that owes a slow run
+  QTimer* refresh_ = nullptr;  // gathers the changes of one event-loop turn
+  QTimer* resized_ = nullptr;  // waits for the window to settle
   std::map<TMDIChild*, TDocState> docs_;
   QPointer<TMDIChild> active_;
   std::uint64_t nextId_ = 1;

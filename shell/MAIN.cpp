@@ -1,5 +1,6 @@
 #include "shell/MAIN.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include "document/Brushes.h"
 #include "document/CHILDWIN.h"
 #include "document/CHILDWIN_Tools.h"
+#include "document/Tools.h"
 #include "engine/FastColorize.h"
 #include "platform/Cursors.h"
 #include "platform/SettingsTable.h"
@@ -197,7 +199,7 @@ void TMainForm::CreateMenus() {
   connect(actStatusBar, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 
   QMenu* tools = menu("mnuTools", tr("&Инструменты"), tr("Команды редактирования"));
-  tools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
+  tools->addActions(ToolActions());
   tools->addSeparator();
   tools->addAction(Process);
 
@@ -233,7 +235,7 @@ void TMainForm::CreateToolBars() {
   ttbFile->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1});
 
   tlbTools = makeBar("tlbTools", tr("Инструменты"));
-  tlbTools->addActions({Freehand, Erase, Eyedrop, ColorReplacer, Zoom, Hand});
+  tlbTools->addActions(ToolActions());
   tlbTools->addSeparator();
   tlbTools->addAction(Process);
   // The command the marks are for: its caption stands beside its picture, so that it is
@@ -245,6 +247,12 @@ void TMainForm::CreateToolBars() {
 
   ttbToolOptions = makeBar("ttbToolOptions", tr("Опции инструмента"));
   ttbToolOptions->setIconSize(QSize(20, 20));
+  // Each item of the bar belongs to one tool panel (TToolPanel); a tool shows its panels.
+  std::size_t items = 0;
+  auto place = [&](QAction* item, unsigned panel) {
+    ToolOptionItems[items] = item;
+    ToolOptionPanels[items++] = panel;
+  };
   // Item 0: the brush size box with its up-down control.
   pnlBrush = new QWidget(ttbToolOptions);
   pnlBrush->setObjectName(QStringLiteral("pnlBrush"));
@@ -275,8 +283,8 @@ void TMainForm::CreateToolBars() {
     l->addWidget(ud);
     connect(edtBrushSize, &QLineEdit::textChanged, this, &TMainForm::edtBrushSizeChange);
   }
-  ToolOptionItems[0] = ttbToolOptions->addWidget(pnlBrush);
-  ToolOptionItems[1] = ttbToolOptions->addSeparator();
+  place(ttbToolOptions->addWidget(pnlBrush), PanelBrush);
+  place(ttbToolOptions->addSeparator(), PanelBrush);
   pnlShape = new QWidget(ttbToolOptions);
   pnlShape->setObjectName(QStringLiteral("pnlShape"));
   pnlShape->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -287,13 +295,13 @@ void TMainForm::CreateToolBars() {
     lblShape->setObjectName(QStringLiteral("lblShape"));
     l->addWidget(lblShape);
   }
-  ToolOptionItems[2] = ttbToolOptions->addWidget(pnlShape);
+  place(ttbToolOptions->addWidget(pnlShape), PanelBrush);
   ttbToolOptions->addAction(toCircle);
-  ToolOptionItems[3] = toCircle;
+  place(toCircle, PanelBrush);
   ttbToolOptions->addAction(toSquare);
-  ToolOptionItems[4] = toSquare;
+  place(toSquare, PanelBrush);
   pnlEyedrop = CaptionPanel("pnlEyedrop", tr("Пипетка"), ttbToolOptions);
-  ToolOptionItems[5] = ttbToolOptions->addWidget(pnlEyedrop);
+  place(ttbToolOptions->addWidget(pnlEyedrop), PanelEyedrop);
   pnlZoom = new QWidget(ttbToolOptions);
   pnlZoom->setObjectName(QStringLiteral("pnlZoom"));
   pnlZoom->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -311,11 +319,11 @@ void TMainForm::CreateToolBars() {
     l->addWidget(cbZoom);
     connect(cbZoom, &QComboBox::activated, this, &TMainForm::cbZoomSelect);
   }
-  ToolOptionItems[6] = ttbToolOptions->addWidget(pnlZoom);
+  place(ttbToolOptions->addWidget(pnlZoom), PanelZoom);
   pnlColorReplacer = CaptionPanel("pnlColorReplacer", tr("Замена цвета"), ttbToolOptions);
-  ToolOptionItems[7] = ttbToolOptions->addWidget(pnlColorReplacer);
+  place(ttbToolOptions->addWidget(pnlColorReplacer), PanelColorReplacer);
   pnlHand = CaptionPanel("pnlHand", tr("Рука"), ttbToolOptions);
-  ToolOptionItems[8] = ttbToolOptions->addWidget(pnlHand);
+  place(ttbToolOptions->addWidget(pnlHand), PanelHand);
 
   // Default layout: file bar and tools in one row, the tool options in the next.
   addToolBar(Qt::TopToolBarArea, ttbFile);
@@ -443,8 +451,11 @@ void TMainForm::UpdateCommandStates() {
   for (QAction* a : actions())
     if (const unsigned needs = a->property("needs").toUInt())
       a->setEnabled(CommandAllowed(needs, now));
+  // Tools added at run time have no row of the table.
+  for (QAction* a : ToolActions()) a->setEnabled(on);
   // The panels themselves stay enabled; only the listed controls follow the document.
-  for (int i : {0, 2, 5, 6, 7, 8}) ToolOptionItems[i]->setEnabled(true);
+  for (QAction* item : ToolOptionItems)
+    if (!item->isSeparator() && item != toCircle && item != toSquare) item->setEnabled(true);
   for (QWidget* w : {pnlBrush, pnlShape, pnlZoom}) w->setEnabled(true);
   for (QWidget* w : std::initializer_list<QWidget*>{edtBrushSize, UpDown1, lblShape, cbZoom,
                                                     lblZoom, pnlEyedrop})
@@ -465,30 +476,22 @@ void TMainForm::ActiveDocumentChanged() {
   }
 }
 
+QList<QAction*> TMainForm::ToolActions() const {
+  QList<QAction*> out;
+  for (const TMarkingTool* tool : MarkingTools())
+    if (auto* a = findChild<QAction*>(QLatin1String(tool->Command()), Qt::FindDirectChildrenOnly))
+      out << a;
+  return out;
+}
+
 void TMainForm::ApplyToolSelection() {
   RecreateBrush();
   for (QAction* item : ToolOptionItems) item->setVisible(false);
-  auto show = [&](std::initializer_list<int> items) {
-    for (int i : items) ToolOptionItems[i]->setVisible(true);
-  };
-  if (Zoom->isChecked()) {
-    CurrentTool = ToolZoom;
-    show({6});
-  } else if (Freehand->isChecked()) {
-    CurrentTool = ToolFreehand;
-    show({0, 1, 2, 3, 4});
-  } else if (Erase->isChecked()) {
-    CurrentTool = ToolErase;
-    show({0, 1, 2, 3, 4});
-  } else if (Eyedrop->isChecked()) {
-    CurrentTool = ToolEyedrop;
-    show({5});
-  } else if (ColorReplacer->isChecked()) {
-    CurrentTool = ToolColorReplacer;
-    show({7});
-  } else if (Hand->isChecked()) {
-    CurrentTool = ToolHand;
-    show({8});
+  QAction* chosen = ToolGroup ? ToolGroup->checkedAction() : nullptr;
+  if (const TMarkingTool* tool = chosen ? FindToolByCommand(chosen->objectName()) : nullptr) {
+    CurrentTool = tool->Id();
+    for (std::size_t i = 0; i < ToolOptionItems.size(); ++i)
+      if (tool->Panels() & ToolOptionPanels[i]) ToolOptionItems[i]->setVisible(true);
   }
   for (TMDIChild* c : Children()) c->SetToolCursor();
   SyncEyedropHint();
@@ -498,7 +501,8 @@ void TMainForm::SyncEyedropHint() {
   // The views show and hide the hint only when the pointer enters or leaves them; a tool
   // chosen by key while the pointer rests on a picture would otherwise leave it stuck.
   if (!ColorHint || (imgPalette && imgPalette->underMouse())) return;
-  if (CurrentTool != ToolEyedrop) {
+  const TMarkingTool* tool = FindTool(CurrentTool);
+  if (!tool || !tool->ShowsColorHint()) {
     ShowColorHint(false);
     return;
   }

@@ -71,6 +71,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // shell/Commands: the active document, its history, the clipboard) and of the tool options.
   void UpdateCommandStates();
   void ApplyToolSelection();
+  // The commands of the marking tools, in the order of their table.
+  QList<QAction*> ToolActions() const;
   // Shows the colour hint when the eyedropper is chosen over a picture, hides it otherwise.
   void SyncEyedropHint();
   void RecreateBrush();
@@ -171,6 +173,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // The live preview follows them.
   void MarksChanged(TMDIChild& doc, const TRect& area) override;
   void PictureChanged(TMDIChild& doc) override;
+  void StrokeOpened(TMDIChild& doc) override;
+  void StrokeClosed(TMDIChild& doc) override;
 
   // -- Commands (named as in the command table) -------------------------------------------
   QAction *FileNew1, *FileOpen1, *FileClose1, *FileSave1, *FileSaveAs1, *FileExit1, *EditCut1,
@@ -191,6 +195,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   TLivePreview* ttbPreview = nullptr;
   QMenu* TBSubmenuItem1 = nullptr;  // "Открыть снова"
   std::array<QAction*, 9> ToolOptionItems{};
+  // The tool panel (TToolPanel) each item belongs to.
+  std::array<unsigned, 9> ToolOptionPanels{};
   QWidget *pnlBrush = nullptr, *pnlShape = nullptr, *pnlEyedrop = nullptr, *pnlZoom = nullptr,
           *pnlColorReplacer = nullptr, *pnlHand = nullptr;
   QLineEdit* edtBrushSize = nullptr;

@@ -49,3 +49,11 @@ void TMainForm::PictureChanged(TMDIChild& doc) {
   if (ttbPreview) ttbPreview->PictureChanged(doc);
   RecoveryDocumentChanged(doc, true);
 }
+
+void TMainForm::StrokeOpened(TMDIChild& doc) {
+  if (ttbPreview) ttbPreview->StrokeChanged(doc, true);
+}
+
+void TMainForm::StrokeClosed(TMDIChild& doc) {
+  if (ttbPreview) ttbPreview->StrokeChanged(doc, false);
+}

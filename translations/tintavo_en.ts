@@ -149,7 +149,7 @@
 <context>
     <name>TLivePreview</name>
     <message>
-        <location filename="../shell/LivePreview.cpp" line="+60"/>
+        <location filename="../shell/LivePreview.cpp" line="+59"/>
         <location filename="../shell/MAIN_Preview.cpp" line="+38"/>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
@@ -160,7 +160,7 @@
         <translation>Double-click: colorize at full size</translation>
     </message>
     <message>
-        <location line="+240"/>
+        <location line="+235"/>
         <source>Нет документа</source>
         <translation>No document</translation>
     </message>
@@ -324,7 +324,7 @@
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../shell/MAIN.cpp" line="+303"/>
+        <location filename="../shell/MAIN.cpp" line="+311"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
@@ -523,7 +523,7 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN.cpp" line="-161"/>
+        <location filename="../shell/MAIN.cpp" line="-167"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -595,19 +595,19 @@
     </message>
     <message>
         <location line="+15"/>
-        <location line="+127"/>
+        <location line="+133"/>
         <source>Файл / Правка / Окно</source>
         <translation>File / Edit / Window</translation>
     </message>
     <message>
-        <location line="-118"/>
-        <location line="+119"/>
+        <location line="-124"/>
+        <location line="+125"/>
         <source>Инструменты</source>
         <translation>Tools</translation>
     </message>
     <message>
-        <location line="-108"/>
-        <location line="+109"/>
+        <location line="-114"/>
+        <location line="+115"/>
         <source>Опции инструмента</source>
         <translation>Tool Options</translation>
     </message>
