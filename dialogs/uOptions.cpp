@@ -169,10 +169,16 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     ul->setColumnStretch(3, 1);
     ul->addWidget(chkUndoCompr, 1, 0, 1, 4);
 
-    // Each language by its own name, so that either reader finds theirs.
+    // Each language by its own name, so that either reader finds theirs; first the system's,
+    // with the language it gives now.
     auto* language = new QGroupBox(tr(" Язык интерфейса "), pnlGeneral);
     cbLanguage = new QComboBox(language);
     cbLanguage->setObjectName("cbLanguage");
+    const bool systemSpeaksEnglish = SystemLanguage(SystemLocale()) == TLanguage::English;
+    cbLanguage->addItem(
+        tr("Язык системы (%1)")
+            .arg(systemSpeaksEnglish ? QStringLiteral("English") : QStringLiteral("Русский")),
+        QString::fromLatin1(kSystemChoice));
     cbLanguage->addItem(QStringLiteral("Русский"),
                         QString::fromLatin1(LanguageCode(TLanguage::Russian)));
     cbLanguage->addItem(QStringLiteral("English"),
@@ -366,8 +372,8 @@ QString TfrmOptions::IniPath() const {
 
 void TfrmOptions::FormCreate() {
   const TIniFile ini(IniPath().toStdString());
-  // Without a language of its own in the file, the one this start speaks.
-  loadedLanguage_ = StoredLanguage(ini).value_or(LanguageCode(InterfaceLanguage()));
+  // Without a language of its own in the file, the system's.
+  loadedLanguage_ = StoredLanguage(ini).value_or(kSystemChoice);
   cbLanguage->setCurrentIndex(cbLanguage->findData(QString::fromStdString(loadedLanguage_)));
   for (const TOptionControl& c : kControls) {
     QWidget* control = findChild<QWidget*>(QLatin1String(c.Name));
@@ -420,8 +426,9 @@ void TfrmOptions::btnOKClick() {
 }
 
 std::optional<std::string> TfrmOptions::StoredLanguage(const TIniFile& ini) {
-  if (const auto stored = LanguageFromCode(ini.ReadString(kLanguageSection, kLanguageKey, "")))
-    return LanguageCode(*stored);
+  const std::string text = ini.ReadString(kLanguageSection, kLanguageKey, "");
+  if (IsSystemChoice(text)) return kSystemChoice;
+  if (const auto stored = LanguageFromCode(text)) return LanguageCode(*stored);
   return std::nullopt;
 }
 

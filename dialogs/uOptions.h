@@ -65,7 +65,7 @@ class TfrmOptions : public QDialog {
   double BlendFactor() const;
   int RelevanceFactor() const;
   int BlockSize() const;
-  // The interface language chosen ("ru" or "en"), which the next start takes.
+  // The interface language chosen ("system", "ru" or "en"), which the next start takes.
   std::string LanguageChoice() const;
 
   QListWidget* trlOptions = nullptr;

@@ -24,6 +24,16 @@ void Load(const QString& name, const QString& folder) {
 
 }  // namespace
 
+TSystemLocale SystemLocale() {
+  TSystemLocale locale;
+  locale.LcAll = qEnvironmentVariable("LC_ALL").toStdString();
+  locale.LcMessages = qEnvironmentVariable("LC_MESSAGES").toStdString();
+  locale.Lang = qEnvironmentVariable("LANG").toStdString();
+  for (const QString& name : QLocale::system().uiLanguages())
+    locale.UiLanguages.push_back(name.toStdString());
+  return locale;
+}
+
 TLanguage StartupLanguage(const QStringList& arguments, const QString& settingsPath) {
   std::vector<std::string> args;
   for (const QString& a : arguments) args.push_back(a.toStdString());
@@ -37,6 +47,7 @@ TLanguage StartupLanguage(const QStringList& arguments, const QString& settingsP
   } catch (const std::exception&) {
     // An unreadable settings file says nothing.
   }
+  sources.System = SystemLocale();
   return ChooseLanguage(sources);
 }
 

@@ -7,8 +7,11 @@
 
 #include "platform/Language.h"
 
+// The locale's variables in this process's environment and the user's languages Qt found
+// in it when the process started.
+TSystemLocale SystemLocale();
 // The language of this start: --lang among the arguments (the program's name first), then
-// TINTAVO_LANG, then the setting in the settings file at settingsPath.
+// TINTAVO_LANG, then the setting in the settings file at settingsPath, then the locale.
 TLanguage StartupLanguage(const QStringList& arguments, const QString& settingsPath);
 // Installs the catalogues of the language in place of any installed before. Called before
 // any window is made: texts are translated when the windows are built.

@@ -24,8 +24,9 @@ struct TParser {
                 QCoreApplication::translate("CommandLine", "Показать версию программы.")),
         lang(QStringLiteral("lang"),
              QCoreApplication::translate("CommandLine",
-                                         "Язык интерфейса: ru (русский) или en (английский)."),
-             QStringLiteral("ru|en")) {
+                                         "Язык интерфейса: ru (русский), en (английский) или "
+                                         "system (язык системы, по умолчанию)."),
+             QStringLiteral("ru|en|system")) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine", "Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам."));
@@ -73,8 +74,9 @@ int RefuseUnknownOptions(const QStringList& arguments) {
                  p.parser.errorText().toLocal8Bit().constData());
     return 2;
   }
-  if (p.parser.isSet(p.lang) && !LanguageFromCode(p.parser.value(p.lang).toStdString())) {
-    std::fprintf(stderr, "tintavo: --lang takes ru or en, not \"%s\"\n",
+  const std::string lang = p.parser.value(p.lang).toStdString();
+  if (p.parser.isSet(p.lang) && !LanguageFromCode(lang) && !IsSystemChoice(lang)) {
+    std::fprintf(stderr, "tintavo: --lang takes ru, en or system, not \"%s\"\n",
                  p.parser.value(p.lang).toLocal8Bit().constData());
     return 2;
   }

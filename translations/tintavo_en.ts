@@ -48,11 +48,11 @@
     </message>
     <message>
         <location line="+2"/>
-        <source>Язык интерфейса: ru (русский) или en (английский).</source>
-        <translation>The interface language: ru (Russian) or en (English).</translation>
+        <source>Язык интерфейса: ru (русский), en (английский) или system (язык системы, по умолчанию).</source>
+        <translation>The interface language: ru (Russian), en (English) or system (the system&apos;s language, the default).</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам.</source>
         <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
     </message>
@@ -930,9 +930,14 @@
         <translation>MB</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source> Язык интерфейса </source>
         <translation> Interface Language </translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Язык системы (%1)</source>
+        <translation>System language (%1)</translation>
     </message>
     <message>
         <location line="+7"/>

@@ -2,7 +2,7 @@
 // program's windows show (commands, menus, bars, tool windows, dialogs, the standard file
 // dialog, message boxes, the default presets); under Russian the program's texts are its
 // Russian sources and Qt's own dialogs speak Russian too. Also the choice of the language
-// at start-up and in the options dialog.
+// at start-up (the system's locale when nothing else chooses) and in the options dialog.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -214,6 +215,9 @@ class TranslationsTest : public QObject {
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
     qputenv("TINTAVO_CONFIG_DIR", dir_->path().toLocal8Bit());
+    // The C locale, whose language is the source one, whatever the caller's: what the
+    // program reads of the locale's variables it reads at each call.
+    qputenv("LC_ALL", "C.UTF-8");
   }
   void cleanup() {
     QDesktopServices::unsetUrlHandler("file");
@@ -337,6 +341,18 @@ class TranslationsTest : public QObject {
          nullptr,
          "[General]\nLanguage=en\n",
          TLanguage::Russian},
+        // "system" leaves it to the locale, C here.
+        {"system saved", {"tintavo"}, nullptr, "[Tintavo]\nLanguage=system\n", TLanguage::Russian},
+        {"system in the environment",
+         {"tintavo"},
+         "system",
+         "[Tintavo]\nLanguage=en\n",
+         TLanguage::Russian},
+        {"system on the command line",
+         {"tintavo", "--lang=system"},
+         "en",
+         "[Tintavo]\nLanguage=en\n",
+         TLanguage::Russian},
     };
     for (const TCase& c : cases) {
       put(c.file);
@@ -354,6 +370,7 @@ class TranslationsTest : public QObject {
              QStringList({"/tmp/a.png"}));
     QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang", "en"}), -1);
     QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang=RU", "photo.png"}), -1);
+    QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang", "system"}), -1);
     QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang", "fr"}), 2);
     QCOMPARE(RefuseUnknownOptions({"tintavo", "--lang"}), 2);
   }
@@ -366,7 +383,10 @@ class TranslationsTest : public QObject {
     };
     {
       TfrmOptions d;
-      QCOMPARE(d.LanguageChoice(), std::string("ru"));
+      // The system's entry first, and the default; it tells what the locale gives.
+      QCOMPARE(d.cbLanguage->itemData(0).toString(), QString("system"));
+      QCOMPARE(d.cbLanguage->itemText(0), QString::fromUtf8("Язык системы (Русский)"));
+      QCOMPARE(d.LanguageChoice(), std::string("system"));
       d.btnOKClick();
       QVERIFY(!text().contains("[Tintavo]"));  // the default left unsaid
       d.cbLanguage->setCurrentIndex(d.cbLanguage->findData("en"));
@@ -382,16 +402,82 @@ class TranslationsTest : public QObject {
       QCOMPARE(d.cbLanguage->currentText(), QString("English"));
     }
     QVERIFY(StartupLanguage({"tintavo"}, ini) == TLanguage::English);
-    // A file without the language shows the one this start speaks, and OK keeps it unsaid.
+    {
+      // Back to the system's: said so, and the next start follows the locale again.
+      TfrmOptions d;
+      d.cbLanguage->setCurrentIndex(0);
+      d.btnOKClick();
+      QVERIFY(text().contains("[Tintavo]\nLanguage=system\n"));
+      QVERIFY(StartupLanguage({"tintavo"}, ini) == TLanguage::Russian);
+      QCOMPARE(TfrmOptions().LanguageChoice(), std::string("system"));
+    }
+    // A file without the language shows the system's whatever this start speaks, and OK
+    // keeps it unsaid.
     QVERIFY(QFile::remove(ini));
     InstallTranslations(TLanguage::English);
     TfrmOptions d;
-    QCOMPARE(d.cbLanguage->currentText(), QString("English"));
+    QCOMPARE(d.LanguageChoice(), std::string("system"));
+    QCOMPARE(d.cbLanguage->currentText(), QString::fromUtf8("System language (Русский)"));
     d.btnOKClick();
     QVERIFY(!text().contains("[Tintavo]"));
     d.cbLanguage->setCurrentIndex(d.cbLanguage->findData("ru"));
     d.btnOKClick();
     QVERIFY(text().endsWith("\n[Tintavo]\nLanguage=ru\n"));  // after the eleven keys
+  }
+
+  // The program as a user starts it: only the environment and the settings file differ. The
+  // locales need not be installed: the program goes by the variables' names.
+  void helpFollowsTheLocaleUnlessChosen() {
+    const QString ini = dir_->filePath("Tintavo.ini");
+    struct TCase {
+      const char* environment;  // VAR=value pairs, space-separated
+      QStringList options;
+      const char* saved;  // null: no settings file
+      TLanguage expected;
+    };
+    const TCase cases[] = {
+        // The locale alone.
+        {"LANG=en_US.UTF-8", {}, nullptr, TLanguage::English},
+        {"LANG=ru_RU.UTF-8", {}, nullptr, TLanguage::Russian},
+        {"LANG=de_DE.UTF-8", {}, nullptr, TLanguage::English},
+        {"", {}, nullptr, TLanguage::Russian},
+        {"LANG=C", {}, nullptr, TLanguage::Russian},
+        {"LANG=C.UTF-8 LANGUAGE=en", {}, nullptr, TLanguage::Russian},
+        {"LANG=ru_RU.UTF-8 LC_ALL=en_GB.UTF-8", {}, nullptr, TLanguage::English},
+        {"LANG=ru_RU.UTF-8 LC_MESSAGES=en_US.UTF-8", {}, nullptr, TLanguage::English},
+        {"LANG=en_US.UTF-8 LANGUAGE=fr:ru", {}, nullptr, TLanguage::Russian},
+        // The saved choice over the locale, unless it is the system's.
+        {"LANG=en_US.UTF-8", {}, "ru", TLanguage::Russian},
+        {"LANG=ru_RU.UTF-8", {}, "en", TLanguage::English},
+        {"LANG=en_US.UTF-8", {}, "system", TLanguage::English},
+        // The variable and the option over both.
+        {"LANG=en_US.UTF-8 TINTAVO_LANG=ru", {}, "en", TLanguage::Russian},
+        {"LANG=ru_RU.UTF-8 TINTAVO_LANG=ru", {"--lang", "en"}, "ru", TLanguage::English},
+        {"LANG=en_US.UTF-8 TINTAVO_LANG=ru", {"--lang=system"}, "ru", TLanguage::English},
+    };
+    for (const TCase& c : cases) {
+      QFile::remove(ini);
+      if (c.saved) WriteBytes(ini, QByteArray("[Tintavo]\nLanguage=") + c.saved + "\n");
+      QProcessEnvironment env;
+      env.insert("PATH", qEnvironmentVariable("PATH"));
+      env.insert("HOME", dir_->path());
+      env.insert("TINTAVO_CONFIG_DIR", dir_->path());
+      for (const QString& pair : QString::fromLatin1(c.environment).split(' ', Qt::SkipEmptyParts))
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+      QProcess program;
+      program.setProcessEnvironment(env);
+      program.start(QStringLiteral(TINTAVO_GUI_PATH), QStringList{"--help"} + c.options);
+      QVERIFY(program.waitForFinished(60000));
+      const QString help = QString::fromUtf8(program.readAllStandardOutput());
+      const QString why = QStringLiteral("%1 %2 saved=%3:\n%4")
+                              .arg(c.environment, c.options.join(' '),
+                                   QLatin1String(c.saved ? c.saved : "-"), help);
+      QVERIFY2(program.exitCode() == 0, qPrintable(why));
+      const bool english = help.contains("Displays the program's version.");
+      const bool russian = help.contains(QString::fromUtf8("Показать версию программы."));
+      QVERIFY2(english != russian, qPrintable(why));
+      QVERIFY2(english == (c.expected == TLanguage::English), qPrintable(why));
+    }
   }
 };
 

@@ -62,6 +62,11 @@ if [ "$gui" = 1 ]; then
   out="$(run_clean "$prefix/bin/tintavo" --version)"
   [ "$out" = "tintavo $version" ] || fail "tintavo --version said: $out"
   run_clean "$prefix/bin/tintavo" --help | grep -q -- "--version" || fail "tintavo --help"
+  # In the locale's language, the installed catalogue's for English.
+  run_clean LANG=en_US.UTF-8 "$prefix/bin/tintavo" --help 2>/dev/null |
+    grep -q "Displays the program's version" || fail "LANG=en_US.UTF-8 tintavo --help not in English"
+  run_clean LANG=ru_RU.UTF-8 "$prefix/bin/tintavo" --help 2>/dev/null |
+    grep -q "Показать версию программы" || fail "LANG=ru_RU.UTF-8 tintavo --help not in Russian"
   if readelf -d "$prefix/bin/tintavo" | grep -E 'R(UN)?PATH' | grep -qv 'ORIGIN'; then
     fail "tintavo carries an absolute library path"
   fi
