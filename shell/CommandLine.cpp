@@ -36,7 +36,7 @@ struct TParser {
         QStringLiteral("files"),
         QCoreApplication::translate("CommandLine",
                                     "Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv)."),
-        QStringLiteral("[files...]"));
+        QCoreApplication::translate("CommandLine", "[файлы...]"));
   }
 };
 

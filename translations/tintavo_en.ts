@@ -61,6 +61,11 @@
         <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
         <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
     </message>
+    <message>
+        <location line="+2"/>
+        <source>[файлы...]</source>
+        <translation>[files...]</translation>
+    </message>
 </context>
 <context>
     <name>FileDialogs</name>
