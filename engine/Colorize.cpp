@@ -734,19 +734,29 @@ void TColorize::SolveBlocks() {
   // pages its thread kept then go back at once. Ending all threads together after the last
   // block left their unmapping, which the kernel does one thread at a time, on the critical
   // path (about 0.25 s on one core at 12 megapixels).
+  // A block that runs out of memory beside other solves or factorisations is put back, and
+  // from then on one block is solved at a time with no factors made ahead: under a tight
+  // address-space limit the run then needs what one thread needs, as on one core. Only a
+  // block that fails alone fails the run.
+  std::int64_t solving = 0, factorising = 0;
+  bool alone = false;
   auto worker = [&](unsigned, unsigned) {
     std::unique_lock<std::mutex> guard(lock);
     try {
       for (;;) {
-        wake.wait(guard, [&] {
-          return failed || taken == total || !ready.empty() ||
-                 (nextFactorise < toFactorise.size() && held < maxHeld);
-        });
+        auto canSolve = [&] {
+          return !ready.empty() && (!alone || (solving == 0 && factorising == 0));
+        };
+        auto canFactorise = [&] {
+          return nextFactorise < toFactorise.size() && (alone || held < maxHeld);
+        };
+        wake.wait(guard, [&] { return failed || taken == total || canSolve() || canFactorise(); });
         if (failed || taken == total) return;
-        if (ready.empty()) {
+        if (!canSolve()) {
           const std::int64_t t = toFactorise[nextFactorise++];
           ++held;
-          const bool skip = StopRequested();
+          const bool skip = alone || StopRequested();
+          if (!skip) ++factorising;
           guard.unlock();
           if (!skip) {
             try {
@@ -756,6 +766,7 @@ void TColorize::SolveBlocks() {
             }
           }
           guard.lock();
+          if (!skip) --factorising;
           release(t);
           wake.notify_all();
           continue;
@@ -768,10 +779,28 @@ void TColorize::SolveBlocks() {
         const bool first = t == levels[std::size_t(task.Level)]->FirstTask;
         const bool factorised = levels[std::size_t(task.Level)]->A && factoriseAhead;
         const bool solved = first || !StopRequested();
+        ++solving;
         guard.unlock();
-        if (solved) solveBlock(t);
+        bool again = false;
+        try {
+          if (solved) solveBlock(t);
+        } catch (const std::bad_alloc&) {
+          guard.lock();
+          --solving;
+          if (alone || threads == 1) throw;
+          again = true;
+        }
+        if (again) {
+          alone = true;
+          --taken;
+          ready.push_back(t);
+          std::push_heap(ready.begin(), ready.end(), deeperFirst);
+          wake.notify_all();
+          continue;
+        }
         { const TAhead used = std::move(ahead[std::size_t(t)]); }  // freed off the lock
         guard.lock();
+        --solving;
         if (factorised) --held;
         resolve(t, solved);
       }

@@ -43,7 +43,7 @@ double StackUnderLimit(double limit) {
   return std::max(kMegabyte / 2, std::floor(limit / 1024 / 4096) * 4096);
 }
 
-// The default stack of new threads, with its guard page, once it is known.
+// The stack of new threads with its guard page, once PrepareThreadsForAddressSpace set it.
 std::atomic<double> gThreadStack{0};
 
 double DefaultStackSize() {
@@ -84,25 +84,31 @@ double AddressSpaceLeft() {
 }
 
 void PrepareThreadsForAddressSpace() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const double limit = AddressSpaceLimit();
-    double stack = DefaultStackSize();
-    if (std::isfinite(limit)) {
+  // Again whenever the limit changed since (a process may lower its own). glibc reads the
+  // arena cap once it has made eight arenas; the programs call this before they have any.
+  static std::mutex lock;
+  static double preparedFor = -1;
+  static double defaultStack = 0;
+  const double limit = AddressSpaceLimit();
+  std::lock_guard<std::mutex> guard(lock);
+  if (limit == preparedFor) return;
+  if (preparedFor < 0) defaultStack = DefaultStackSize();
+  preparedFor = limit;
+  double stack = defaultStack;
 #if defined(__GLIBC__)
-      mallopt(M_ARENA_MAX, 1 + ExtraArenas(limit));
-      const double smaller = StackUnderLimit(limit);
-      pthread_attr_t attr;
-      if (smaller < stack && pthread_getattr_default_np(&attr) == 0) {
-        if (pthread_attr_setstacksize(&attr, std::size_t(smaller)) == 0 &&
-            pthread_setattr_default_np(&attr) == 0)
-          stack = smaller;
-        pthread_attr_destroy(&attr);
-      }
+  if (std::isfinite(limit)) {
+    mallopt(M_ARENA_MAX, 1 + ExtraArenas(limit));
+    stack = std::min(defaultStack, StackUnderLimit(limit));
+  }
+  pthread_attr_t attr;
+  if (stack != DefaultStackSize() && pthread_getattr_default_np(&attr) == 0) {
+    if (pthread_attr_setstacksize(&attr, std::size_t(stack)) != 0 ||
+        pthread_setattr_default_np(&attr) != 0)
+      stack = DefaultStackSize();
+    pthread_attr_destroy(&attr);
+  }
 #endif
-    }
-    gThreadStack.store(stack + double(sysconf(_SC_PAGE_SIZE)), std::memory_order_release);
-  });
+  gThreadStack.store(stack + double(sysconf(_SC_PAGE_SIZE)), std::memory_order_release);
 }
 
 double ThreadAddressSpace() {

@@ -20,7 +20,7 @@ double ThreadAddressSpace();
 // for the job itself, which then never fails for the machine having many cores.
 unsigned ThreadsThatFit(unsigned wanted, double perThread = 0);
 
-// Under an address-space limit, once per process: threads made from now on get smaller
+// Under an address-space limit, once per limit: threads made from now on get smaller
 // stacks and share a few malloc arenas (each arena reserves 64 MB of address space, each
 // default stack 8 MB, which under a tight limit left too little for the job on a machine
 // with many cores). Without a limit nothing changes. The programs call it first thing;
