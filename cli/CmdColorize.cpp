@@ -3,11 +3,13 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "cli/Cli.h"
 #include "cli/Colorize.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
+#include "platform/Cores.h"
 #include "platform/SettingsTable.h"
 
 namespace {
@@ -47,10 +49,18 @@ int CmdColorize(const TArgs& args) {
 
   TBitmap32 source, marks;
   // A MARKS picture is decoded on a thread of its own while SOURCE is: each decoder runs on
-  // one core. Errors still come in their order, SOURCE's first.
+  // one core. Errors still come in their order, SOURCE's first. Where the address space has
+  // no room for that thread (or the system gives none), MARKS is decoded after SOURCE.
   std::future<TBitmap32> imported;
-  if (!project)
-    imported = std::async(std::launch::async, [&] { return ReadImportedMarks(pos[1]); });
+  if (!project) {
+    auto read = [&] { return ReadImportedMarks(pos[1]); };
+    try {
+      imported =
+          std::async(ThreadsThatFit(2) == 2 ? std::launch::async : std::launch::deferred, read);
+    } catch (const std::system_error&) {
+      imported = std::async(std::launch::deferred, read);
+    }
+  }
   if (project) {
     ReadProjectFile(pos[0], source, marks);
   } else {

@@ -10,6 +10,7 @@
 #include "Version.h"
 #include "cli/Cli.h"
 #include "cli/Signals.h"
+#include "platform/Cores.h"
 #include "platform/SettingsTable.h"
 
 namespace {
@@ -59,6 +60,7 @@ std::string Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareThreadsForAddressSpace();  // before any thread is made
   InstallSignalHandlers();
   TArgs args(argv + 1, argv + argc);
   if (args.empty()) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -318,20 +316,6 @@ double MemoryBudget() {
 // which OpenBLAS retries to map for ever when the space is not there), a malloc arena and a
 // stack.
 constexpr double kSolverThreadReserve = double(208 << 20);
-
-// Address space still free under the process's limit (unlimited: infinity).
-double AddressSpaceLeft() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-    return std::numeric_limits<double>::infinity();
-  double used = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    unsigned long pages = 0;
-    if (std::fscanf(f, "%lu", &pages) == 1) used = double(pages) * double(sysconf(_SC_PAGE_SIZE));
-    std::fclose(f);
-  }
-  return std::max(0.0, double(limit.rlim_cur) - used);
-}
 
 }  // namespace
 
@@ -742,8 +726,11 @@ void TColorize::TPyramid::Solve() {
     perBlock = std::max(
         perBlock, DirectSolveBytes(double(PixelCount(*level->Source)) / double(level->Tasks())));
   const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
+  // Under an address-space limit the pages kept across blocks (by the engine's and by the
+  // solver's copy of blockcache, each bounded for all threads together) come off first.
+  const double space = AddressSpaceLeft() - 2.0 * double(blockcache::MostKeptBytes());
   const std::int64_t bySpace = std::max<std::int64_t>(
-      1, std::int64_t(std::min(1e9, AddressSpaceLeft() / (perBlock + kSolverThreadReserve))));
+      1, std::int64_t(std::min(1e9, space / (perBlock + kSolverThreadReserve))));
   const unsigned threads = unsigned(
       std::min<std::int64_t>({std::int64_t(job_.ThreadCount()), total, byMemory, bySpace}));
   // Factors made and not yet used, or being made, at most: a few more than the threads,

@@ -7,8 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Cores.h"
+
 unsigned RunOnThreads(unsigned count, const std::function<void(unsigned, unsigned)>& work) {
-  count = std::max(1u, count);
+  // Under an address-space limit the threads' stacks must leave the job its room.
+  count = ThreadsThatFit(count);
   std::atomic<unsigned> team{0};
   std::mutex lock;
   std::exception_ptr error;

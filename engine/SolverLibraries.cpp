@@ -1,11 +1,15 @@
 #include "engine/SolverLibraries.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -57,9 +61,65 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "" : exe.substr(0, slash);
 }
 
+// The ELF file's header, program headers and section headers, checked against the file's
+// size: the loader maps each loadable segment from the file, and a segment that lies past
+// the end of a truncated copy ends the process with SIGBUS the moment it is read.
+// Returns why the file is damaged, or "" (also for what is no ELF file of this machine's
+// byte order: dlopen refuses that by itself, with its own message).
+template <class TEhdr, class TPhdr, class TShdr>
+std::string CheckElfLayout(int fd, std::uint64_t size) {
+  TEhdr eh{};
+  if (size < sizeof eh) return "the file ends inside its ELF header";
+  if (pread(fd, &eh, sizeof eh, 0) != ssize_t(sizeof eh)) return "its ELF header cannot be read";
+  auto within = [size](std::uint64_t offset, std::uint64_t count, std::uint64_t each) {
+    return offset <= size && (each == 0 || count <= (size - offset) / each);
+  };
+  if (eh.e_phnum > 0) {
+    if (eh.e_phentsize != sizeof(TPhdr)) return "its program headers have an unknown size";
+    if (!within(eh.e_phoff, eh.e_phnum, sizeof(TPhdr)))
+      return "the file ends before its program headers";
+    for (unsigned k = 0; k < eh.e_phnum; ++k) {
+      TPhdr ph{};
+      if (pread(fd, &ph, sizeof ph, off_t(eh.e_phoff + std::uint64_t(k) * sizeof ph)) !=
+          ssize_t(sizeof ph))
+        return "its program headers cannot be read";
+      if (ph.p_type == PT_LOAD && !within(ph.p_offset, 1, ph.p_filesz))
+        return "the file ends before its loadable segments do";
+    }
+  }
+  if (eh.e_shoff != 0 && eh.e_shnum > 0 &&
+      (eh.e_shentsize != sizeof(TShdr) || !within(eh.e_shoff, eh.e_shnum, sizeof(TShdr))))
+    return "the file ends before its section headers";
+  return "";
+}
+
+std::string DamagedElf(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";  // dlopen tells why
+  struct TClose {
+    int fd;
+    ~TClose() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  unsigned char ident[EI_NIDENT] = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      pread(fd, ident, sizeof ident, 0) != ssize_t(sizeof ident) ||
+      std::memcmp(ident, ELFMAG, SELFMAG) != 0)
+    return "";
+  const bool little = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  if (ident[EI_DATA] != (little ? ELFDATA2LSB : ELFDATA2MSB)) return "";
+  const auto size = std::uint64_t(st.st_size);
+  if (ident[EI_CLASS] == ELFCLASS64)
+    return CheckElfLayout<Elf64_Ehdr, Elf64_Phdr, Elf64_Shdr>(fd, size);
+  if (ident[EI_CLASS] == ELFCLASS32)
+    return CheckElfLayout<Elf32_Ehdr, Elf32_Phdr, Elf32_Shdr>(fd, size);
+  return "";
+}
+
 // Opens name from the program's folder, else from lib/tintavo beside an installed program's
 // bin/, else from the build's; the first error is the one reported (the build folder may well
-// not exist where the program was copied to).
+// not exist where the program was copied to). A damaged copy (cut short) is reported at
+// once: another copy further on would only hide the broken installation.
 void* Open(const std::string& name) {
   std::string firstError;
   const std::string program = ProgramFolder();
@@ -71,6 +131,9 @@ void* Open(const std::string& name) {
       if (firstError.empty()) firstError = path + ": " + std::strerror(errno);
       continue;
     }
+    if (const std::string damage = DamagedElf(path); !damage.empty())
+      throw EColorizeError("Cannot load the library " + name + " of the slow method: " + path +
+                           ": " + damage);
     errno = 0;
     if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     const int err = errno;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "engine/RunOnThreads.h"
@@ -43,23 +44,35 @@ void TTaskGraph::Stop() {
   wake_.notify_all();
 }
 
+bool TTaskGraph::CanRun() const {
+  return !ready_.empty() && (!alone_ || (running_ == 0 && preparing_ == 0));
+}
+
+bool TTaskGraph::CanPrepare() const {
+  return nextPrepare_ < toPrepare_.size() && (alone_ || Fits(toPrepare_[nextPrepare_]));
+}
+
 void TTaskGraph::Worker(const TWork& work) {
   const TTask total = Count();
   std::unique_lock<std::mutex> guard(lock_);
   try {
     for (;;) {
       wake_.wait(guard, [&] {
-        return failed_ || stopped_ || taken_ == total || !ready_.empty() ||
-               (nextPrepare_ < toPrepare_.size() && Fits(toPrepare_[nextPrepare_]));
+        return failed_ || stopped_ || taken_ == total || CanRun() || CanPrepare();
       });
       if (failed_ || stopped_ || taken_ == total) return;
-      if (ready_.empty()) {
+      if (!CanRun()) {
         const TTask t = toPrepare_[nextPrepare_++];
         held_ += tasks_[std::size_t(t)].Cost;
         peakHeld_ = std::max(peakHeld_, held_);
-        guard.unlock();
-        work.Prepare(t);
-        guard.lock();
+        const bool skip = alone_;
+        if (!skip) {
+          ++preparing_;
+          guard.unlock();
+          work.Prepare(t);
+          guard.lock();
+          --preparing_;
+        }
         Release(t);
         wake_.notify_all();
         continue;
@@ -68,9 +81,27 @@ void TTaskGraph::Worker(const TWork& work) {
       const TTask t = ready_.back();
       ready_.pop_back();
       if (++taken_ == total) wake_.notify_all();  // the idle workers may end now
+      ++running_;
       guard.unlock();
-      work.Run(t);
+      bool again = false;
+      try {
+        work.Run(t);
+      } catch (const std::bad_alloc&) {
+        guard.lock();
+        --running_;
+        if (alone_ || workers_ == 1) throw;
+        again = true;
+      }
+      if (again) {
+        alone_ = true;
+        --taken_;
+        ready_.push_back(t);
+        std::push_heap(ready_.begin(), ready_.end(), heapLess_);
+        wake_.notify_all();
+        continue;
+      }
       guard.lock();
+      --running_;
       const TNode& node = tasks_[std::size_t(t)];
       if (node.Prepared) held_ -= node.Cost;
       for (TTask d : node.Dependents) Release(d);
@@ -106,10 +137,16 @@ bool TTaskGraph::Run(const TWork& work, unsigned threads, double budget) {
   taken_ = ended_ = 0;
   held_ = peakHeld_ = 0;
   budget_ = budget;
-  failed_ = stopped_ = false;
+  failed_ = stopped_ = alone_ = false;
+  running_ = preparing_ = 0;
   if (total > 0) {
-    const unsigned workers = std::max(threads, 1u);
-    RunOnThreads(workers + 1, [&](unsigned k, unsigned team) {
+    workers_ = std::max(threads, 1u);
+    RunOnThreads(workers_ + 1, [&](unsigned k, unsigned team) {
+      // Fewer threads than wished share the tasks; a team of one is the calling thread.
+      if (team - (team > 1) < workers_) {
+        std::lock_guard<std::mutex> guard(lock_);
+        workers_ = std::max(team - (team > 1), 1u);
+      }
       if (k > 0 || team == 1) Worker(work);
     });
   }

@@ -37,14 +37,20 @@ class TTaskGraph {
 
   // Runs every task on `threads` workers (fewer when the system gives no more); the calling
   // thread only waits for them, so that whatever a worker's thread keeps goes when it ends.
-  // A worker ends as soon as every task has been taken. The first exception a Prepare, Run
-  // or Ended throws stops every worker from taking another task and is rethrown here once
-  // all have returned. Returns whether every task ran (false after Stop). A graph runs once.
+  // A worker ends as soon as every task has been taken. A Run that runs out of memory
+  // (std::bad_alloc) beside other runs or preparations is put back, and from then on the
+  // tasks run one at a time and no preparation is made (each counts as made): the graph
+  // then needs what one worker needs. Any other exception a Prepare, Run or Ended throws,
+  // or running out of memory alone, stops every worker from taking another task and is
+  // rethrown here once all have returned. Returns whether every task ran (false after
+  // Stop). A graph runs once.
   bool Run(const TWork& work, unsigned threads, double budget);
   // From any thread, Run's callbacks included: no worker takes a further task.
   void Stop();
   // The most bytes preparations held at once in the last Run.
   double PeakHeld() const { return peakHeld_; }
+  // Whether the last Run went on one task at a time after running out of memory.
+  bool RanAlone() const { return alone_; }
 
  private:
   struct TNode {
@@ -55,6 +61,8 @@ class TTaskGraph {
   };
   void Release(TTask t);
   bool Fits(TTask t) const;
+  bool CanRun() const;
+  bool CanPrepare() const;
   void Worker(const TWork& work);
 
   std::vector<TNode> tasks_;
@@ -62,8 +70,10 @@ class TTaskGraph {
   std::function<bool(TTask, TTask)> heapLess_;
   std::size_t nextPrepare_ = 0;
   TTask taken_ = 0, ended_ = 0;
+  int running_ = 0, preparing_ = 0;
+  unsigned workers_ = 1;
   double held_ = 0, budget_ = 0, peakHeld_ = 0;
-  bool failed_ = false, stopped_ = false, ran_ = false;
+  bool failed_ = false, stopped_ = false, ran_ = false, alone_ = false;
   std::mutex lock_;
   std::condition_variable wake_;
 };

@@ -195,7 +195,10 @@ void WritePng(std::FILE* file, const TBitmap32& picture) {
     return true;
   };
   std::vector<std::thread> pool;
-  const unsigned threads = std::min<unsigned>(UsableCores(), unsigned(groups)) - 1;
+  // A group under way holds its filtered rows, its deflated bytes and the compressor's state:
+  // about three times kGroupBytes.
+  const unsigned threads =
+      std::min<unsigned>(ThreadsThatFit(UsableCores(), 3.0 * kGroupBytes), unsigned(groups)) - 1;
   try {
     for (unsigned t = 0; t < threads; ++t)
       pool.emplace_back([&] {

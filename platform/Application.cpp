@@ -4,7 +4,19 @@
 #include <exception>
 #include <new>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+#include "platform/Cores.h"
+
+namespace {
+
+// Before Qt makes its first threads.
+int& PrepareThreads(int& argc) {
+  PrepareThreadsForAddressSpace();
+  return argc;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(PrepareThreads(argc), argv) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -1,8 +1,10 @@
 #include "blockcache/BlockCache.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,20 @@ constexpr std::size_t kLarge = std::size_t(256) << 10;
 // Pages one thread keeps at most (more than one block solve needs at the default block
 // size); the oldest kept buffers go first beyond it.
 constexpr std::size_t kMaxKept = std::size_t(256) << 20;
+
+// Pages all threads keep together, under an address-space limit (ulimit -v) only: a 16th of
+// it. Pages one thread freed and kept are out of reach of the others, whose blocks could
+// then fail for want of space that is only waiting there.
+std::size_t LimitOfAllKept() {
+  static const std::size_t limit = [] {
+    rlimit as{};
+    if (getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur == RLIM_INFINITY) return ~std::size_t(0);
+    return std::size_t(as.rlim_cur / 16);
+  }();
+  return limit;
+}
+
+std::atomic<std::size_t> gAllKept{0};
 
 #if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer does not follow pages that mremap moves: under it, buffers are copied.
@@ -66,6 +82,7 @@ thread_local bool tGone = false;  // the cache of this thread is destroyed (thre
 TCache::~TCache() {
   for (THeader* h : Kept) Unmap(h);
   Kept.clear();
+  gAllKept.fetch_sub(Bytes, std::memory_order_relaxed);
   Bytes = 0;
   tGone = true;
 }
@@ -92,6 +109,7 @@ THeader* TakeKept(std::size_t mapped) {
   THeader* h = c->Kept[pick];
   c->Kept.erase(c->Kept.begin() + std::ptrdiff_t(pick));
   c->Bytes -= h->Mapped;
+  gAllKept.fetch_sub(h->Mapped, std::memory_order_relaxed);
   if (!kRemap && h->Mapped < mapped) {
     Unmap(h);
     return nullptr;
@@ -114,15 +132,23 @@ void Keep(THeader* h) {
     Unmap(h);
     return;
   }
+  const std::size_t all = gAllKept.fetch_add(h->Mapped, std::memory_order_relaxed);
+  if (all + h->Mapped > LimitOfAllKept()) {
+    gAllKept.fetch_sub(h->Mapped, std::memory_order_relaxed);
+    Unmap(h);
+    return;
+  }
   try {
     c->Kept.push_back(h);
   } catch (...) {
+    gAllKept.fetch_sub(h->Mapped, std::memory_order_relaxed);
     Unmap(h);
     return;
   }
   c->Bytes += h->Mapped;
   while (c->Bytes > kMaxKept) {
     c->Bytes -= c->Kept.front()->Mapped;
+    gAllKept.fetch_sub(c->Kept.front()->Mapped, std::memory_order_relaxed);
     Unmap(c->Kept.front());
     c->Kept.erase(c->Kept.begin());
   }
@@ -210,7 +236,12 @@ void ReleaseThreadCache() noexcept {
   if (!c) return;
   for (THeader* h : c->Kept) Unmap(h);
   c->Kept.clear();
+  gAllKept.fetch_sub(c->Bytes, std::memory_order_relaxed);
   c->Bytes = 0;
+}
+
+std::size_t MostKeptBytes() noexcept {
+  return LimitOfAllKept();
 }
 
 std::size_t ThreadCacheBytes() noexcept {

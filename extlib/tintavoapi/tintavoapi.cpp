@@ -3,11 +3,15 @@
 // neighbours', weighted by luminance similarity; marked pixels keep their mark's chroma.
 #include "tintavoapi/tintavoapi.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -76,13 +80,38 @@ unsigned UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Under an address-space limit, as many threads as fit with their stacks in a quarter of the
+// space left, as the program sizes its own; this library links nothing of the program's.
+unsigned ThreadsThatFit(unsigned wanted) {
+  rlimit limit{};
+  if (wanted <= 1 || getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return wanted;
+  double used = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    unsigned long pages = 0;
+    if (std::fscanf(f, "%lu", &pages) == 1) used = double(pages) * double(sysconf(_SC_PAGE_SIZE));
+    std::fclose(f);
+  }
+  double stack = double(8 << 20);
+  pthread_attr_t attr;
+  if (pthread_getattr_default_np(&attr) == 0) {
+    std::size_t size = 0;
+    if (pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) stack = double(size);
+    pthread_attr_destroy(&attr);
+  }
+  const double budget = (double(limit.rlim_cur) - used) / 4;
+  if (!(budget > stack)) return 1;
+  return unsigned(std::min(double(wanted), 1 + std::floor(budget / stack)));
+}
+
 // Runs body(y0, y1) over bands of rows on several threads for large pictures; each pixel's
 // result depends only on the input, so the split does not change it.
 template <class F>
 void ForRows(int32_t width, int32_t height, F body) {
   const std::size_t n = std::size_t(width) * std::size_t(height);
-  unsigned threads = UsableCores();
-  threads = unsigned(std::min<std::size_t>({threads, std::size_t(height), n / 65536 + 1}));
+  unsigned threads =
+      unsigned(std::min<std::size_t>({UsableCores(), std::size_t(height), n / 65536 + 1}));
+  threads = ThreadsThatFit(threads);
   if (threads <= 1) {
     body(0, height);
     return;

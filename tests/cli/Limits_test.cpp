@@ -68,4 +68,55 @@ TEST(CliLimits, TheSlowMethodShortOfAddressSpaceFailsClearly) {
   EXPECT_FALSE(std::filesystem::exists(dir("out.png")));
 }
 
+// A job that fits in the address space on one core fits with many: the threads' stacks and
+// malloc's arenas are sized from the space left. The runs' affinity mask reports 1 and 64
+// cores (a library preloaded into the tool), whatever the machine has; every run succeeds,
+// and the pictures do not depend on the cores. Each limit leaves the one-core run some 25%
+// to spare; before, the stacks and arenas of 63 threads took some 4.5 GB.
+TEST(CliLimits, AJobThatFitsOnOneCoreFitsOnSixtyFour) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+  TScratch dir;
+  MakeInputs(dir, 3000, 2000);
+  ASSERT_EQ(Cli(dir, {"pack", dir("grey.bmp"), dir("marks.png"), dir("p.tnv")}).status, 0);
+  std::filesystem::rename(dir("grey.bmp"), dir("grey6.bmp"));
+  std::filesystem::rename(dir("marks.png"), dir("marks6.png"));
+  MakeInputs(dir, 900, 600);
+  ASSERT_EQ(Cli(dir, {"pack", dir("grey.bmp"), dir("marks.png"), dir("small.tnv")}).status, 0);
+  struct TCase {
+    const char* what;
+    int limitMb;
+    std::vector<std::string> args;  // the output last
+  };
+  const std::vector<TCase> cases = {
+      {"a 6 MP project to PNG", 72, {"convert", dir("p.tnv"), dir("out.png")}},
+      {"the fast method on 6 MP",
+       320,
+       {"colorize", "--method", "fast", dir("p.tnv"), dir("out.png")}},
+      {"the fast method on 6 MP, its marks decoded beside it",
+       320,
+       {"colorize", "--method", "fast", dir("grey6.bmp"), dir("marks6.png"), dir("out.png")}},
+      {"the slow method on 0.5 MP",
+       576,
+       {"colorize", "--method", "slow", dir("small.tnv"), dir("out.png")}},
+  };
+  for (const TCase& c : cases) {
+    Bytes first;
+    for (int cores : {1, 64}) {
+      SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(cores) + " cores");
+      const std::string prefix = "ulimit -v " + std::to_string(c.limitMb << 10) +
+                                 "; export TINTAVO_TEST_CORES=" + std::to_string(cores) +
+                                 " LD_PRELOAD=" + Quote(TINTAVO_MANY_CORES_PATH) +
+                                 "; exec timeout 120 ";
+      std::filesystem::remove(c.args.back());
+      const TRun r = Cli(dir, c.args, prefix);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const Bytes out = ReadBytes(c.args.back());
+      if (cores == 1)
+        first = out;
+      else
+        EXPECT_TRUE(out == first) << "the picture depends on the number of cores";
+    }
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -156,6 +157,41 @@ TEST(TaskGraph, AFailureStopsEveryWorkerAndIsRethrown) {
     EXPECT_LE(afterFailure.load(), 8);
   }
   EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+TEST(TaskGraph, OutOfMemoryBesideOthersIsRetriedAlone) {
+  // Task 40 runs out of memory the first time: with other workers beside it the graph puts
+  // it back and goes on one task at a time; a lone worker has nothing to give way to.
+  for (unsigned threads : {1u, 6u}) {
+    TRandomGraph g(120, 11);
+    for (TTask t = 0; t < 120; t += 3) g.graph.NeedsPreparation(t, 1);
+    std::atomic<bool> thrown{false};
+    std::atomic<int> busy{0}, crowdedAfter{0};
+    std::vector<std::atomic<int>> ended(120);
+    TTaskGraph::TWork work;
+    work.Before = [](TTask x, TTask y) { return x < y; };
+    work.Prepare = [&](TTask) {
+      if (++busy > 1 && thrown) ++crowdedAfter;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      --busy;
+    };
+    work.Run = [&](TTask t) {
+      if (++busy > 1 && thrown) ++crowdedAfter;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      --busy;
+      if (t == 40 && !thrown.exchange(true)) throw std::bad_alloc();
+      ++ended[std::size_t(t)];
+    };
+    if (threads == 1) {
+      EXPECT_THROW(g.graph.Run(work, threads, 1e9), std::bad_alloc);
+      continue;
+    }
+    EXPECT_TRUE(g.graph.Run(work, threads, 1e9));
+    EXPECT_TRUE(g.graph.RanAlone());
+    for (TTask t = 0; t < 120; ++t) EXPECT_EQ(ended[std::size_t(t)].load(), 1) << t;
+    // Only what was already under way when it failed may overlap what follows.
+    EXPECT_LE(crowdedAfter.load(), int(threads));
+  }
 }
 
 TEST(TaskGraph, StopLeavesTheRestAndReturnsFalse) {
