@@ -1,5 +1,6 @@
 // tintavo-cli: the colorization core for batch work and tests.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -53,8 +54,41 @@ std::string Usage() {
          "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +
          to_string(settings::JPEGQuality.Default) +
          "\n"
+         "  --threads N      threads a command may use, 1-" +
+         to_string(kMaxThreadCount) +
+         "; default: the CPUs it may run on (taskset, the\n"
+         "                   control group's CPU quota), or TINTAVO_THREADS when set\n"
          "  --help           show this help\n"
          "  --version        show the version\n";
+}
+
+// Takes --threads N (or --threads=N) out of args, for every command, and sets the thread
+// count from it or from TINTAVO_THREADS. Options end at "--".
+void TakeThreadCount(TArgs& args) {
+  const auto bad = [](const std::string& what, const std::string& value) {
+    return EUsage(what + " needs a whole number from 1 to " + std::to_string(kMaxThreadCount) +
+                  ", not \"" + value + "\"");
+  };
+  if (const char* env = std::getenv("TINTAVO_THREADS"); env && !ParseThreadCount(env))
+    throw bad("TINTAVO_THREADS", env);
+  for (std::size_t i = 0; i < args.size();) {
+    if (args[i] == "--") break;
+    std::string value;
+    if (args[i] == "--threads") {
+      if (i + 1 >= args.size()) throw EUsage("option --threads needs a value");
+      value = args[i + 1];
+      args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
+    } else if (args[i].compare(0, 10, "--threads=") == 0) {
+      value = args[i].substr(10);
+      args.erase(args.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+      continue;
+    }
+    const unsigned count = ParseThreadCount(value.c_str());
+    if (!count) throw bad("--threads", value);
+    SetThreadCount(count);
+  }
 }
 
 }  // namespace
@@ -81,6 +115,7 @@ int main(int argc, char** argv) {
   const auto it = commands.find(command);
   try {
     if (it == commands.end()) throw EUsage("unknown command: " + command);
+    TakeThreadCount(args);
     for (const auto& a : args)
       if (a == "--help") {
         std::fputs(Usage().c_str(), stdout);

@@ -1,6 +1,7 @@
 #include "engine/Colorize.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "engine/TaskGraph.h"
 #include "engine/TintavoApi.h"
 #include "platform/Cores.h"
+#include "platform/Limits.h"
 
 namespace {
 
@@ -196,6 +198,19 @@ void CopyOnThreads(const double* from, double* to, std::size_t n, unsigned threa
   });
 }
 
+// Bytes a full-size pixel takes in the stage after the block solves: its three planes, the
+// two chroma planes refined and the half of the weights the sweeps touch.
+constexpr double kFullStageBytesPerPixel = 72;
+
+// Before a large allocation: waits while the system has no room for `bytes` (other runs
+// may be finishing), then gives up with std::bad_alloc rather than be killed for it.
+void WaitForMemory(double bytes) {
+  for (int waited = 0; MemoryLeft() < bytes; waited += 50) {
+    if (waited >= TTaskGraph::kRoomWaitMs) throw std::bad_alloc();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 // ---- the run ----
@@ -250,6 +265,7 @@ void TColorize::RunLevels() {
   child.Result.reset();
 
   // Full-size planes and the sweeps' weights.
+  WaitForMemory(kFullStageBytesPerPixel * double(n));
   auto planes = TBuffer<double>::Zeroed(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
   auto weights = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
@@ -307,10 +323,35 @@ double PhysicalMemory() {
   return double(pages) * double(size);
 }
 
-// Memory the block solves may use at once: half of the machine's.
+// Memory this run may still take: what the system lets the process take (its control
+// group's limit less what the group uses, the machine's available memory, the address
+// space), shared evenly with the other runs of this program in the same group, which plan
+// the same way. The block solves ask before each block; the reading (a dozen small files,
+// and a readlink per process of the group for the count) is kept for a moment.
 double MemoryBudget() {
-  return PhysicalMemory() / 2;
+  using Clock = std::chrono::steady_clock;
+  static std::mutex lock;
+  static Clock::time_point leftAt, runsAt;
+  static double left = 0;
+  static unsigned runs = 1;
+  std::lock_guard<std::mutex> guard(lock);
+  const Clock::time_point now = Clock::now();
+  if (leftAt == Clock::time_point() || now - leftAt > std::chrono::milliseconds(5)) {
+    left = MemoryLeft();
+    leftAt = now;
+  }
+  if (runsAt == Clock::time_point() || now - runsAt > std::chrono::seconds(1)) {
+    runs = RunsInCgroup();
+    runsAt = now;
+  }
+  return left / runs;
 }
+
+// Bytes a pixel of the picture a pyramid solves (the half-size one of a run) its blocks in
+// flight may take at once, factors made ahead included: more gains little speed on small
+// and middle pictures, whose levels have few blocks, and would make their peak several
+// times that of the rest of the run.
+constexpr double kBlockBytesPerPixel = 1000;
 
 // Address space each solving thread takes besides its solve: the BLAS's work buffer (128 MB,
 // which OpenBLAS retries to map for ever when the space is not there), a malloc arena and a
@@ -725,7 +766,13 @@ void TColorize::TPyramid::Solve() {
   for (const auto& level : levels_)
     perBlock = std::max(
         perBlock, DirectSolveBytes(double(PixelCount(*level->Source)) / double(level->Tasks())));
-  const std::int64_t byMemory = std::max<std::int64_t>(1, std::int64_t(MemoryBudget() / perBlock));
+  // Blocks in flight (solved, or factorised ahead) the memory allows: within the system's
+  // room, and within kBlockBytesPerPixel of this picture (one at least).
+  const double allowance =
+      std::min(MemoryBudget(),
+               std::max(perBlock, kBlockBytesPerPixel * double(PixelCount(*levels_[0]->Source))));
+  const std::int64_t byMemory =
+      std::max<std::int64_t>(1, std::int64_t(std::min(1e9, allowance / perBlock)));
   // Under an address-space limit the pages kept across blocks (by the engine's and by the
   // solver's copy of blockcache, each bounded for all threads together) come off first.
   const double space = AddressSpaceLeft() - 2.0 * double(blockcache::MostKeptBytes());
@@ -734,17 +781,18 @@ void TColorize::TPyramid::Solve() {
   const unsigned threads = unsigned(
       std::min<std::int64_t>({std::int64_t(job_.ThreadCount()), total, byMemory, bySpace}));
   // Factors made and not yet used, or being made, at most: a few more than the threads,
-  // so that the cores stay busy while some wait for their coarse pixels. Each holds a
-  // block's worth of the budget; the half spares the sum its rounding.
+  // so that the cores stay busy while some wait for their coarse pixels, as the memory
+  // allows. Each holds a block's worth of the budget; the half spares the sum its rounding.
   const std::int64_t maxHeld = std::max<std::int64_t>(
       threads, std::min<std::int64_t>({threads + threads / 2, byMemory, bySpace}));
 
   TTaskGraph graph(total);
   LinkSeeds(graph);
-  if (factoriseAhead_)
-    for (std::int64_t t = 0; t < total; ++t)
-      if (levels_[std::size_t(tasks_[std::size_t(t)].Level)]->A)
-        graph.NeedsPreparation(t, perBlock);
+  for (std::int64_t t = 0; t < total; ++t) {
+    graph.RunNeeds(t, perBlock);
+    if (factoriseAhead_ && levels_[std::size_t(tasks_[std::size_t(t)].Level)]->A)
+      graph.NeedsPreparation(t, perBlock);
+  }
   TTaskGraph::TWork work;
   work.Before = [&](std::int64_t x, std::int64_t y) {
     const int lx = tasks_[std::size_t(x)].Level, ly = tasks_[std::size_t(y)].Level;
@@ -753,6 +801,7 @@ void TColorize::TPyramid::Solve() {
   work.Prepare = [&](std::int64_t t) { Factorise(t); };
   work.Run = [&](std::int64_t t) { Run(t); };
   work.Ended = [&](std::int64_t t) { Ended(t); };
+  work.Room = [] { return MemoryBudget(); };
   std::exception_ptr error;
   try {
     graph.Run(work, threads, (double(maxHeld) + 0.5) * perBlock);

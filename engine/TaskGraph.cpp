@@ -1,9 +1,11 @@
 #include "engine/TaskGraph.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/RunOnThreads.h"
 
@@ -23,6 +25,36 @@ void TTaskGraph::NeedsPreparation(TTask task, double bytes) {
   node.Prepared = true;
   node.Cost = std::max(bytes, 0.0);
   ++node.Waiting;
+}
+
+void TTaskGraph::RunNeeds(TTask task, double bytes) {
+  if (task < 0 || task >= Count())
+    throw std::invalid_argument("TTaskGraph::RunNeeds: no such task");
+  tasks_[std::size_t(task)].RunCost = std::max(bytes, 0.0);
+}
+
+double TTaskGraph::RunCostOf(TTask t) const {
+  const TNode& node = tasks_[std::size_t(t)];
+  return node.Made ? 0.0 : node.RunCost;
+}
+
+// Whether `bytes` fit beside the work under way, counted as if it had taken nothing yet.
+bool TTaskGraph::HasRoom(const TWork& work, double bytes) const {
+  if (!work.Room || bytes <= 0) return true;
+  if (running_ == 0 && preparing_ == 0) return true;  // alone: WaitForRoom decides
+  return work.Room() >= bytes + underWay_;
+}
+
+// Alone, before a task of `bytes`: waits off the lock while the system has no room for it,
+// up to kRoomWaitMs, then gives up.
+void TTaskGraph::WaitForRoom(const TWork& work, double bytes, std::unique_lock<std::mutex>& guard) {
+  if (!work.Room || bytes <= 0) return;
+  for (int waited = 0; !stopped_ && work.Room() < bytes; waited += 50) {
+    if (waited >= kRoomWaitMs) throw std::bad_alloc();
+    guard.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    guard.lock();
+  }
 }
 
 void TTaskGraph::Release(TTask t) {
@@ -55,23 +87,34 @@ bool TTaskGraph::CanPrepare() const {
 void TTaskGraph::Worker(const TWork& work) {
   const TTask total = Count();
   std::unique_lock<std::mutex> guard(lock_);
+  // A ready task starts when the room allows it; the top of the list is the one to start.
+  auto runnable = [&] { return CanRun() && HasRoom(work, RunCostOf(ready_.front())); };
   try {
     for (;;) {
       wake_.wait(guard, [&] {
-        return failed_ || stopped_ || taken_ == total || CanRun() || CanPrepare();
+        return failed_ || stopped_ || taken_ == total || runnable() || CanPrepare();
       });
       if (failed_ || stopped_ || taken_ == total) return;
-      if (!CanRun()) {
+      if (!runnable()) {
         const TTask t = toPrepare_[nextPrepare_++];
-        held_ += tasks_[std::size_t(t)].Cost;
-        peakHeld_ = std::max(peakHeld_, held_);
-        const bool skip = alone_;
+        TNode& node = tasks_[std::size_t(t)];
+        // Left out for want of room: the task then needs its run cost, not this one.
+        const bool room = work.Room ? work.Room() >= node.Cost + underWay_ : true;
+        const bool skip = alone_ || !room;
         if (!skip) {
+          held_ += node.Cost;
+          peakHeld_ = std::max(peakHeld_, held_);
+          underWay_ += node.Cost;
           ++preparing_;
           guard.unlock();
           work.Prepare(t);
           guard.lock();
           --preparing_;
+          underWay_ -= node.Cost;
+          node.Made = true;
+        } else {
+          if (!room && !alone_) ++leftOut_;
+          node.Cost = 0;
         }
         Release(t);
         wake_.notify_all();
@@ -80,8 +123,19 @@ void TTaskGraph::Worker(const TWork& work) {
       std::pop_heap(ready_.begin(), ready_.end(), heapLess_);
       const TTask t = ready_.back();
       ready_.pop_back();
+      if (running_ == 0 && preparing_ == 0) {
+        try {
+          WaitForRoom(work, RunCostOf(t), guard);
+        } catch (...) {
+          ready_.push_back(t);
+          std::push_heap(ready_.begin(), ready_.end(), heapLess_);
+          throw;
+        }
+      }
+      const double cost = RunCostOf(t);
       if (++taken_ == total) wake_.notify_all();  // the idle workers may end now
       ++running_;
+      underWay_ += cost;
       guard.unlock();
       bool again = false;
       try {
@@ -89,6 +143,7 @@ void TTaskGraph::Worker(const TWork& work) {
       } catch (const std::bad_alloc&) {
         guard.lock();
         --running_;
+        underWay_ -= cost;
         if (alone_ || workers_ == 1) throw;
         again = true;
       }
@@ -102,6 +157,7 @@ void TTaskGraph::Worker(const TWork& work) {
       }
       guard.lock();
       --running_;
+      underWay_ -= cost;
       const TNode& node = tasks_[std::size_t(t)];
       if (node.Prepared) held_ -= node.Cost;
       for (TTask d : node.Dependents) Release(d);
@@ -135,7 +191,8 @@ bool TTaskGraph::Run(const TWork& work, unsigned threads, double budget) {
   std::make_heap(ready_.begin(), ready_.end(), heapLess_);
   nextPrepare_ = 0;
   taken_ = ended_ = 0;
-  held_ = peakHeld_ = 0;
+  held_ = peakHeld_ = underWay_ = 0;
+  leftOut_ = 0;
   budget_ = budget;
   failed_ = stopped_ = alone_ = false;
   running_ = preparing_ = 0;

@@ -26,7 +26,16 @@ class TTaskGraph {
     std::function<void(TTask)> Run;
     // Under the lock, after Run returned: the tasks that waited for this one may start next.
     std::function<void(TTask)> Ended;
+    // Optional: the bytes the system lets the graph take now (other processes take memory
+    // too). Beside work under way, a preparation is made, and a task that holds none starts,
+    // only when its cost fits in the room left once the work under way has taken all of its
+    // own; a preparation that does not fit is left out (its task counts it as made and
+    // needs its run cost instead). Alone, a task that does not fit waits for the room up to
+    // kRoomWaitMs, then fails with std::bad_alloc instead of being started to be killed.
+    std::function<double()> Room;
   };
+  // How long a task alone waits for room before it fails.
+  static constexpr int kRoomWaitMs = 10000;
 
   explicit TTaskGraph(TTask count);
   TTask Count() const { return TTask(tasks_.size()); }
@@ -34,6 +43,8 @@ class TTaskGraph {
   void DependsOn(TTask task, TTask on);
   // `task` starts only once its preparation, which holds `bytes` of the budget, is made.
   void NeedsPreparation(TTask task, double bytes);
+  // `task` takes `bytes` while it runs, unless the preparation it holds was made.
+  void RunNeeds(TTask task, double bytes);
 
   // Runs every task on `threads` workers (fewer when the system gives no more); the calling
   // thread only waits for them, so that whatever a worker's thread keeps goes when it ends.
@@ -51,18 +62,25 @@ class TTaskGraph {
   double PeakHeld() const { return peakHeld_; }
   // Whether the last Run went on one task at a time after running out of memory.
   bool RanAlone() const { return alone_; }
+  // Preparations the last Run left out for want of room.
+  TTask PreparationsLeftOut() const { return leftOut_; }
 
  private:
   struct TNode {
-    int Waiting = 0;  // dependencies and preparation still to end
-    double Cost = 0;  // of its preparation, when it needs one
+    int Waiting = 0;     // dependencies and preparation still to end
+    double Cost = 0;     // of its preparation, when it needs one
+    double RunCost = 0;  // while it runs without a preparation made
     bool Prepared = false;
+    bool Made = false;  // its preparation was made
     std::vector<TTask> Dependents;
   };
   void Release(TTask t);
   bool Fits(TTask t) const;
   bool CanRun() const;
   bool CanPrepare() const;
+  bool HasRoom(const TWork& work, double bytes) const;
+  double RunCostOf(TTask t) const;
+  void WaitForRoom(const TWork& work, double bytes, std::unique_lock<std::mutex>& guard);
   void Worker(const TWork& work);
 
   std::vector<TNode> tasks_;
@@ -73,6 +91,8 @@ class TTaskGraph {
   int running_ = 0, preparing_ = 0;
   unsigned workers_ = 1;
   double held_ = 0, budget_ = 0, peakHeld_ = 0;
+  double underWay_ = 0;  // the costs of the preparations and runs under way
+  TTask leftOut_ = 0;
   bool failed_ = false, stopped_ = false, ran_ = false, alone_ = false;
   std::mutex lock_;
   std::condition_variable wake_;

@@ -12,9 +12,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#include "platform/Limits.h"
 
 namespace {
 
@@ -61,14 +65,44 @@ double DefaultStackSize() {
 
 }  // namespace
 
+namespace {
+
+std::atomic<unsigned> gThreadCount{0};
+
+// The cgroup's quota changes rarely and costs a few file reads: read once.
+double CpuQuota() {
+  static const double quota = CgroupCpuQuota();
+  return quota;
+}
+
+}  // namespace
+
+unsigned ParseThreadCount(const char* text) {
+  if (!text || !*text || std::strlen(text) > 5) return 0;
+  unsigned n = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    n = n * 10 + unsigned(*c - '0');
+  }
+  return n <= kMaxThreadCount ? n : 0;
+}
+
+void SetThreadCount(unsigned count) {
+  gThreadCount.store(std::min(count, kMaxThreadCount), std::memory_order_relaxed);
+}
+
 unsigned UsableCores() {
+  if (const unsigned given = gThreadCount.load(std::memory_order_relaxed)) return given;
+  static const unsigned fromEnvironment = ParseThreadCount(std::getenv("TINTAVO_THREADS"));
+  if (fromEnvironment) return fromEnvironment;
+  unsigned cores = 0;
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return unsigned(n);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = unsigned(std::max(CPU_COUNT(&set), 0));
+  if (cores == 0) cores = std::max(1u, std::thread::hardware_concurrency());
+  const double quota = CpuQuota();
+  if (quota < double(cores)) cores = unsigned(std::max(quota, 1.0));
+  return cores;
 }
 
 double AddressSpaceLeft() {

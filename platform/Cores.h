@@ -2,9 +2,21 @@
 // room for.
 #pragma once
 
-// The CPUs of the process's affinity mask (taskset, cgroup cpusets), at least 1; the
-// machine's count when the mask cannot be read.
+// The threads a run uses: the count SetThreadCount gave (tintavo-cli --threads), else that
+// of TINTAVO_THREADS when it holds one, else the CPUs of the process's affinity mask
+// (taskset, cgroup cpusets; the machine's count when the mask cannot be read) within the
+// control group's CPU quota. At least 1.
 unsigned UsableCores();
+
+// Most threads a run may be told to use.
+constexpr unsigned kMaxThreadCount = 1024;
+
+// From now on UsableCores gives `count`; 0 goes back to the default.
+void SetThreadCount(unsigned count);
+
+// A thread count written as a whole number from 1 to kMaxThreadCount, as --threads and
+// TINTAVO_THREADS take it; 0 for anything else.
+unsigned ParseThreadCount(const char* text);
 
 // Address space still free under the process's limit (RLIMIT_AS, ulimit -v) in bytes: the
 // limit less the present size of the process; infinity without a limit.

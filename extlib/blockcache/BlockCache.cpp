@@ -15,9 +15,11 @@ namespace {
 
 // Buffers from this size up are kept; below it malloc's own free lists serve well.
 constexpr std::size_t kLarge = std::size_t(256) << 10;
-// Pages one thread keeps at most (more than one block solve needs at the default block
-// size); the oldest kept buffers go first beyond it.
-constexpr std::size_t kMaxKept = std::size_t(256) << 20;
+// Pages one thread keeps at most (the buffers of one block solve at the default block size
+// but its factors); the oldest kept buffers go first beyond it. Factors made ahead on one
+// thread are freed on the thread that used them and join its pages: with more each thread
+// ended the block solves holding about a block's factors of its own besides its work.
+constexpr std::size_t kMaxKept = std::size_t(96) << 20;
 
 // Pages all threads keep together, under an address-space limit (ulimit -v) only: a 16th of
 // it. Pages one thread freed and kept are out of reach of the others, whose blocks could
