@@ -69,7 +69,7 @@ void TakeThreadCount(TArgs& args) {
     return EUsage(what + " needs a whole number from 1 to " + std::to_string(kMaxThreadCount) +
                   ", not \"" + value + "\"");
   };
-  if (const char* env = std::getenv("TINTAVO_THREADS"); env && !ParseThreadCount(env))
+  if (const char* env = std::getenv("TINTAVO_THREADS"); env && *env && !ParseThreadCount(env))
     throw bad("TINTAVO_THREADS", env);
   for (std::size_t i = 0; i < args.size();) {
     if (args[i] == "--") break;

@@ -220,6 +220,8 @@ void TColorize::Run() {
   CheckInputs();
   try {
     LoadSolverLibraries();  // here, before any thread of the run starts
+    // The library's conversions on this thread use the run's threads, not one per core.
+    setthreadcount(std::int32_t(std::min(ThreadCount(), kMaxThreadCount)));
     RunLevels();
   } catch (const std::bad_alloc&) {
     Result.reset();
@@ -798,8 +800,16 @@ void TColorize::TPyramid::Solve() {
     const int lx = tasks_[std::size_t(x)].Level, ly = tasks_[std::size_t(y)].Level;
     return lx != ly ? lx > ly : x < y;
   };
-  work.Prepare = [&](std::int64_t t) { Factorise(t); };
-  work.Run = [&](std::int64_t t) { Run(t); };
+  // The blocks already keep every thread busy: the library's conversions within a block run
+  // on the block's own thread.
+  work.Prepare = [&](std::int64_t t) {
+    setthreadcount(1);
+    Factorise(t);
+  };
+  work.Run = [&](std::int64_t t) {
+    setthreadcount(1);
+    Run(t);
+  };
   work.Ended = [&](std::int64_t t) { Ended(t); };
   work.Room = [] { return MemoryBudget(); };
   std::exception_ptr error;

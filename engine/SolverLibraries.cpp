@@ -32,6 +32,8 @@ static_assert(std::is_same_v<decltype(TTintavoApiTable::buildmatrixs), decltype(
 static_assert(std::is_same_v<decltype(TTintavoApiTable::doublecopy), decltype(&::doublecopy)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::yiq2bmp), decltype(&::yiq2bmp)>);
 static_assert(
+    std::is_same_v<decltype(TTintavoApiTable::setthreadcount), decltype(&::setthreadcount)>);
+static_assert(
     std::is_same_v<decltype(TSpSolverTable::umfSolveTriplet), decltype(&::umfSolveTriplet)>);
 static_assert(std::is_same_v<decltype(TSpSolverTable::umfFactoriseTriplet),
                              decltype(&::umfFactoriseTriplet)>);
@@ -187,6 +189,7 @@ void LoadSolverLibraries() {
   Resolve(api, "libtintavoapi.so", "buildtriplets", a.buildtriplets);
   Resolve(api, "libtintavoapi.so", "buildmatrixs", a.buildmatrixs);
   Resolve(api, "libtintavoapi.so", "doublecopy", a.doublecopy);
+  Resolve(api, "libtintavoapi.so", "setthreadcount", a.setthreadcount);
   Resolve(api, "libtintavoapi.so", "yiq2bmp", a.yiq2bmp);
 
   // The BLAS reads its thread count once, as it loads, and starts its pool then (one thread

@@ -17,6 +17,7 @@ struct TTintavoApiTable {
   void (*buildmatrixs)(const std::uint32_t* source, const std::uint32_t* marks, const double* yiq,
                        float* weights, std::int32_t width, std::int32_t height);
   void (*doublecopy)(const double* from, double* to, std::int64_t length);
+  void (*setthreadcount)(std::int32_t count);
   void (*yiq2bmp)(std::uint32_t* pixels, const double* yiq, std::int32_t width,
                   std::int32_t height);
 };

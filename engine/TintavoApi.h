@@ -24,6 +24,9 @@ inline void buildmatrixs(const std::uint32_t* source, const std::uint32_t* marks
                          float* weights, std::int32_t width, std::int32_t height) {
   TintavoApiTable().buildmatrixs(source, marks, yiq, weights, width, height);
 }
+inline void setthreadcount(std::int32_t count) {
+  TintavoApiTable().setthreadcount(count);
+}
 inline void doublecopy(const double* from, double* to, std::int64_t length) {
   TintavoApiTable().doublecopy(from, to, length);
 }

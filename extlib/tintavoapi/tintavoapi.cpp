@@ -71,8 +71,12 @@ uint32_t Channel(double v) {
   return uint32_t(std::nearbyint(s));
 }
 
-// The CPUs of the affinity mask, so that a run bound to one core does not crowd it.
+thread_local int32_t tThreadCount = 0;
+
+// The count the program gave, else the CPUs of the affinity mask, so that a run bound to one
+// core does not crowd it.
 unsigned UsableCores() {
+  if (tThreadCount > 0) return unsigned(tThreadCount);
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
@@ -265,6 +269,10 @@ void buildmatrixs(const uint32_t*, const uint32_t* marks, const double* yiq, flo
       }
     }
   });
+}
+
+void setthreadcount(int32_t count) {
+  tThreadCount = count;
 }
 
 void doublecopy(const double* from, double* to, int64_t length) {

@@ -42,6 +42,10 @@ TINTAVOAPI_EXPORT void buildmatrixs(const uint32_t* source, const uint32_t* mark
                                     const double* yiq, float* weights, int32_t width,
                                     int32_t height);
 
+/* From now on the functions here, called on this thread, use at most count threads each; 0
+ * or less: one per CPU of the process's affinity mask (the default). */
+TINTAVOAPI_EXPORT void setthreadcount(int32_t count);
+
 /* Copies length / 8 doubles. */
 TINTAVOAPI_EXPORT void doublecopy(const double* from, double* to, int64_t length);
 

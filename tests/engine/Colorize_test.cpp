@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/TintavoApi.h"
+#include "platform/Cores.h"
 #include "tests/engine/ColorizeFixtures.h"
 
 using namespace colorize_fixtures;
@@ -432,6 +433,32 @@ TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
 }
 
 // The reference: one thread, each block factorised when its turn comes, as a loop over the
+
+// The thread count a run is given (tintavo-cli --threads, TINTAVO_THREADS) bounds the
+// threads of the process: each stage works on at most that many besides the one that waits
+// for them, as /proc/self/task shows while it runs.
+TEST(ColorizeRun, TheGivenThreadCountBoundsTheThreads) {
+  TScene scene(600, 400);  // half size in 4 × 4 blocks of 3750 pixels, sweeps on 240000
+  ASSERT_TRUE(RunJob(scene.source, scene.marks, 4000));  // the solver's libraries are loaded
+  for (unsigned count : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << count << " threads");
+    std::atomic<bool> stop{false};
+    std::atomic<int> most{0}, before{0};
+    std::thread watcher([&] {
+      before = ProcessThreads();  // this one included
+      while (!stop) most = std::max(most.load(), ProcessThreads());
+    });
+    while (before == 0) std::this_thread::yield();
+    SetThreadCount(count);
+    auto result = RunJob(scene.source, scene.marks, 4000);
+    SetThreadCount(0);
+    stop = true;
+    watcher.join();
+    ASSERT_TRUE(result);
+    EXPECT_LE(most - before, int(count)) << "threads seen: " << most << ", before: " << before;
+  }
+}
+
 // blocks would. Factors made ahead on any number of threads give its picture to the bit,
 // after the sweeps and before them (the block pyramid alone: the sweeps smooth out much of
 // what a wrong block would change).
