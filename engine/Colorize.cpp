@@ -202,13 +202,21 @@ void CopyOnThreads(const double* from, double* to, std::size_t n, unsigned threa
 // two chroma planes refined and the half of the weights the sweeps touch.
 constexpr double kFullStageBytesPerPixel = 72;
 
+double MemoryBudget();
+
 // Before a large allocation: waits while the system has no room for `bytes` (other runs
-// may be finishing), then gives up with std::bad_alloc rather than be killed for it.
-void WaitForMemory(double bytes) {
+// may be finishing), then gives up with std::bad_alloc rather than be killed for it. When
+// this run's share does not cover them, the gate is taken first and returned, to be held
+// until the memory is written: runs short of memory then take theirs one after another.
+std::unique_ptr<TMemoryGate> WaitForMemory(double bytes) {
+  std::unique_ptr<TMemoryGate> gate;
+  if (MemoryBudget() >= bytes) return gate;
+  gate = std::make_unique<TMemoryGate>();
   for (int waited = 0; MemoryLeft() < bytes; waited += 50) {
     if (waited >= TTaskGraph::kRoomWaitMs) throw std::bad_alloc();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  return gate;
 }
 
 }  // namespace
@@ -267,7 +275,7 @@ void TColorize::RunLevels() {
   child.Result.reset();
 
   // Full-size planes and the sweeps' weights.
-  WaitForMemory(kFullStageBytesPerPixel * double(n));
+  std::unique_ptr<TMemoryGate> gate = WaitForMemory(kFullStageBytesPerPixel * double(n));
   auto planes = TBuffer<double>::Zeroed(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
   auto weights = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
@@ -284,6 +292,7 @@ void TColorize::RunLevels() {
   auto coarseQ = TBuffer<double>::Uninitialised(m);
   std::memcpy(coarseQ.get(), coarse.get() + 2 * m, m * sizeof(double));
   coarse.reset();
+  gate.reset();  // the stage's memory is written: the group's use shows it
   const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
   double* x[2] = {xi.get(), xq.get()};
   const std::int32_t before = ProgressPos.load(std::memory_order_relaxed);
@@ -812,6 +821,8 @@ void TColorize::TPyramid::Solve() {
   };
   work.Ended = [&](std::int64_t t) { Ended(t); };
   work.Room = [] { return MemoryBudget(); };
+  work.Free = [] { return MemoryLeft(); };
+  work.Gate = [] { return std::shared_ptr<void>(std::make_shared<TMemoryGate>()); };
   std::exception_ptr error;
   try {
     graph.Run(work, threads, (double(maxHeld) + 0.5) * perBlock);

@@ -48,8 +48,9 @@ bool TTaskGraph::HasRoom(const TWork& work, double bytes) const {
 // Alone, before a task of `bytes`: waits off the lock while the system has no room for it,
 // up to kRoomWaitMs, then gives up.
 void TTaskGraph::WaitForRoom(const TWork& work, double bytes, std::unique_lock<std::mutex>& guard) {
-  if (!work.Room || bytes <= 0) return;
-  for (int waited = 0; !stopped_ && work.Room() < bytes; waited += 50) {
+  const auto& free = work.Free ? work.Free : work.Room;
+  if (!free || bytes <= 0) return;
+  for (int waited = 0; !stopped_ && free() < bytes; waited += 50) {
     if (waited >= kRoomWaitMs) throw std::bad_alloc();
     guard.unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -123,9 +124,24 @@ void TTaskGraph::Worker(const TWork& work) {
       std::pop_heap(ready_.begin(), ready_.end(), heapLess_);
       const TTask t = ready_.back();
       ready_.pop_back();
+      std::shared_ptr<void> gate;
       if (running_ == 0 && preparing_ == 0) {
         try {
-          WaitForRoom(work, RunCostOf(t), guard);
+          const double need = RunCostOf(t);
+          if (work.Gate && work.Room && need > 0 && work.Room() < need) {
+            ++running_;  // the others wait meanwhile, as for a task under way
+            guard.unlock();
+            try {
+              gate = work.Gate();
+            } catch (...) {
+              guard.lock();
+              --running_;
+              throw;
+            }
+            guard.lock();
+            --running_;
+          }
+          WaitForRoom(work, need, guard);
         } catch (...) {
           ready_.push_back(t);
           std::push_heap(ready_.begin(), ready_.end(), heapLess_);
@@ -155,6 +171,7 @@ void TTaskGraph::Worker(const TWork& work) {
         wake_.notify_all();
         continue;
       }
+      gate.reset();
       guard.lock();
       --running_;
       underWay_ -= cost;

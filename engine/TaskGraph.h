@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -26,16 +27,23 @@ class TTaskGraph {
     std::function<void(TTask)> Run;
     // Under the lock, after Run returned: the tasks that waited for this one may start next.
     std::function<void(TTask)> Ended;
-    // Optional: the bytes the system lets the graph take now (other processes take memory
-    // too). Beside work under way, a preparation is made, and a task that holds none starts,
-    // only when its cost fits in the room left once the work under way has taken all of its
-    // own; a preparation that does not fit is left out (its task counts it as made and
-    // needs its run cost instead). Alone, a task that does not fit waits for the room up to
-    // kRoomWaitMs, then fails with std::bad_alloc instead of being started to be killed.
+    // Optional: the bytes the graph may take now beside the work of other processes (its
+    // share of what the system has left). Beside work under way, a preparation is made, and
+    // a task that holds none starts, only when its cost fits in the room left once the work
+    // under way has taken all of its own; a preparation that does not fit is left out (its
+    // task counts it as made and needs its run cost instead).
     std::function<double()> Room;
+    // Optional: the bytes the system has left (Room when not given). Alone, a task that does
+    // not fit in them waits up to kRoomWaitMs, then fails with std::bad_alloc instead of
+    // being started to be killed.
+    std::function<double()> Free;
+    // Optional: taken before a task alone whose cost Room does not cover, and held until it
+    // ends, so that processes short of memory start such tasks one at a time, each seeing
+    // what the one before it took.
+    std::function<std::shared_ptr<void>()> Gate;
   };
   // How long a task alone waits for room before it fails.
-  static constexpr int kRoomWaitMs = 10000;
+  static constexpr int kRoomWaitMs = 20000;
 
   explicit TTaskGraph(TTask count);
   TTask Count() const { return TTask(tasks_.size()); }

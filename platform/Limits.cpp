@@ -1,5 +1,7 @@
 #include "platform/Limits.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,4 +212,19 @@ unsigned RunsInCgroup(const TSystemFiles& files) {
 
 double MemoryLeft(const TSystemFiles& files) {
   return std::min({CgroupMemoryLeft(files), MachineMemoryAvailable(files), AddressSpaceLeft()});
+}
+
+TMemoryGate::TMemoryGate() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = IsFolder("/dev/shm") ? "/dev/shm" : tmp && *tmp ? tmp : "/tmp";
+  const std::string path = folder + "/tintavo-memory-" + std::to_string(::getuid()) + ".lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+TMemoryGate::~TMemoryGate() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with it
 }

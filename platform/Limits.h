@@ -33,3 +33,19 @@ unsigned RunsInCgroup(const TSystemFiles& files = {});
 // Bytes this process may still allocate: the smallest of what its control group has left,
 // the machine's available memory and the address space left under RLIMIT_AS.
 double MemoryLeft(const TSystemFiles& files = {});
+
+// Held while a run takes memory its share does not cover: the runs of this program of one
+// user take such memory one at a time, each then seeing in the group's use what the one
+// before it took (memory is used as it is written, not as it is asked for). A lock on a file
+// in /dev/shm (else the temporary folder), given back when the gate goes or the process ends;
+// without the file the gate is open.
+class TMemoryGate {
+ public:
+  TMemoryGate();
+  ~TMemoryGate();
+  TMemoryGate(const TMemoryGate&) = delete;
+  TMemoryGate& operator=(const TMemoryGate&) = delete;
+
+ private:
+  int fd_ = -1;
+};

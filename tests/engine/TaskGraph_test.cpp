@@ -223,3 +223,56 @@ TEST(TaskGraph, EmptyGraphAndBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tasks that count how many run at once, each prepared and costing 10 bytes to run.
+struct TRoomCase {
+  TTaskGraph graph{40};
+  std::atomic<int> running{0}, most{0}, prepared{0}, ran{0}, gates{0};
+  TTaskGraph::TWork work;
+  explicit TRoomCase(double room) {
+    for (TTask t = 0; t < 40; ++t) {
+      graph.NeedsPreparation(t, 10);
+      graph.RunNeeds(t, 10);
+    }
+    work.Before = [](TTask x, TTask y) { return x < y; };
+    work.Prepare = [&](TTask) { ++prepared; };
+    work.Run = [&](TTask) {
+      const int now = ++running;
+      int seen = most.load();
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      --running;
+      ++ran;
+    };
+    work.Room = [room] { return room; };
+    work.Free = [] { return 1e12; };
+    work.Gate = [&] {
+      ++gates;
+      return std::make_shared<int>(0);
+    };
+  }
+};
+
+}  // namespace
+
+// With room for everything the graph runs as without a Room; with none, every preparation
+// is left out and the tasks run one at a time, each through the gate, and all of them run.
+TEST(TaskGraph, ShortOfRoomPreparationsAreLeftOutAndTasksRunOneAtATime) {
+  TRoomCase ample(1e12);
+  ASSERT_TRUE(ample.graph.Run(ample.work, 4, 1e9));
+  EXPECT_EQ(ample.prepared, 40);
+  EXPECT_EQ(ample.graph.PreparationsLeftOut(), 0);
+  EXPECT_EQ(ample.gates, 0);
+  EXPECT_EQ(ample.ran, 40);
+
+  TRoomCase none(0);
+  ASSERT_TRUE(none.graph.Run(none.work, 4, 1e9));
+  EXPECT_EQ(none.prepared, 0);
+  EXPECT_EQ(none.graph.PreparationsLeftOut(), 40);
+  EXPECT_EQ(none.most, 1);
+  EXPECT_EQ(none.gates, 40);
+  EXPECT_EQ(none.ran, 40);
+}
