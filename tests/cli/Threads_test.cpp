@@ -68,13 +68,20 @@ TEST(CliThreads, EveryCommandTakesItAndThePictureStaysTheSame) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtime must come first in the process: no preloaded library.
+const std::string kManyCores = "";
+#else
+const std::string kManyCores =
+    "export TINTAVO_TEST_CORES=64; LD_PRELOAD=" + Quote(TINTAVO_MANY_CORES_PATH) + " ";
+#endif
+
 // The most threads the slow method's process had at once, sampled from its task folder
-// while it ran on a machine that reports 64 cores.
+// while it ran on a machine that reports 64 cores (the real one's under the sanitizers).
 int MostThreads(const TScratch& dir, const std::string& options) {
   const std::string script =
-      "export TINTAVO_TEST_CORES=64; LD_PRELOAD=" + Quote(TINTAVO_MANY_CORES_PATH) + " " +
-      Quote(TINTAVO_CLI_PATH) + " colorize --method slow " + options + " " + Quote(dir("p.tnv")) +
-      " " + Quote(dir("o.png")) + " >/dev/null 2>&1 & pid=$!; most=0; " +
+      kManyCores + Quote(TINTAVO_CLI_PATH) + " colorize --method slow " + options + " " +
+      Quote(dir("p.tnv")) + " " + Quote(dir("o.png")) + " >/dev/null 2>&1 & pid=$!; most=0; " +
       "while kill -0 $pid 2>/dev/null; do n=$(ls /proc/$pid/task 2>/dev/null | wc -l); " +
       "[ \"$n\" -gt \"$most\" ] && most=$n; done; wait $pid || most=-1; echo $most >" +
       Quote(dir("most.txt"));
