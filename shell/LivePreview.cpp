@@ -55,7 +55,7 @@ void TPreviewView::resizeEvent(QResizeEvent* e) {
   emit Resized();
 }
 
-TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> options,
+TLivePreview::TLivePreview(QAction* process, std::function<TColorizeRequest()> options,
                            QWidget* parent)
     : QDockWidget(tr("Предпросмотр"), parent), process_(process), options_(std::move(options)) {
   setObjectName(QStringLiteral("ttbPreview"));
@@ -220,7 +220,8 @@ void TLivePreview::Refresh() {
   }
   if (!s->Stale) return;
   // Read before anything changes: a bad option text is refused here, as Process refuses it.
-  const TPreviewOptions options = options_();
+  const TColorizeRequest options = options_();
+  const bool slow = options.Method == TColorizeMethod::Slow;
   s->Stale = false;
   if (s->Source->Empty()) {
     s->Result = TBitmap32();
@@ -234,12 +235,12 @@ void TLivePreview::Refresh() {
   // piece follows it. Any other change makes the run under way worthless.
   const bool stroking = QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton);
   s->SlowOwed = false;
-  if (options.Slow && stroking) {
+  if (slow && stroking) {
     // The slow run waits for the stroke's end: started and dropped at every piece, it would
     // keep every core busy while the user paints.
     s->SlowOwed = true;
     strokeEnd_->start();
-  } else if (options.Slow) {
+  } else if (slow) {
     s->SlowMarks.Update(doc->Marks());
     request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
   }

@@ -9,14 +9,12 @@
 #include <exception>
 #include <memory>
 
-#include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
 #include "engine/ColorizeRequest.h"
 #include "engine/FastColorize.h"
 #include "engine/Progress.h"
 #include "engine/cThread.h"
 #include "formats/ImportMarks.h"
-#include "platform/SettingsTable.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -48,16 +46,15 @@ std::size_t TMainForm::KeptFastMemory() const {
 void TMainForm::ProcessExecute() {
   TMDIChild* doc = ActiveChild();
   if (!doc) return;
-  const bool fast = frmOptions ? frmOptions->FastMethod() : settings::Method.Default == 0;
   TBitmap32 padded;
   const TBitmap32& source = doc->Picture();
   const TBitmap32& marks = MarksOfPictureSize(doc->Marks(), source, padded);
 
   // The options are read (and a bad text refused) before anything starts.
-  TColorizeRequest request;
+  TColorizeRequest request = OptColorizeRequest();
+  const bool fast = request.Method == TColorizeMethod::Fast;
   TBitmap32 sourceCopy, marksCopy;
   if (fast) {
-    request.Fast = OptFastParams();
     if (!fastMemory_) fastMemory_ = std::make_unique<TFastMemory>();
     request.FastMemory = fastMemory_.get();
     // The fast run reads the document's own pictures: input to every window is held back
@@ -65,8 +62,6 @@ void TMainForm::ProcessExecute() {
     request.Source = &source;
     request.Marks = &marks;
   } else {
-    request.Method = TColorizeMethod::Slow;
-    if (frmOptions) request.BlockSize = frmOptions->BlockSize();
     // The slow run works on copies: nothing the user does meanwhile can reach them.
     sourceCopy = source;
     marksCopy = marks;
