@@ -130,7 +130,7 @@ void TPreviewWorker::SlowLoop() {
       std::unique_lock lock(mutex_);
       wakeSlow_.wait(lock, [this] { return stop_ || slowPending_.has_value(); });
       if (stop_) return;
-      // Taken and registered at once: a cancel between the two would miss the job.
+      // Taken and registered at once: a cancel between the two would miss the run.
       request = std::move(*slowPending_);
       slowPending_.reset();
       slowRun_ = &state;
