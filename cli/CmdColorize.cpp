@@ -14,11 +14,11 @@
 
 namespace {
 
-// "Not enough memory <what> a picture of W x H pixels<tail>".
-std::string MemoryMessage(const std::string& what, const TBitmap32& picture,
-                          const std::string& tail = "") {
-  return "Not enough memory " + what + " a picture of " + std::to_string(picture.Width()) + " x " +
-         std::to_string(picture.Height()) + " pixels" + tail;
+// "Not enough memory for the marks of a picture of W x H pixels"; running out while
+// colorizing is the request's own message.
+std::string MarksMemoryMessage(const TBitmap32& picture) {
+  return "Not enough memory for the marks of a picture of " + std::to_string(picture.Width()) +
+         " x " + std::to_string(picture.Height()) + " pixels";
 }
 
 }  // namespace
@@ -76,19 +76,17 @@ int CmdColorize(const TArgs& args) {
       marks = MarksOfSize(marks, source.Width(), source.Height());  // as the editor does
     }
   } catch (const std::bad_alloc&) {
-    throw std::runtime_error(MemoryMessage("for the marks of", source));
+    throw std::runtime_error(MarksMemoryMessage(source));
   }
 
+  TColorizeRequest request;
+  request.Method = method == "fast" ? TColorizeMethod::Fast : TColorizeMethod::Slow;
+  request.Source = &source;
+  request.Marks = &marks;
+  request.Fast = fast;
+  request.BlockSize = blockSize;
   TBitmap32 result;
-  if (method == "fast") {
-    try {
-      result = ColorizeFastCli(source, marks, fast);
-    } catch (const std::bad_alloc&) {
-      throw std::runtime_error(MemoryMessage("to colorize", source, " with the fast method"));
-    }
-  } else if (!ColorizeSlowCli(source, marks, blockSize, result)) {
-    return 130;  // cancelled: nothing written
-  }
+  if (!ColorizeCli(request, result)) return 130;  // cancelled: nothing written
   WritePictureFile(out, result, quality);
   return 0;
 }

@@ -1,12 +1,11 @@
-// The two colorization methods as tintavo-cli runs them.
+// A colorization request as tintavo-cli runs it.
 #pragma once
 
-#include "engine/FastColorize.h"
+#include "engine/ColorizeRequest.h"
 #include "platform/gr32/GR32.h"
 
-// Fast method; prints "Rendered in N ms" (building the colorizer and colorizing).
-TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastParams& o);
-// Slow method with a progress bar on a terminal; Ctrl+C cancels it (returns false), a second
-// Ctrl+C ends the tool at once.
-bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockSize,
-                     TBitmap32& result);
+// Runs the request on a thread of its own while this one draws the slow method's progress bar
+// (on a terminal only), then prints "Rendered in N ms". Ctrl+C cancels the slow method
+// (returns false), a second Ctrl+C ends the tool at once; the fast method is not cancelled,
+// the first Ctrl+C ends the tool. Errors of the run are thrown here.
+bool ColorizeCli(const TColorizeRequest& request, TBitmap32& result);

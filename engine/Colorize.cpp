@@ -100,6 +100,9 @@ constexpr int kSweeps = 50;
 
 // ---- job record ----
 
+TColorize::TColorize(TColorizeState& state)
+    : ProgressPos(state.ProgressPos), ProgressMax(state.ProgressMax), Cancelled(state.Cancelled) {}
+
 void TColorize::SetProgress(std::int32_t value) {
   ProgressPos.store(value, std::memory_order_relaxed);
   if (OnProgress) OnProgress(*this);
@@ -127,9 +130,7 @@ bool TColorize::StopRequested() const {
 void TColorize::CheckInputs() const {
   if (BlockSize < 1)
     throw EColorizeError("The block size must be at least 1, not " + std::to_string(BlockSize));
-  if (!Source || !Marks) throw EColorizeError("The colorization job has no source or marks");
-  if (Source->Width() != Marks->Width() || Source->Height() != Marks->Height())
-    throw EColorizeError("The marks picture does not have the size of the source picture");
+  CheckColorizeInputs(Source, Marks);
 }
 
 unsigned TColorize::ThreadCount() const {
@@ -208,10 +209,8 @@ void TColorize::Run() {
     RunLevels();
   } catch (const std::bad_alloc&) {
     Result.reset();
-    throw EColorizeError("Not enough memory to colorize a picture of " +
-                         std::to_string(Source->Width()) + " x " +
-                         std::to_string(Source->Height()) + " pixels with a block size of " +
-                         std::to_string(BlockSize));
+    throw EColorizeError(
+        OutOfMemoryText(Source->Width(), Source->Height(), TColorizeMethod::Slow, BlockSize));
   } catch (...) {
     Result.reset();
     throw;
@@ -323,7 +322,7 @@ void TColorize::Solve() {
   ProgressPos.store(0, std::memory_order_relaxed);
   ProgressMax.store(0, std::memory_order_relaxed);
   Result.reset();
-  CheckInputs();
+  if (!Parent) CheckInputs();
   try {
     LoadSolverLibraries();
     const std::size_t n = PixelCount(*Source);
@@ -354,7 +353,6 @@ void TColorize::Solve() {
 }
 
 void TColorize::SolveDirect() {
-  CheckInputs();
   const int W = Source->Width(), H = Source->Height();
   const std::size_t n = PixelCount(*Source);
   if (n == 0) {
@@ -773,7 +771,6 @@ void TColorize::TPyramid::Solve() {
 }
 
 void TColorize::SolveBlocks() {
-  CheckInputs();
   TrimArenaTopsOnFree();
   const int W = Source->Width(), H = Source->Height();
   const std::size_t n = PixelCount(*Source);

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "engine/Colorize.h"
+#include "engine/ColorizeRequest.h"
 
 TfrmProgress* frmProgress = nullptr;
 

@@ -54,7 +54,7 @@ void TPreviewView::resizeEvent(QResizeEvent* e) {
   emit Resized();
 }
 
-TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> options,
+TLivePreview::TLivePreview(QAction* process, std::function<TColorizeRequest()> options,
                            QWidget* parent)
     : QDockWidget(tr("Предпросмотр"), parent), process_(process), options_(std::move(options)) {
   setObjectName(QStringLiteral("ttbPreview"));
@@ -226,7 +226,8 @@ void TLivePreview::Refresh() {
   }
   if (!s->Stale) return;
   // Read before anything changes: a bad option text is refused here, as Process refuses it.
-  const TPreviewOptions options = options_();
+  const TColorizeRequest options = options_();
+  const bool slow = options.Method == TColorizeMethod::Slow;
   s->Stale = false;
   if (s->Source->Empty()) {
     s->Result = TBitmap32();
@@ -240,11 +241,11 @@ void TLivePreview::Refresh() {
   // Any other change makes the run under way worthless.
   const bool stroking = s->Stroking;
   s->SlowOwed = false;
-  if (options.Slow && stroking) {
+  if (slow && stroking) {
     // The slow run waits for the stroke's end: started and dropped at every piece, it would
     // keep every core busy while the user paints.
     s->SlowOwed = true;
-  } else if (options.Slow) {
+  } else if (slow) {
     s->SlowMarks.Update(doc->Marks());
     request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
   }

@@ -41,6 +41,7 @@ class TLivePreview;
 class TFastMemory;
 class TPrintSetup;
 struct TFastParams;
+struct TColorizeRequest;
 
 class TMainForm;
 // The one main window of the program (set while it exists).
@@ -125,6 +126,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   static int OptJPEGQuality();
   // The fast method's blend factor, relevance factor and denoise.
   static TFastParams OptFastParams();
+  // The method and its options, the pictures left out: the fast method's options for the
+  // fast method, or with withFast for either (the preview runs it first whatever is chosen).
+  static TColorizeRequest OptColorizeRequest(bool withFast = false);
   // Bytes the fast method keeps from the last Process for the next one.
   std::size_t KeptFastMemory() const;
   // Runs a call on the user-interface thread from any thread.

@@ -1,10 +1,12 @@
-// The slow method on the command line: the job runs on a thread of its own while this one
-// draws the progress bar (on a terminal only); Ctrl+C cancels, a second one ends the tool.
+// A colorization on the command line: the request runs on a thread of its own while this one
+// draws the slow method's progress bar (on a terminal only); Ctrl+C cancels the slow method,
+// a second one ends the tool.
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -12,7 +14,6 @@
 
 #include "cli/Colorize.h"
 #include "cli/Signals.h"
-#include "engine/Colorize.h"
 
 namespace {
 
@@ -30,23 +31,19 @@ void DrawBar(int pos, int max) {
 
 }  // namespace
 
-bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockSize,
-                     TBitmap32& result) {
-  TColorize job;
-  job.Source = &source;
-  job.Marks = &marks;
-  job.BlockSize = blockSize;
+bool ColorizeCli(const TColorizeRequest& request, TBitmap32& result) {
+  const bool slow = request.Method == TColorizeMethod::Slow;
+  TColorizeState state;
+  if (slow) SetCancelFlag(&state.Cancelled);
 
-  SetCancelFlag(&job.Cancelled);
-
-  const auto start = std::chrono::steady_clock::now();
   std::mutex m;
   std::condition_variable cv;
   bool finished = false;
+  TColorizeOutcome outcome;
   std::exception_ptr error;
   std::thread worker([&] {
     try {
-      job.Run();
+      outcome = RunColorizeRequest(request, state);
     } catch (...) {
       error = std::current_exception();
     }
@@ -55,29 +52,27 @@ bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockS
     cv.notify_all();
   });
 
-  const bool terminal = isatty(STDERR_FILENO) == 1;
+  // The fast method counts no progress: it has no bar.
+  const bool bar = slow && isatty(STDERR_FILENO) == 1;
   {
     std::unique_lock<std::mutex> lock(m);
     while (!finished) {
-      if (terminal)
-        DrawBar(job.ProgressPos.load(std::memory_order_relaxed),
-                job.ProgressMax.load(std::memory_order_relaxed));
+      if (bar)
+        DrawBar(state.ProgressPos.load(std::memory_order_relaxed),
+                state.ProgressMax.load(std::memory_order_relaxed));
       cv.wait_for(lock, std::chrono::milliseconds(100));
     }
   }
   worker.join();
-  SetCancelFlag(nullptr);
-  if (terminal) {
-    if (!error && !job.Cancelled) DrawBar(1, 1);
+  if (slow) SetCancelFlag(nullptr);
+  if (bar) {
+    if (!error && !state.Cancelled) DrawBar(1, 1);
     std::fputc('\n', stderr);
   }
 
   if (error) std::rethrow_exception(error);
-  if (job.Cancelled.load() || !job.Result) return false;
-  result = std::move(*job.Result);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
-  std::fprintf(stderr, "Rendered in %lld ms\n", static_cast<long long>(ms));
+  if (outcome.Cancelled) return false;
+  result = std::move(outcome.Picture);
+  std::fprintf(stderr, "%s\n", RenderedText(outcome.Milliseconds).c_str());
   return true;
 }
