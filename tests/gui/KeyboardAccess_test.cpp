@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
@@ -244,37 +245,51 @@ class TKeyboardAccessTest : public QObject {
       d->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(d));
       auto* options = qobject_cast<TfrmOptions*>(d);
+      // Each page of the options, the last one again with the other method's edits enabled.
       const int pages = options ? options->trlOptions->count() : 1;
-      for (int page = 0; page < pages; ++page) {
-        if (options) options->trlOptions->setCurrentRow(page);
+      for (int page = 0; page < pages + (options ? 1 : 0); ++page) {
+        if (options) {
+          options->trlOptions->setCurrentRow(std::min(page, pages - 1));
+          if (page == pages) options->rbFast->setChecked(true);
+        }
         QCoreApplication::processEvents();
         for (QWidget* w : WidgetsOf(d)) {
+          // A naming label must have its key, which moves the focus to its control; a group
+          // with a key moves it into the group.
           auto* label = qobject_cast<QLabel*>(w);
-          if (!label || !label->buddy() || !label->isVisible()) continue;
-          const QKeySequence key = QKeySequence::mnemonic(label->text());
-          QVERIFY2(!key.isEmpty(), qPrintable(dialog + QStringLiteral(": ") + label->text()));
-          QWidget* buddy = label->buddy();
-          if (!buddy->isEnabled()) continue;
-          // The focus starts elsewhere: on a button of the dialog.
+          auto* group = qobject_cast<QGroupBox*>(w);
+          if (!w->isVisible() || (!(label && label->buddy()) && !group)) continue;
+          const QString text = label ? label->text() : group->title();
+          const QKeySequence key = QKeySequence::mnemonic(text);
+          if (group && key.isEmpty()) continue;
+          QVERIFY2(!key.isEmpty(), qPrintable(dialog + QStringLiteral(": ") + text));
+          QWidget* target = label ? label->buddy() : group;
+          if (!target->isEnabled()) continue;
+          auto reached = [&] {
+            QWidget* f = d->focusWidget();
+            return f && (f == target || (group && group->isAncestorOf(f)));
+          };
+          // The focus starts elsewhere: on a button of the dialog outside the target.
           for (QAbstractButton* other : d->findChildren<QAbstractButton*>())
-            if (other->isVisible() && other->isEnabled() && other != buddy) {
+            if (other->isVisible() && other->isEnabled() && other != target &&
+                !target->isAncestorOf(other)) {
               other->setFocus();
               break;
             }
-          QVERIFY(d->focusWidget() != buddy);
+          QVERIFY(!reached());
           const Qt::Key letter = key[0].key();
           QTest::sendKeyEvent(QTest::Click, d, letter, QString(QChar(letter)).toLower(),
                               Qt::AltModifier);
-          QVERIFY2(d->focusWidget() == buddy,
-                   qPrintable(dialog + QStringLiteral(": ") + key.toString() +
-                              QStringLiteral(" for ") + label->text()));
+          QVERIFY2(reached(), qPrintable(dialog + QStringLiteral(": ") + key.toString() +
+                                         QStringLiteral(" for ") + text));
           ++pressed;
         }
       }
+      if (options) options->FormCreate();
       d->hide();
     }
     qInfo("%d Alt keys pressed", pressed);
-    QVERIFY2(pressed >= 14, qPrintable(QString::number(pressed)));
+    QVERIFY2(pressed >= 17, qPrintable(QString::number(pressed)));
   }
 
   void desktopKeysRunTheirCommands() {
