@@ -66,6 +66,8 @@ TLivePreview::TLivePreview(QAction* process, std::function<TColorizeRequest()> o
   layout->setSpacing(2);
   view_ = new TPreviewView(panel);
   view_->setToolTip(tr("Двойной щелчок: окраска в полном размере"));
+  view_->setAccessibleName(tr("Предпросмотр"));
+  view_->setAccessibleDescription(view_->toolTip());
   layout->addWidget(view_, 1);
   // The status line has a row of its own, so that a narrow dock never cuts the time off.
   status_ = new QLabel(panel);

@@ -156,6 +156,10 @@ void TMainForm::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("tbtMenu"));
   bar->setWindowTitle(tr("Главное меню"));
+  if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"))) {
+    more->setAccessibleName(tr("Другие меню"));
+    more->setAccessibleDescription(tr("Меню, которым не хватило места"));
+  }
   auto menu = [&](const char* name, const QString& title, const QString& hint) {
     QMenu* m = bar->addMenu(title);
     m->setObjectName(QString::fromLatin1(name));
@@ -223,6 +227,11 @@ void TMainForm::CreateToolBars() {
     tb->setIconSize(QSize(24, 24));
     tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tb->installEventFilter(this);
+    // Qt's button for what does not fit the bar has no name of its own.
+    if (auto* more = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+      more->setAccessibleName(tr("Другие кнопки"));
+      more->setAccessibleDescription(tr("Кнопки панели, которым не хватило места"));
+    }
     return tb;
   };
   ttbFile = makeBar("ttbFile", tr("Файл / Правка / Окно"));
@@ -272,6 +281,8 @@ void TMainForm::CreateToolBars() {
         QRegularExpression(QStringLiteral("[0-9]{0,4}")), edtBrushSize));
     edtBrushSize->setToolTip(tr("Размер кисти "));
     edtBrushSize->setStatusTip(tr(" Устанавка  размера  кисти"));
+    edtBrushSize->setAccessibleName(tr("Размер кисти"));
+    edtBrushSize->setAccessibleDescription(tr("Размер кисти в точках; клавиши [ и ] меняют его"));
     auto* ud = new TUpDown(pnlBrush);
     ud->setObjectName(QStringLiteral("UpDown1"));
     ud->Min = 1;
@@ -315,6 +326,8 @@ void TMainForm::CreateToolBars() {
     cbZoom->setEditable(false);
     cbZoom->setMaxVisibleItems(26);
     cbZoom->setMinimumWidth(80);
+    cbZoom->setAccessibleDescription(tr("Масштаб активного документа"));
+    lblZoom->setBuddy(cbZoom);
     l->addWidget(lblZoom);
     l->addWidget(cbZoom);
     connect(cbZoom, &QComboBox::activated, this, &TMainForm::cbZoomSelect);

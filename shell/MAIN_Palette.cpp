@@ -99,6 +99,9 @@ QWidget* TMainForm::CreatePalettePanel() {
   panel->setObjectName(QStringLiteral("pnlPalette"));
   imgPalette = new TChartPaintBox32(panel);
   imgPalette->setObjectName(QStringLiteral("imgPalette"));
+  imgPalette->setAccessibleName(tr("Цветовая карта"));
+  imgPalette->setAccessibleDescription(
+      tr("Левая кнопка выбирает цвет переднего плана, правая - цвет фона"));
   btnRGB = new QToolButton(panel);
   btnRGB->setObjectName(QStringLiteral("btnRGB"));
   btnHSL = new QToolButton(panel);
@@ -115,6 +118,10 @@ QWidget* TMainForm::CreatePalettePanel() {
   btnRGB->setStatusTip(tr("Красный/Зеленый/Синий цвет"));
   btnHSL->setToolTip(tr("Палитра цветов HS "));
   btnHSL->setStatusTip(tr("Тон/Насыщенность"));
+  btnRGB->setAccessibleName(tr("Палитра RGB"));
+  btnRGB->setAccessibleDescription(btnRGB->statusTip());
+  btnHSL->setAccessibleName(tr("Палитра HS"));
+  btnHSL->setAccessibleDescription(btnHSL->statusTip());
   btnHSL->setChecked(true);
   connect(btnRGB, &QToolButton::clicked, this, &TMainForm::btnRGBClick);
   connect(btnHSL, &QToolButton::clicked, this, &TMainForm::btnHSLClick);
@@ -122,12 +129,16 @@ QWidget* TMainForm::CreatePalettePanel() {
   imgArrows = new QLabel(panel);
   imgArrows->setObjectName(QStringLiteral("imgArrows"));
   imgArrows->setPixmap(ArrowsPicture());
+  imgArrows->setAccessibleName(tr("Поменять цвета местами"));
+  imgArrows->setAccessibleDescription(tr("Меняет местами цвет переднего плана и цвет фона"));
   imgArrows->installEventFilter(this);
 
   pnlBG = new QLabel(QStringLiteral("BG"), panel);
   pnlBG->setObjectName(QStringLiteral("pnlBG"));
   pnlFG = new QLabel(QStringLiteral("FG"), panel);
   pnlFG->setObjectName(QStringLiteral("pnlFG"));
+  pnlFG->setAccessibleName(tr("Цвет переднего плана"));
+  pnlBG->setAccessibleName(tr("Цвет фона"));
   for (QLabel* s : {pnlBG, pnlFG}) {
     s->setAutoFillBackground(true);
     s->setAlignment(Qt::AlignCenter);
@@ -135,6 +146,7 @@ QWidget* TMainForm::CreatePalettePanel() {
     s->setFrameShadow(QFrame::Raised);
     s->setLineWidth(1);
     s->installEventFilter(this);
+    s->setAccessibleDescription(tr("Щелчок открывает палитру цветов"));
   }
   // The captions' colours follow the swatches' (ShowSwatch): white on the first black,
   // black on the first white.
