@@ -65,8 +65,8 @@ endforeach()
 add_custom_target(tintavo_manpages ALL DEPENDS ${manfiles})
 install(FILES ${manfiles} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The licence, the machine-readable copyright and the changelog (Debian's format, compressed as
-# Debian keeps it; its newest entry is this version, which tests/scripts/package_test.sh checks).
+# The machine-readable copyright and the changelog (Debian's format, compressed as Debian keeps
+# it; its newest entry is this version, which tests/scripts/package_test.sh checks).
 set(TINTAVO_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tintavo)
 configure_file(${CMAKE_SOURCE_DIR}/resources/package/changelog ${CMAKE_BINARY_DIR}/doc/changelog
   COPYONLY)
@@ -90,18 +90,21 @@ if(TARGET tintavo)
   # An install straight into a prefix (~/.local, /usr/local) brings the desktop's caches up
   # to date, so that .tnv files are known at once. Packaging (DESTDIR set, as CPack does)
   # leaves that to the system's triggers.
-  install(CODE [[
+  set(update [[
     if("$ENV{DESTDIR}" STREQUAL "")
       find_program(TINTAVO_UPDATE_MIME update-mime-database)
       find_program(TINTAVO_UPDATE_DESKTOP update-desktop-database)
       if(TINTAVO_UPDATE_MIME)
-        message(STATUS "Updating the MIME database in ${CMAKE_INSTALL_PREFIX}/share/mime")
-        execute_process(COMMAND ${TINTAVO_UPDATE_MIME} "${CMAKE_INSTALL_PREFIX}/share/mime")
+        message(STATUS "Updating the MIME database in ${CMAKE_INSTALL_PREFIX}/@data@/mime")
+        execute_process(COMMAND ${TINTAVO_UPDATE_MIME} "${CMAKE_INSTALL_PREFIX}/@data@/mime")
       endif()
       if(TINTAVO_UPDATE_DESKTOP)
-        execute_process(COMMAND ${TINTAVO_UPDATE_DESKTOP} -q "${CMAKE_INSTALL_PREFIX}/share/applications")
+        execute_process(COMMAND ${TINTAVO_UPDATE_DESKTOP} -q
+          "${CMAKE_INSTALL_PREFIX}/@data@/applications")
       endif()
     endif()]])
+  string(REPLACE "@data@" "${CMAKE_INSTALL_DATADIR}" update "${update}")
+  install(CODE "${update}")
 endif()
 
 # The Debian package: `cpack -G DEB` in the build folder. Its dependencies come from the
@@ -133,7 +136,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/tintavo/tintavo")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland, xdg-utils")
 # CPack adds maintainer scripts that run ldconfig for any library under /usr/lib, though
 # ours lie in a private folder no other program links against. Naming a postinst and a
-# postrm that do not exist turns that off and adds no script.
+# postrm that do not exist turns that off and adds no script (CPack then notes that it found
+# no such files).
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   "${CMAKE_BINARY_DIR}/no-maintainer-scripts/postinst;${CMAKE_BINARY_DIR}/no-maintainer-scripts/postrm")
 include(CPack)

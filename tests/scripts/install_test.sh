@@ -5,9 +5,11 @@
 # path no installed file holds); the desktop entry validated; the project file type and the
 # entry's association looked up by xdg-mime with the prefix as XDG_DATA_HOME, as an install
 # into ~/.local is found, with no step but the install.
-# Usage: install_test.sh BUILD_DIR VERSION APP_ID GUI(0|1)
+# Usage: install_test.sh BUILD_DIR VERSION APP_ID GUI(0|1) RELEASE(0|1)
+# RELEASE: a Release build without sanitizers, whose files carry no debug information (which
+# names the source and build folders, as a sanitizer's reports do).
 set -uo pipefail
-build="$1" version="$2" id="$3" gui="$4"
+build="$1" version="$2" id="$3" gui="$4" release="${5:-1}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 prefix="$tmp/prefix"
@@ -32,10 +34,12 @@ expect_file share/doc/tintavo/changelog.gz
 
 # No installed file names the build or the source folder: a program that looked there would
 # load whatever another user put in a folder they can write to.
-for folder in "$(cd "$build" && pwd -P)" "$(cd "$(dirname "$0")/../.." && pwd -P)"; do
-  leaks="$(grep -rlF -- "$folder" "$prefix")"
-  [ -z "$leaks" ] || fail "installed files name $folder: $leaks"
-done
+if [ "$release" = 1 ]; then
+  for folder in "$(cd "$build" && pwd -P)" "$(cd "$(dirname "$0")/../.." && pwd -P)"; do
+    leaks="$(grep -rlF -- "$folder" "$prefix")"
+    [ -z "$leaks" ] || fail "installed files name $folder: $leaks"
+  done
+fi
 gzip -dc "$prefix/share/man/man1/tintavo-cli.1.gz" | grep -q "^\.TH TINTAVO-CLI 1 .*Tintavo $version" ||
   fail "manual page without its version"
 
