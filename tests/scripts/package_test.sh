@@ -66,8 +66,10 @@ if command -v lintian >/dev/null; then
   # Any error or warning fails; of the informational tags only the one the README explains
   # stays: the help pages are the program's data, which F1 opens, not documents for users.
   grep -E '^[EW]: ' "$tmp/lintian.log" && fail "lintian found errors or warnings"
-  grep -E '^[IP]: ' "$tmp/lintian.log" |
-    grep -v ' package-contains-documentation-outside-usr-share-doc \[usr/share/tintavo/Help/' &&
+  # A build other than Release is not hardened, and says so.
+  expected=' package-contains-documentation-outside-usr-share-doc \[usr/share/tintavo/Help/'
+  [ "$hardened" = 1 ] || expected="$expected| hardening-no-"
+  grep -E '^[IP]: ' "$tmp/lintian.log" | grep -Ev "$expected" &&
     fail "lintian found new informational tags"
 else
   echo "lintian not installed: not checked"
