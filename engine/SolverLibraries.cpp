@@ -47,6 +47,12 @@ std::atomic<bool> gLoaded{false};
 TTintavoApiTable gApi{};
 TSpSolverTable gSolver{};
 
+// Set only by the build tree's tests and benchmarks (SetSolverLibraryFallbackFolder).
+std::string& FallbackFolder() {
+  static std::string folder;
+  return folder;
+}
+
 bool OutOfMemory(const char* error, int err) {
   return err == ENOMEM || (error && std::strstr(error, std::strerror(ENOMEM)));
 }
@@ -117,14 +123,14 @@ std::string DamagedElf(const std::string& path) {
 }
 
 // Opens name from the program's folder, else from lib/tintavo beside an installed program's
-// bin/, else from the build's; the first error is the one reported (the build folder may well
-// not exist where the program was copied to). A damaged copy (cut short) is reported at
-// once: another copy further on would only hide the broken installation.
+// bin/, else from the fallback folder when one was set; the first error is the one reported.
+// A damaged copy (cut short) is reported at once: another copy further on would only hide the
+// broken installation.
 void* Open(const std::string& name) {
   std::string firstError;
   const std::string program = ProgramFolder();
   const std::string installed = program.empty() ? "" : InstalledLibraryFolder(program);
-  for (const std::string& folder : {program, installed, std::string(TINTAVO_SOLVER_LIB_DIR)}) {
+  for (const std::string& folder : {program, installed, FallbackFolder()}) {
     if (folder.empty()) continue;
     const std::string path = folder + "/" + name;
     if (access(path.c_str(), F_OK) != 0) {
@@ -174,6 +180,11 @@ class TEnvOverride {
 };
 
 }  // namespace
+
+void SetSolverLibraryFallbackFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(gLoadLock);
+  FallbackFolder() = folder;
+}
 
 void LoadSolverLibraries() {
   if (gLoaded.load(std::memory_order_acquire)) return;
