@@ -22,8 +22,9 @@ std::string MemoryMessage(const std::string& what, const TBitmap32& picture,
 }  // namespace
 
 int CmdColorize(const TArgs& args) {
-  const TParsedArgs p = ParseArgs(
-      args, {"--method", "--blend", "--relevance", "--block-size", "--quality"}, {"--denoise"});
+  const TParsedArgs p =
+      ParseArgs(args, {"--method", "--blend", "--relevance", "--block-size", "--quality"},
+                {"--denoise", "--strip-metadata"});
   const std::string method = p.Value("--method") ? *p.Value("--method") : DefaultMethod();
   if (method != "fast" && method != "slow") throw EUsage("--method must be fast or slow");
   TFastParams fast;
@@ -46,6 +47,8 @@ int CmdColorize(const TArgs& args) {
   { TSafeFileWriter probe(out); }
 
   TBitmap32 source, marks;
+  // A photo's result keeps what the photo says about itself (a project holds none).
+  TMetadata metadata;
   // A MARKS picture is decoded on a thread of its own while SOURCE is: each decoder runs on
   // one core. Errors still come in their order, SOURCE's first.
   std::future<TBitmap32> imported;
@@ -54,7 +57,7 @@ int CmdColorize(const TArgs& args) {
   if (project) {
     ReadProjectFile(pos[0], source, marks);
   } else {
-    source = ReadPictureFile(pos[0]);
+    source = ReadPictureFile(pos[0], p.Has("--strip-metadata") ? nullptr : &metadata);
   }
   if (source.Width() <= 0 || source.Height() <= 0)
     throw std::runtime_error("Cannot colorize " + pos[0] + ": the picture has no pixels");
@@ -79,6 +82,6 @@ int CmdColorize(const TArgs& args) {
   } else if (!ColorizeSlowCli(source, marks, blockSize, result)) {
     return 130;  // cancelled: nothing written
   }
-  WritePictureFile(out, result, quality);
+  WritePictureFile(out, result, quality, &metadata);
   return 0;
 }

@@ -57,6 +57,8 @@ void TMainForm::ProcessExecute() {
   TBitmap32 padded;
   const TBitmap32& source = doc->Picture();
   const TBitmap32& marks = MarksOfPictureSize(doc->Marks(), source, padded);
+  // The result is the same photo in colour: it keeps what the photo says about itself.
+  const TMetadata metadata = doc->Metadata;
 
   if (fast) {
     // The options are read (and a bad text refused) before anything starts.
@@ -87,6 +89,7 @@ void TMainForm::ProcessExecute() {
     TMDIChild* child =
         NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
     child->LoadPicture(&result, nullptr);
+    child->Metadata = metadata;
     child->SetModified(true);
     return;
   }
@@ -121,6 +124,7 @@ void TMainForm::ProcessExecute() {
   TMDIChild* child =
       NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
   child->LoadPicture(job.Result.get(), nullptr);
+  child->Metadata = metadata;
   child->SetModified(true);
   SetStatusText(*this, RenderedText(Ticks() - start));
 }
