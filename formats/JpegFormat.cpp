@@ -290,7 +290,8 @@ struct TJpegWrite {
 };
 
 bool JpegWritePixels(TJpegWrite* w, std::FILE* file, TColor32* const* rows, int width, int height,
-                     int quality, const TJpegSegment* segments, std::size_t segmentCount) {
+                     int quality, const TMetadata::TDensity* density, const TJpegSegment* segments,
+                     std::size_t segmentCount) {
   InitError(&w->err);
   w->cinfo.err = &w->err.pub;
   if (setjmp(w->err.jump)) return false;
@@ -304,6 +305,11 @@ bool JpegWritePixels(TJpegWrite* w, std::FILE* file, TColor32* const* rows, int 
   c->in_color_space = JCS_EXT_BGRX;  // the fourth byte is ignored
   jpeg_set_defaults(c);
   jpeg_set_quality(c, quality, TRUE);
+  if (density && density->Unit >= 0) {
+    c->density_unit = UINT8(density->Unit);
+    c->X_density = density->X;
+    c->Y_density = density->Y;
+  }
   jpeg_start_compress(c, TRUE);
   for (std::size_t i = 0; i < segmentCount; ++i)
     jpeg_write_marker(c, segments[i].Marker, segments[i].Payload.data(),
@@ -393,7 +399,10 @@ TBitmap32 ReadJpeg(TInStream& in, TMetadata* metadata) {
                           SwapsSides(orientation)};
   std::vector<JSAMPLE> cmykRow(IsCmyk(c.jpeg_color_space) ? std::size_t(width) * 4 : 0);
   if (!JpegReadPixels(r.get(), &target, cmykRow.data())) ReadFailure(*r);
-  if (metadata) *metadata = std::move(gathered);
+  if (metadata) {
+    if (SwapsSides(orientation)) std::swap(gathered.Density.X, gathered.Density.Y);
+    *metadata = std::move(gathered);
+  }
   return bmp;
 }
 
@@ -409,7 +418,7 @@ void WriteJpeg(std::FILE* file, const TBitmap32& picture, int quality, const TMe
   const std::vector<TJpegSegment> segments =
       metadata ? JpegSegmentsOf(*metadata) : std::vector<TJpegSegment>();
   if (!JpegWritePixels(w.get(), file, rows.data(), picture.Width(), picture.Height(), quality,
-                       segments.data(), segments.size())) {
+                       metadata ? &metadata->Density : nullptr, segments.data(), segments.size())) {
     if (w->err.pub.msg_code == JERR_FILE_WRITE && w->err.savedErrno)
       throw EFormatError(std::strerror(w->err.savedErrno));
     throw EFormatError(w->err.message);

@@ -192,15 +192,36 @@ TBytes IptcAsPhotoshop(const TBytes& iptc) {
   return out;
 }
 
+// A PNG's pixels per unit (1: metre, 0: the aspect alone) in JFIF's terms.
+TMetadata::TDensity DensityOfPhys(std::uint32_t x, std::uint32_t y, int unit) {
+  TMetadata::TDensity d;
+  if (x == 0 || y == 0 || unit > 1) return d;
+  if (unit == 0) {
+    if (x != y && x <= 65535 && y <= 65535) d = {0, std::uint16_t(x), std::uint16_t(y)};
+    return d;
+  }
+  // Per inch when both come back to the same pixels per metre, else per centimetre.
+  const std::uint64_t ix = (std::uint64_t(x) * 254 + 5000) / 10000,
+                      iy = (std::uint64_t(y) * 254 + 5000) / 10000;
+  const auto back = [](std::uint64_t v) { return (v * 10000 + 127) / 254; };
+  if (ix > 0 && iy > 0 && ix <= 65535 && iy <= 65535 && back(ix) == x && back(iy) == y)
+    return {1, std::uint16_t(ix), std::uint16_t(iy)};
+  const std::uint64_t cx = (x + 50) / 100, cy = (y + 50) / 100;
+  if (cx > 0 && cy > 0 && cx <= 65535 && cy <= 65535) d = {2, std::uint16_t(cx), std::uint16_t(cy)};
+  return d;
+}
+
 }  // namespace
 
 bool TMetadata::Empty() const {
-  return Exif.empty() && Xmp.empty() && ExtendedXmp.empty() && Photoshop.empty() && Icc.empty();
+  return Exif.empty() && Xmp.empty() && ExtendedXmp.empty() && Photoshop.empty() && Icc.empty() &&
+         Comments.empty() && Density.Unit < 0;
 }
 
 std::size_t TMetadata::Bytes() const {
   std::size_t n = Exif.size() + Xmp.size() + Photoshop.size() + Icc.size();
   for (const TBytes& b : ExtendedXmp) n += b.size();
+  for (const TBytes& b : Comments) n += b.size();
   return n;
 }
 
@@ -257,7 +278,16 @@ bool TJpegMetadataReader::Take(std::size_t n) {
 }
 
 void TJpegMetadataReader::Segment(int marker, const std::uint8_t* p, std::size_t n) {
-  if (marker == 0xE1) {
+  if (marker == 0xE0) {
+    // JFIF: version, unit, X and Y density. Square pixels without a unit say nothing.
+    if (sawJfif_ || !StartsWith(p, n, std::string_view("JFIF\0", 5)) || n < 12) return;
+    sawJfif_ = true;
+    const int unit = p[7];
+    const std::uint16_t x = std::uint16_t(p[8] << 8 | p[9]), y = std::uint16_t(p[10] << 8 | p[11]);
+    if (unit <= 2 && x > 0 && y > 0 && (unit != 0 || x != y)) m_.Density = {unit, x, y};
+  } else if (marker == 0xFE) {
+    if (n > 0 && Take(n)) m_.Comments.emplace_back(p, p + n);
+  } else if (marker == 0xE1) {
     if (StartsWith(p, n, kExifHeader)) {
       // The first EXIF segment is the photo's, as for its orientation.
       if (sawExif_) return;
@@ -334,6 +364,8 @@ std::vector<TJpegSegment> JpegSegmentsOf(const TMetadata& m) {
   for (std::size_t from = 0; from < ps.size(); from += chunk)
     out.push_back(
         {0xED, Concat(kPhotoshopHeader, ps.data() + from, std::min(chunk, ps.size() - from))});
+  for (const TBytes& c : m.Comments)
+    if (!c.empty() && c.size() <= kSegmentBytes) out.push_back({0xFE, c});
   return out;
 }
 
@@ -356,8 +388,8 @@ TMetadata ReadPngMetadata(TInStream& in) {
     const std::string type(reinterpret_cast<const char*>(head + 4), 4);
     if (length > 0x7FFFFFFFu || std::uint64_t(length) + 4 > in.Remaining()) break;
     if (type == "IEND") break;
-    const bool wanted =
-        type == "eXIf" || type == "iCCP" || type == "iTXt" || type == "zTXt" || type == "tEXt";
+    const bool wanted = type == "eXIf" || type == "iCCP" || type == "iTXt" || type == "zTXt" ||
+                        type == "tEXt" || type == "pHYs";
     if (!wanted || length > budget) {
       in.Skip(std::uint64_t(length) + 4);
       continue;
@@ -370,6 +402,10 @@ TMetadata ReadPngMetadata(TInStream& in) {
     if (std::uint32_t(sum) != BigU32(crc)) continue;
     const std::uint8_t* p = data.data();
     const std::size_t n = data.size();
+    if (type == "pHYs") {
+      if (n == 9 && m.Density.Unit < 0) m.Density = DensityOfPhys(BigU32(p), BigU32(p + 4), p[8]);
+      continue;
+    }
     if (type == "eXIf") {
       // Some writers keep the JPEG segment's header.
       const std::size_t skip = StartsWith(p, n, kExifHeader) ? kExifHeader.size() : 0;
@@ -424,6 +460,10 @@ TMetadata ReadPngMetadata(TInStream& in) {
       if (m.Xmp.empty() && bodyBytes > 0 && take(bodyBytes)) m.Xmp.assign(body, body + bodyBytes);
       continue;
     }
+    if (keyword == "Comment") {
+      if (bodyBytes > 0 && take(bodyBytes)) m.Comments.emplace_back(body, body + bodyBytes);
+      continue;
+    }
     if (keyword.substr(0, kRawProfile.size()) != kRawProfile) continue;
     const std::string_view kind = keyword.substr(kRawProfile.size());
     TBytes decoded;
@@ -459,6 +499,17 @@ std::vector<TPngChunk> PngChunksOf(const TMetadata& m) {
       out.push_back({"iCCP", std::move(chunk)});
     }
   }
+  if (m.Density.Unit >= 0 && m.Density.X > 0 && m.Density.Y > 0) {
+    // Per metre; JFIF's "aspect only" is PNG's unit 0.
+    const auto perMetre = [&m](std::uint32_t v) {
+      return m.Density.Unit == 1 ? (v * 10000 + 127) / 254 : m.Density.Unit == 2 ? v * 100 : v;
+    };
+    TBytes phys;
+    PutBig32(phys, perMetre(m.Density.X));
+    PutBig32(phys, perMetre(m.Density.Y));
+    phys.push_back(m.Density.Unit == 0 ? 0 : 1);
+    out.push_back({"pHYs", std::move(phys)});
+  }
   TBytes exif = ExifForUprightPicture(m.Exif);
   if (!exif.empty()) out.push_back({"eXIf", std::move(exif)});
   if (!m.Xmp.empty()) {
@@ -473,6 +524,10 @@ std::vector<TPngChunk> PngChunksOf(const TMetadata& m) {
     TBytes chunk = Concat(std::string_view("Raw profile type iptc\0\0", 23), nullptr, 0);
     AppendRawProfile(chunk, "iptc", ps);
     out.push_back({"zTXt", std::move(chunk)});
+  }
+  for (const TBytes& c : m.Comments) {
+    TBytes chunk = Concat(std::string_view("Comment\0\0\0\0\0", 12), c.data(), c.size());
+    out.push_back({"iTXt", std::move(chunk)});
   }
   return out;
 }

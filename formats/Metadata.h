@@ -28,6 +28,15 @@ struct TMetadata {
   // A whole ICC profile of RGB data (the pictures written are RGB: a grey or CMYK photo's
   // profile would be wrong for them).
   TBytes Icc;
+  // The text comments: a JPEG's COM segments, a PNG's "Comment" text chunks.
+  std::vector<TBytes> Comments;
+  // The pixel density, in JFIF's terms: Unit 1 per inch, 2 per centimetre, 0 only the
+  // aspect ratio X:Y; -1 when the file says nothing beyond square pixels. A PNG's pHYs is
+  // turned into the same terms (per inch when it is a whole number of them).
+  struct TDensity {
+    int Unit = -1;
+    std::uint16_t X = 0, Y = 0;
+  } Density;
 
   bool Empty() const;
   std::size_t Bytes() const;
@@ -58,8 +67,10 @@ TMetadata::TBytes PhotoshopWithoutThumbnails(const std::uint8_t* p, std::size_t 
 // bad data.
 class TJpegMetadataReader {
  public:
-  // Whether a segment of this marker may hold metadata (APP1, APP2, APP13).
-  static bool Wants(int marker) { return marker == 0xE1 || marker == 0xE2 || marker == 0xED; }
+  // Whether a segment of this marker may hold metadata (APP0, APP1, APP2, APP13, COM).
+  static bool Wants(int marker) {
+    return marker == 0xE0 || marker == 0xE1 || marker == 0xE2 || marker == 0xED || marker == 0xFE;
+  }
   void Segment(int marker, const std::uint8_t* payload, std::size_t n);
   TMetadata Finish();
 
@@ -67,7 +78,7 @@ class TJpegMetadataReader {
   bool Take(std::size_t n);
   TMetadata m_;
   std::size_t bytes_ = 0;
-  bool sawExif_ = false, sawXmp_ = false, iccBroken_ = false;
+  bool sawExif_ = false, sawXmp_ = false, sawJfif_ = false, iccBroken_ = false;
   int iccCount_ = 0;
   std::vector<TMetadata::TBytes> icc_;
   std::vector<bool> iccSeen_;
@@ -75,8 +86,9 @@ class TJpegMetadataReader {
 };
 
 // The APPn segments that carry metadata into a JPEG file, in the order they are written
-// (EXIF, XMP, extended XMP, ICC profile in chunks, Photoshop resources in chunks), each a
-// marker and its payload; blocks too large for the segments are left out.
+// (EXIF, XMP, extended XMP, ICC profile in chunks, Photoshop resources in chunks, comments),
+// each a marker and its payload; blocks too large for the segments are left out. The
+// density goes into the JFIF header that libjpeg writes before them.
 struct TJpegSegment {
   int Marker;
   TMetadata::TBytes Payload;
@@ -90,8 +102,9 @@ std::vector<TJpegSegment> JpegSegmentsOf(const TMetadata& metadata);
 // data at worst and never throws for bad data.
 TMetadata ReadPngMetadata(TInStream& in);
 
-// The chunks that carry metadata into a PNG file, written after IHDR: iCCP, eXIf, iTXt
-// XMP and the IPTC as a zTXt "Raw profile type iptc" (PNG has no chunk of its own for it).
+// The chunks that carry metadata into a PNG file, written after IHDR: iCCP, pHYs, eXIf,
+// iTXt XMP, the IPTC as a zTXt "Raw profile type iptc" (PNG has no chunk of its own for
+// it) and iTXt comments.
 struct TPngChunk {
   std::string Type;
   TMetadata::TBytes Data;

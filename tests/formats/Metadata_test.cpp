@@ -319,6 +319,55 @@ TEST(Metadata, PngChunksOfOtherWritersAndHostileOnes) {
   }
 }
 
+TEST(Metadata, DensityAndCommentsGoAcrossTypes) {
+  TScratch dir;
+  using D = TMetadata::TDensity;
+  struct TCase {
+    D Density;
+    D ThroughPng;  // PNG counts per metre: whole inches come back as inches
+  };
+  const TCase cases[] = {
+      {{1, 300, 300}, {1, 300, 300}},
+      {{1, 72, 96}, {1, 72, 96}},
+      {{2, 28, 28}, {2, 28, 28}},
+      {{0, 2, 1}, {0, 2, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Density.Unit) + " " + std::to_string(c.Density.X));
+    TMetadata m;
+    m.Density = c.Density;
+    m.Comments = {Bytes{'o', 'n', 'e'}, Bytes{'t', 'w', 'o'}};
+    WritePictureFile(dir("a.jpg"), Stored(), 90, &m);
+    TMetadata jpeg;
+    ReadPictureFile(dir("a.jpg"), &jpeg);
+    EXPECT_EQ(jpeg.Density.Unit, c.Density.Unit);
+    EXPECT_EQ(jpeg.Density.X, c.Density.X);
+    EXPECT_EQ(jpeg.Density.Y, c.Density.Y);
+    EXPECT_EQ(jpeg.Comments, m.Comments);
+    WritePictureFile(dir("a.png"), Stored(), 90, &jpeg);
+    TMetadata png;
+    ReadPictureFile(dir("a.png"), &png);
+    EXPECT_EQ(png.Density.Unit, c.ThroughPng.Unit);
+    EXPECT_EQ(png.Density.X, c.ThroughPng.X);
+    EXPECT_EQ(png.Density.Y, c.ThroughPng.Y);
+    EXPECT_EQ(png.Comments, m.Comments);
+  }
+  // A photo stored a quarter turned: its density turns with it. Square pixels without a unit
+  // (libjpeg's default) say nothing.
+  const Bytes jfif = {'J', 'F', 'I', 'F', 0, 1, 2, 1, 0, 72, 0, 96, 0, 0};
+  TMetadata turned;
+  turned.Exif = CameraExif(6);
+  WriteBytes(dir("turned.jpg"),
+             WithSegments(ReadBytes(PhotoFile(dir, "p.jpg", turned)), Segment(0xE0, "", jfif)));
+  TMetadata got;
+  ReadPictureFile(dir("turned.jpg"), &got);
+  EXPECT_EQ(got.Density.Unit, 1);
+  EXPECT_EQ(got.Density.X, 96);
+  EXPECT_EQ(got.Density.Y, 72);
+  ReadPictureFile(dir("p.jpg"), &got);
+  EXPECT_EQ(got.Density.Unit, -1);
+}
+
 TEST(Metadata, ProfilesAndPacketsTooLargeForJpegSegmentsStayInPng) {
   TScratch dir;
   // An XMP packet over one segment is left out of a JPEG but kept in a PNG; an ICC profile
