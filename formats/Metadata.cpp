@@ -400,6 +400,7 @@ TMetadata ReadPngMetadata(TInStream& in) {
     uLong sum = crc32(0, head + 4, 4);
     sum = crc32(sum, data.data(), uInt(length));
     if (std::uint32_t(sum) != BigU32(crc)) continue;
+    if (length == 0) continue;  // nothing in it, and no bytes to point at
     const std::uint8_t* p = data.data();
     const std::size_t n = data.size();
     if (type == "pHYs") {

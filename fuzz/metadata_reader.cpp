@@ -8,12 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TMemoryInStream in(data, size);
-  TMetadata jpeg;
+  TMetadata jpeg, png;
   ReadJpegLayout(in, &jpeg);
   in.Rewind();
   in.Skip(size < 8 ? size : 8);  // where a PNG's signature ends
-  const TMetadata png = ReadPngMetadata(in);
-  for (const TMetadata* m : {&jpeg, &png}) {
+  png = ReadPngMetadata(in);
+  for (TMetadata* m : {&jpeg, &png}) {
     if (m->Bytes() > kMaxMetadataBytes) __builtin_trap();
     JpegSegmentsOf(*m);
     PngChunksOf(*m);
