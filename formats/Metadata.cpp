@@ -244,6 +244,34 @@ TBytes ExifForUprightPicture(const TBytes& exif) {
   return out;
 }
 
+TBytes XmpForUprightPicture(const TBytes& xmp) {
+  TBytes out(xmp);
+  static constexpr std::string_view name("tiff:Orientation");
+  auto at = out.begin();
+  for (;;) {
+    at = std::search(at, out.end(), name.begin(), name.end());
+    if (at == out.end()) break;
+    at += std::ptrdiff_t(name.size());
+    // ="6", ='6' or >6<, with spaces where XML allows them.
+    auto i = at;
+    while (i != out.end() && (*i == ' ' || *i == '\t' || *i == '\n' || *i == '\r')) ++i;
+    if (i == out.end()) break;
+    if (*i == '=') {
+      ++i;
+      while (i != out.end() && (*i == ' ' || *i == '\t' || *i == '\n' || *i == '\r')) ++i;
+      if (i == out.end() || (*i != '"' && *i != '\'')) continue;
+      const std::uint8_t quote = *i++;
+      if (i != out.end() && *i >= '2' && *i <= '8' && i + 1 != out.end() && *(i + 1) == quote)
+        *i = '1';
+    } else if (*i == '>') {
+      ++i;
+      if (i != out.end() && *i >= '2' && *i <= '8' && i + 1 != out.end() && *(i + 1) == '<')
+        *i = '1';
+    }
+  }
+  return out;
+}
+
 TBytes PhotoshopWithoutThumbnails(const std::uint8_t* p, std::size_t n) {
   TBytes out;
   std::size_t at = 0;
@@ -340,7 +368,8 @@ std::vector<TJpegSegment> JpegSegmentsOf(const TMetadata& m) {
   const TBytes exif = ExifForUprightPicture(m.Exif);
   if (!exif.empty()) out.push_back({0xE1, Concat(kExifHeader, exif.data(), exif.size())});
   if (!m.Xmp.empty() && m.Xmp.size() + kXmpHeader.size() <= kSegmentBytes) {
-    out.push_back({0xE1, Concat(kXmpHeader, m.Xmp.data(), m.Xmp.size())});
+    const TBytes xmp = XmpForUprightPicture(m.Xmp);
+    out.push_back({0xE1, Concat(kXmpHeader, xmp.data(), xmp.size())});
     for (const TBytes& part : m.ExtendedXmp)
       if (part.size() + kExtendedXmpHeader.size() <= kSegmentBytes)
         out.push_back({0xE1, Concat(kExtendedXmpHeader, part.data(), part.size())});
@@ -517,7 +546,8 @@ std::vector<TPngChunk> PngChunksOf(const TMetadata& m) {
     // Keyword, uncompressed, no language, no translated keyword.
     TBytes chunk = Concat(kXmpKeyword, nullptr, 0);
     chunk.insert(chunk.end(), {0, 0, 0, 0, 0});
-    chunk.insert(chunk.end(), m.Xmp.begin(), m.Xmp.end());
+    const TBytes xmp = XmpForUprightPicture(m.Xmp);
+    chunk.insert(chunk.end(), xmp.begin(), xmp.end());
     out.push_back({"iTXt", std::move(chunk)});
   }
   const TBytes ps = PhotoshopWithoutThumbnails(m.Photoshop.data(), m.Photoshop.size());

@@ -58,6 +58,10 @@ bool IsWellFormedExif(const std::uint8_t* tiff, std::size_t n);
 // Empty when exif is not well-formed.
 TMetadata::TBytes ExifForUprightPicture(const TMetadata::TBytes& exif);
 
+// The XMP a written picture carries: a tiff:Orientation property (attribute or element) of 2
+// to 8 set to 1 in place, one byte each, so that the packet keeps its length and padding.
+TMetadata::TBytes XmpForUprightPicture(const TMetadata::TBytes& xmp);
+
 // The well-formed resources of Photoshop image-resource data, in order, without the
 // thumbnails (0x0409, 0x040C); the first damaged resource ends them.
 TMetadata::TBytes PhotoshopWithoutThumbnails(const std::uint8_t* p, std::size_t n);

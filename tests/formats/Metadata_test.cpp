@@ -115,6 +115,41 @@ TEST(Metadata, TheExifIsEditedOnlyAtTheOrientationAndTheThumbnailLink) {
   EXPECT_TRUE(ExifForUprightPicture(Bytes(kMaxExifBytes + 1, 0)).empty());
 }
 
+TEST(Metadata, TheXmpOrientationIsSetUprightInPlace) {
+  struct TCase {
+    std::string In, Out;
+  };
+  const TCase cases[] = {
+      {"<d tiff:Orientation=\"6\" x='1'/>", "<d tiff:Orientation=\"1\" x='1'/>"},
+      {"<d tiff:Orientation = '8'/>", "<d tiff:Orientation = '1'/>"},
+      {"<tiff:Orientation>3</tiff:Orientation>", "<tiff:Orientation>1</tiff:Orientation>"},
+      {"a tiff:Orientation=\"2\" b tiff:Orientation=\"5\"",
+       "a tiff:Orientation=\"1\" b tiff:Orientation=\"1\""},
+      // Nothing else is touched: upright already, other values, other names, cut short.
+      {"<d tiff:Orientation=\"1\"/>", "<d tiff:Orientation=\"1\"/>"},
+      {"<d tiff:Orientation=\"9\"/>", "<d tiff:Orientation=\"9\"/>"},
+      {"<d tiff:Orientation=\"66\"/>", "<d tiff:Orientation=\"66\"/>"},
+      {"<d tiff:OrientationX=\"6\"/>", "<d tiff:OrientationX=\"6\"/>"},
+      {"<d exif:Orientation=\"6\"/>", "<d exif:Orientation=\"6\"/>"},
+      {"<d tiff:Orientation=\"6", "<d tiff:Orientation=\"6"},
+      {"tiff:Orientation", "tiff:Orientation"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.In);
+    const Bytes out = XmpForUprightPicture(Bytes(c.In.begin(), c.In.end()));
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.Out);
+  }
+  // Through a file.
+  TScratch dir;
+  TMetadata m;
+  const std::string xmp = "<x:xmpmeta><rdf:Description tiff:Orientation='6'/></x:xmpmeta>";
+  m.Xmp.assign(xmp.begin(), xmp.end());
+  WritePictureFile(dir("a.jpg"), Stored(), 90, &m);
+  TMetadata got;
+  ReadPictureFile(dir("a.jpg"), &got);
+  EXPECT_TRUE(Contains(got.Xmp, "tiff:Orientation='1'"));
+}
+
 // The pixels of a file and whether it opened.
 TBitmap32 Pixels(const std::string& path) {
   return ReadPictureFile(path);
