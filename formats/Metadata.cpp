@@ -86,6 +86,16 @@ bool IsRgbProfile(const TBytes& icc) {
          std::memcmp(icc.data() + 16, "RGB ", 4) == 0;
 }
 
+// A profile as read: whole when its header's size is no more than the bytes found (some
+// writers pad the last chunk), which are cut to that size; true when it is then RGB.
+bool TakeRgbProfile(TBytes& icc) {
+  if (icc.size() < 128) return false;
+  const std::uint32_t size = BigU32(icc.data());
+  if (size < 128 || size > icc.size()) return false;
+  icc.resize(size);
+  return IsRgbProfile(icc);
+}
+
 // Inflates a zlib stream of n bytes into out, refusing more than max bytes or a damaged
 // stream.
 bool Inflate(const std::uint8_t* p, std::size_t n, std::size_t max, TBytes& out) {
@@ -357,7 +367,7 @@ TMetadata TJpegMetadataReader::Finish() {
       std::all_of(iccSeen_.begin(), iccSeen_.end(), [](bool b) { return b; })) {
     TBytes icc;
     for (const TBytes& part : icc_) icc.insert(icc.end(), part.begin(), part.end());
-    if (IsRgbProfile(icc)) m_.Icc = std::move(icc);
+    if (TakeRgbProfile(icc)) m_.Icc = std::move(icc);
   }
   m_.Photoshop = PhotoshopWithoutThumbnails(photoshop_.data(), photoshop_.size());
   return std::move(m_);
@@ -483,7 +493,7 @@ TMetadata ReadPngMetadata(TInStream& in) {
     }
     if (type == "iCCP") {
       TBytes icc(body, body + bodyBytes);
-      if (m.Icc.empty() && IsRgbProfile(icc) && take(icc.size())) m.Icc = std::move(icc);
+      if (m.Icc.empty() && TakeRgbProfile(icc) && take(icc.size())) m.Icc = std::move(icc);
       continue;
     }
     if (type == "iTXt" && keyword == kXmpKeyword) {
@@ -508,7 +518,7 @@ TMetadata ReadPngMetadata(TInStream& in) {
     } else if ((kind == "iptc" || kind == "8bim") && raw.Photoshop.empty()) {
       if (!decoded.empty() && decoded[0] == 0x1C) decoded = IptcAsPhotoshop(decoded);
       raw.Photoshop = PhotoshopWithoutThumbnails(decoded.data(), decoded.size());
-    } else if ((kind == "icc" || kind == "icm") && raw.Icc.empty() && IsRgbProfile(decoded)) {
+    } else if ((kind == "icc" || kind == "icm") && raw.Icc.empty() && TakeRgbProfile(decoded)) {
       raw.Icc = std::move(decoded);
     }
   }

@@ -192,7 +192,7 @@ TEST(Metadata, HostileJpegMetadataIsLeftOutAndThePictureOpens) {
       {"ICC chunk twice", cat(icc(1, 2, half1), cat(icc(1, 2, half1), icc(2, 2, half2)))},
       {"ICC counts disagree", cat(icc(1, 2, half1), icc(2, 3, half2))},
       {"ICC number 0", cat(icc(0, 2, half1), icc(2, 2, half2))},
-      {"ICC size wrong", icc(1, 1, half1)},
+      {"ICC shorter than it says", icc(1, 1, half1)},
       {"grey ICC", icc(1, 1, Profile("GRAY", 500))},
       {"CMYK ICC", icc(1, 1, Profile("CMYK", 500))},
       {"Photoshop resource past the end",
@@ -221,6 +221,10 @@ TEST(Metadata, HostileJpegMetadataIsLeftOutAndThePictureOpens) {
   TMetadata m;
   ReadPictureFile(dir("mixed.jpg"), &m);
   EXPECT_TRUE(m.Exif.empty());
+  EXPECT_EQ(m.Icc, rgb);
+  // A profile padded past the size its header gives is cut to that size.
+  WriteBytes(dir("padded.jpg"), WithSegments(ReadBytes(plain), icc(1, 1, cat(rgb, Bytes(7, 0)))));
+  ReadPictureFile(dir("padded.jpg"), &m);
   EXPECT_EQ(m.Icc, rgb);
 }
 
