@@ -24,8 +24,9 @@ std::string MarksMemoryMessage(const TBitmap32& picture) {
 }  // namespace
 
 int CmdColorize(const TArgs& args) {
-  const TParsedArgs p = ParseArgs(
-      args, {"--method", "--blend", "--relevance", "--block-size", "--quality"}, {"--denoise"});
+  const TParsedArgs p =
+      ParseArgs(args, {"--method", "--blend", "--relevance", "--block-size", "--quality"},
+                {"--denoise", "--strip-metadata"});
   const std::string method = p.Value("--method") ? *p.Value("--method") : DefaultMethod();
   if (method != "fast" && method != "slow") throw EUsage("--method must be fast or slow");
   TFastParams fast;
@@ -48,6 +49,8 @@ int CmdColorize(const TArgs& args) {
   { TSafeFileWriter probe(out); }
 
   TBitmap32 source, marks;
+  // A photo's result keeps what the photo says about itself (a project holds none).
+  TMetadata metadata;
   // A MARKS picture is decoded on a thread of its own while SOURCE is: each decoder runs on
   // one core. Errors still come in their order, SOURCE's first. Where the address space has
   // no room for that thread (or the system gives none), MARKS is decoded after SOURCE.
@@ -64,7 +67,7 @@ int CmdColorize(const TArgs& args) {
   if (project) {
     ReadProjectFile(pos[0], source, marks);
   } else {
-    source = ReadPictureFile(pos[0]);
+    source = ReadPictureFile(pos[0], p.Has("--strip-metadata") ? nullptr : &metadata);
   }
   if (source.Width() <= 0 || source.Height() <= 0)
     throw std::runtime_error("Cannot colorize " + pos[0] + ": the picture has no pixels");
@@ -87,6 +90,6 @@ int CmdColorize(const TArgs& args) {
   request.BlockSize = blockSize;
   TBitmap32 result;
   if (!ColorizeCli(request, result)) return 130;  // cancelled: nothing written
-  WritePictureFile(out, result, quality);
+  WritePictureFile(out, result, quality, &metadata);
   return 0;
 }

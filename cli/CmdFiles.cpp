@@ -36,8 +36,9 @@ bool SameFile(const std::string& nameA, const std::string& nameB) {
 
 // A .tnv input gives its picture; a .tnv output is a project (a picture input gets an
 // empty marks layer, a project input keeps its marks). A picture output holds no marks.
+// A picture output keeps a photo input's metadata, unless told to strip it.
 int CmdConvert(const TArgs& args) {
-  const TParsedArgs p = ParseArgs(args, {"--quality"}, {});
+  const TParsedArgs p = ParseArgs(args, {"--quality"}, {"--strip-metadata"});
   const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
   if (p.positional.size() != 2) throw EUsage("convert needs INPUT and OUTPUT");
   const std::string& input = p.positional[0];
@@ -47,7 +48,10 @@ int CmdConvert(const TArgs& args) {
     throw EUsage("OUTPUT must end in " + ExtensionList(true) + ": " + output);
 
   if (!projectOut) {
-    WritePictureFile(output, ReadPictureFile(input), quality);
+    TMetadata metadata;
+    const TBitmap32 picture =
+        ReadPictureFile(input, p.Has("--strip-metadata") ? nullptr : &metadata);
+    WritePictureFile(output, picture, quality, &metadata);
     return 0;
   }
   TBitmap32 picture, marks;

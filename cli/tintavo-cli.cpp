@@ -23,10 +23,11 @@ std::string Usage() {
          "\n"
          "Commands:\n"
          "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
-         "           [--block-size N] [--quality Q] SOURCE [MARKS] OUTPUT\n"
+         "           [--block-size N] [--quality Q] [--strip-metadata]\n"
+         "           SOURCE [MARKS] OUTPUT\n"
          "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
          "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
-         "  convert INPUT OUTPUT [--quality Q]\n"
+         "  convert INPUT OUTPUT [--quality Q] [--strip-metadata]\n"
          "      Read a picture or project and write it by OUTPUT's extension.\n"
          "  pack PICTURE MARKS OUT.tnv\n"
          "      Make a project from a picture and a marks picture.\n"
@@ -53,6 +54,8 @@ std::string Usage() {
          "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +
          to_string(settings::JPEGQuality.Default) +
          "\n"
+         "  --strip-metadata leave out the photo's EXIF, IPTC, XMP, ICC profile and comments,\n"
+         "                   which a JPEG or PNG OUTPUT keeps by default\n"
          "  --help           show this help\n"
          "  --version        show the version\n";
 }

@@ -77,6 +77,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
 add_custom_target(tintavo_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/package/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DESTINATION ${TINTAVO_INSTALL_DOCDIR})
+# What lintian reports of the binaries that is no fault of theirs, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/package/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tintavo)
 
 # Desktop integration: the entry, the project file type and the icons.
 if(TARGET tintavo)

@@ -22,31 +22,39 @@ std::string LowerExtension(const std::string& path) {
 
 namespace {
 
-TBitmap32 ReadPngFlattened(TInStream& in) {
+TBitmap32 ReadPngFlattened(TInStream& in, TMetadata* metadata) {
   TPngInfo info;
-  TBitmap32 picture = ReadPng(in, info);
+  TBitmap32 picture = ReadPng(in, info, metadata);
   FlattenOverBlack(picture);
   return picture;
 }
 
-TBitmap32 ReadProjectPicture(TInStream& in) {
+// A project keeps no metadata.
+TBitmap32 ReadProjectPicture(TInStream& in, TMetadata* metadata) {
+  if (metadata) metadata->Clear();
   TBitmap32 picture, marks;
   ReadProjectStream(in, picture, marks);
   return picture;
 }
 
-void WriteBmp(TSafeFileWriter& out, const TBitmap32& picture, int) {
+// A BMP keeps no metadata.
+TBitmap32 ReadBmp(TInStream& in, TMetadata* metadata) {
+  if (metadata) metadata->Clear();
+  return ReadBmpFile(in);
+}
+void WriteBmp(TSafeFileWriter& out, const TBitmap32& picture, int, const TMetadata*) {
   WriteBmpRecord(out, picture);
 }
-void WritePngFile(TSafeFileWriter& out, const TBitmap32& picture, int) {
-  WritePng(out.File(), picture);
+void WritePngFile(TSafeFileWriter& out, const TBitmap32& picture, int, const TMetadata* metadata) {
+  WritePng(out.File(), picture, metadata);
 }
-void WriteJpegFile(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
-  WriteJpeg(out.File(), picture, quality);
+void WriteJpegFile(TSafeFileWriter& out, const TBitmap32& picture, int quality,
+                   const TMetadata* metadata) {
+  WriteJpeg(out.File(), picture, quality, metadata);
 }
 
 const TFileType kFileTypes[] = {
-    {"Точечный рисунок Windows (*.bmp)", {".bmp", ""}, false, ReadBmpFile, WriteBmp},
+    {"Точечный рисунок Windows (*.bmp)", {".bmp", ""}, false, ReadBmp, WriteBmp},
     {"JPEG (*.jpg, *.jpeg)", {".jpg", ".jpeg"}, false, ReadJpeg, WriteJpegFile},
     {"Графические сетевые (*.png)", {".png", ""}, false, ReadPngFlattened, WritePngFile},
     {"Tintavo Project (*.tnv)", {".tnv", ""}, true, ReadProjectPicture, nullptr},
@@ -96,7 +104,7 @@ void WriteProjectFile(const std::string& path, const TBitmap32& picture, const T
   out.Commit();
 }
 
-TBitmap32 ReadPictureFile(const std::string& path) {
+TBitmap32 ReadPictureFile(const std::string& path, TMetadata* metadata) {
   const TFileType* type = FileTypeOf(path);
   if (!type) {
     const std::string ext = LowerExtension(path);
@@ -105,26 +113,28 @@ TBitmap32 ReadPictureFile(const std::string& path) {
                                            : "files of type \"" + ext + "\" cannot be read"));
   }
   TFileInStream in(path);
-  return WithReadErrors(path, [&] { return type->Read(in); });
+  return WithReadErrors(path, [&] { return type->Read(in, metadata); });
 }
 
-void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality,
+                    const TMetadata* metadata) {
   const TFileType* type = FileTypeOf(out.Path());
   if (!type || !type->Write) out.Fail("unknown file type");
   RequirePixels(out.Path(), picture);
   try {
-    type->Write(out, picture, quality);
+    type->Write(out, picture, quality, metadata);
   } catch (const EFormatError& e) {
     out.Fail(e.what());
   }
 }
 
-void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
+void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality,
+                      const TMetadata* metadata) {
   // Refused before anything is made: no file is left behind.
   if (!IsPictureFile(path)) throw EFileError("Cannot write " + path + ": unknown file type");
   RequirePixels(path, picture);
   TSafeFileWriter out(path);
-  WritePictureTo(out, picture, quality);
+  WritePictureTo(out, picture, quality, metadata);
   out.Commit();
 }
 

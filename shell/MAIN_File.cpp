@@ -44,6 +44,7 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
     return true;
   }
   TBitmap32 picture, marks;
+  TMetadata metadata;
   bool project = false;
   try {
     const std::string p = path.toStdString();
@@ -51,7 +52,7 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
     if (project)
       ReadProjectFile(p, picture, marks);
     else
-      picture = ReadPictureFile(p);
+      picture = ReadPictureFile(p, &metadata);
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
     return false;
@@ -59,6 +60,7 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
   TMDIChild* child = NewDocumentWindow(path);
   child->LoadPicture(&picture, project ? &marks : nullptr);
   child->CanonicalFile = canonical;
+  child->Metadata = std::move(metadata);
   MRUList.Add(path);
   return true;
 }
@@ -81,7 +83,7 @@ bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
     if (IsProjectFile(p))
       WriteProjectFile(p, child->Picture(), child->Marks());
     else
-      WritePictureFile(p, child->Picture(), JpegQuality());
+      WritePictureFile(p, child->Picture(), JpegQuality(), &child->Metadata);
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
     return false;

@@ -49,6 +49,8 @@ void TMainForm::ProcessExecute() {
   TBitmap32 padded;
   const TBitmap32& source = doc->Picture();
   const TBitmap32& marks = MarksOfPictureSize(doc->Marks(), source, padded);
+  // The result is the same photo in colour: it keeps what the photo says about itself.
+  const TMetadata metadata = doc->Metadata;
 
   // The options are read (and a bad text refused) before anything starts.
   TColorizeRequest request = OptColorizeRequest();
@@ -84,6 +86,7 @@ void TMainForm::ProcessExecute() {
   TMDIChild* child =
       NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
   child->LoadPicture(&outcome.Picture, nullptr);
+  child->Metadata = metadata;
   child->SetModified(true);
   if (!fast) SetStatusText(*this, QString::fromStdString(RenderedText(double(Ticks() - start))));
 }
