@@ -112,7 +112,8 @@ std::optional<THandOver> DecodeHandOver(const QByteArray& message) {
     // A file: URL, as some launchers pass them, is a local path; nothing is ever fetched.
     if (name->startsWith(QLatin1String("file:"))) {
       const QUrl url(*name);
-      if (!url.isLocalFile() || url.toLocalFile().isEmpty()) return std::nullopt;
+      const bool here = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+      if (!url.isLocalFile() || !here || url.toLocalFile().isEmpty()) return std::nullopt;
       name = url.toLocalFile();
     }
     h.Files << QDir::cleanPath(base.absoluteFilePath(*name));

@@ -71,16 +71,15 @@ class TRecentFilesTest : public QObject {
   }
 
   void keysWrittenAndDeleted() {
+    // Written before the start, so that the list read is this instance's own (keys written
+    // while it ran would be another instance's entries, which the merge keeps).
     TMainFixture f;
-    f.Start();
-    const std::string path = f.main->SettingsPath().toStdString();
-    TIniFile ini(path);
+    f.dir = std::make_unique<QTemporaryDir>();
+    TIniFile ini(f.Path("Tintavo.ini").toStdString());
     ini.WriteString("RecentFiles", "MRU6", "/old/six.png");
     ini.WriteString("Other", "Keep", "1");
-    // Read by this instance at its start (the keys written while it ran would be another
-    // instance's entries, which the merge keeps).
-    f.Stop();
     f.Start(true);
+    QCOMPARE(f.main->SettingsPath(), f.Path("Tintavo.ini"));
     f.main->MRUList.SetLimit(6);
     for (const char* p : {"/1.png", "/2.png", "/3.png", "/4.png", "/5.png"}) f.main->MRUList.Add(p);
     f.Stop();
