@@ -53,11 +53,16 @@
     </message>
     <message>
         <location line="+4"/>
+        <source>Запустить отдельную копию программы, а не передавать файлы уже запущенной.</source>
+        <translation>Start a separate instance rather than handing the files to the one already running.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам.</source>
         <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
         <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
     </message>
