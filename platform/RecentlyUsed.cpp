@@ -547,6 +547,12 @@ bool AddRecentUse(const std::string& path, const TRecentUse& use) {
   if (!text) return false;
   const std::optional<std::string> changed = RecordRecentUse(*text, use);
   if (!changed) return false;
+  // The list tells what the user worked on: a new one is the user's alone, and the writer
+  // keeps the mode of the file it replaces.
+  if (text->empty()) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   TSafeFileWriter out(path);
   out.Write(changed->data(), changed->size());
   out.Commit();

@@ -76,7 +76,7 @@ void TMainForm::OpenHandedFiles(const THandOver& handOver) {
   if (!handOver.ActivationToken.isEmpty() &&
       QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
     qputenv("XDG_ACTIVATION_TOKEN", handOver.ActivationToken.toLatin1());
-  if (isMinimized()) showNormal();
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   raise();
   activateWindow();
   OpenFilesHandedOver();

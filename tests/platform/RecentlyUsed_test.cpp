@@ -198,6 +198,9 @@ class RecentlyUsedFile : public ::testing::Test {
 TEST_F(RecentlyUsedFile, WrittenBesideOtherEntriesAndMadeWhenMissing) {
   EXPECT_TRUE(AddRecentUse(path_, Use("file:///one.png")));
   EXPECT_EQ(Count(Get(), "<bookmark "), 1);
+  // What the user worked on is the user's to read alone.
+  EXPECT_EQ(std::filesystem::status(path_).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   Put(kOther);
   EXPECT_TRUE(AddRecentUse(path_, Use("file:///two.png")));
   const std::string text = Get();
