@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -130,14 +131,19 @@ TSingleInstance::~TSingleInstance() {
 }
 
 QString TSingleInstance::SocketPath() {
+  const QString name = QStringLiteral("/tintavo-%1-%2").arg(::getuid()).arg(DisplayKey());
+  // A socket's path has a short limit of its own.
+  const auto fits = [&](const QByteArray& folder) {
+    return std::size_t(folder.size() + QFile::encodeName(name).size()) <
+           sizeof(sockaddr_un::sun_path);
+  };
   QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !PrivateFolder(folder, true)) {
+  if (folder.isEmpty() || !PrivateFolder(folder, true) || !fits(folder)) {
     folder = QFile::encodeName(QDir::tempPath()) + "/tintavo-" + QByteArray::number(::getuid());
     ::mkdir(folder.constData(), 0700);
-    if (!PrivateFolder(folder, false)) return {};
+    if (!PrivateFolder(folder, false) || !fits(folder)) return {};
   }
-  return QFile::decodeName(folder) +
-         QStringLiteral("/tintavo-%1-%2").arg(::getuid()).arg(DisplayKey());
+  return QFile::decodeName(folder) + name;
 }
 
 TSingleInstance::TRole TSingleInstance::Start(const QStringList& files) {

@@ -1,6 +1,7 @@
 // One editor per user and display: a second start of the real program hands its two files to
 // the editor in this process, which opens them in two windows; --new-instance runs on its own;
-// a crashed editor's socket is taken over; what arrives on the socket is checked. The files
+// a crashed editor's socket is taken over; what arrives on the socket is checked; handed files
+// wait for a modal dialog to close. The files
 // opened join the desktop's recently-used list beside another program's entry.
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -118,6 +119,30 @@ class TSingleInstanceTest : public QObject {
     QVERIFY(text.contains("href=\"" + QUrl::fromLocalFile(one).toEncoded() + "\""));
     QVERIFY(text.contains("href=\"" + QUrl::fromLocalFile(two).toEncoded() + "\""));
     QVERIFY(text.contains("count=\"2\"/>"));  // one.bmp, opened and then activated
+    f.Stop();
+  }
+
+  void handedFilesWaitForAModalDialogToClose() {
+    QTemporaryDir pics;
+    const QString one = pics.filePath("one.bmp");
+    WritePictureFile(one.toStdString(), TestPicture(30, 20), 90);
+    TMainFixture f;
+    f.Start();
+    int whileOpen = -1;
+    {
+      QDialog dialog(f.main.get());
+      QTimer::singleShot(0, &dialog, [&] {
+        f.main->OpenHandedFiles({{one}, {}});
+        // Long enough for the editor to have looked again for a free moment.
+        QTimer::singleShot(600, &dialog, [&] {
+          whileOpen = f.Windows();
+          dialog.accept();
+        });
+      });
+      dialog.exec();
+    }
+    QCOMPARE(whileOpen, 0);
+    QTRY_COMPARE(f.Windows(), 1);
     f.Stop();
   }
 
