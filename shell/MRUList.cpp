@@ -23,7 +23,7 @@ void TMRUList::Add(const QString& path) {
   const int i = IndexOf(full);
   if (i >= 0) items_.removeAt(i);
   items_.prepend(full);
-  steps_.push_back({TChange::Add, full});
+  Record({TChange::Add, full});
   while (items_.size() > limit_) items_.removeLast();
 }
 
@@ -31,19 +31,28 @@ void TMRUList::Remove(const QString& path) {
   int i = IndexOf(path);
   if (i < 0) i = IndexOf(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
   if (i < 0) return;
-  steps_.push_back({TChange::Remove, items_[i]});
+  Record({TChange::Remove, items_[i]});
   items_.removeAt(i);
 }
 
 void TMRUList::Clear() {
   items_.clear();
-  steps_.push_back({TChange::Clear, QString()});
+  Record({TChange::Clear, QString()});
 }
 
 void TMRUList::MoveToTop(int index) {
   if (index <= 0 || index >= items_.size()) return;
   items_.move(index, 0);
-  steps_.push_back({TChange::Add, items_[0]});
+  Record({TChange::Add, items_[0]});
+}
+
+void TMRUList::Record(TStep step) {
+  // Only the last change of each entry, after the last clear, tells the merge anything: the
+  // record stays as short as the list of files this run touched.
+  if (step.Change == TChange::Clear) steps_.clear();
+  std::erase_if(steps_,
+                [&](const TStep& s) { return s.Change != TChange::Clear && s.Path == step.Path; });
+  steps_.push_back(std::move(step));
 }
 
 QStringList TMRUList::Snapshot(const TStore& store) const {

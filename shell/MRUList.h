@@ -59,6 +59,7 @@ class TMRUList {
     QString Path;
   };
   int IndexOf(const QString& path) const;
+  void Record(TStep step);
   QStringList Snapshot(const TStore& store) const;
   QStringList items_;
   int limit_ = DefaultLimit;
