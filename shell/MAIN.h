@@ -17,6 +17,7 @@
 
 #include "document/DocumentHost.h"
 #include "platform/gr32/GR32.h"
+#include "shell/DesktopRecent.h"
 #include "shell/MRUList.h"
 
 class QActionGroup;
@@ -40,6 +41,7 @@ class TShapeBrush;
 class TLivePreview;
 class TFastMemory;
 class TPrintSetup;
+struct THandOver;
 struct TFastParams;
 struct TColorizeRequest;
 
@@ -87,6 +89,12 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool WriteDocument(TMDIChild* child, const QString& path);
   // Paths to open one second after the window is shown.
   QStringList CommandLineFiles;
+  // Files a later start of the program handed over: the window comes to the front and they
+  // open as Open opens them (a file already open is activated), once no dialog and no wait of
+  // a running command is under way.
+  void OpenHandedFiles(const THandOver& handOver);
+  // The desktop's recently-used list, which each file opened or saved joins.
+  TDesktopRecent DesktopRecent;
   // How long a fast colorization runs before its progress dialog shows (tests shorten it).
   int FastProgressDelayMs = 500;
   // Imports a marks picture into doc (Import marks, and pictures dropped with Shift); false
@@ -358,5 +366,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QHash<const QWidget*, bool> shownAtClose_;
   // Floating tool windows of the saved layout, shown once the main window shows.
   QList<QWidget*> floatingToShow_;
+  // Handed-over files still to open, and whether a later look for a free moment is due.
+  QStringList handedFiles_;
+  bool handedWaiting_ = false;
+  void OpenFilesHandedOver();
   friend class TMainFormTest;
 };

@@ -52,12 +52,17 @@
         <translation>The interface language: ru (Russian), en (English) or system (the system&apos;s language, the default).</translation>
     </message>
     <message>
+        <location line="+6"/>
+        <source>Запустить отдельную копию программы, а не передавать файлы уже запущенной.</source>
+        <translation>Start a separate instance rather than handing the files to the one already running.</translation>
+    </message>
+    <message>
         <location line="+5"/>
         <source>Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам.</source>
         <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
         <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
     </message>
@@ -844,7 +849,7 @@
         <translation>Discard them</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>Не удалось восстановить:</source>
         <translation>Could not restore:</translation>
     </message>
