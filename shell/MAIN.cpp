@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -54,6 +56,14 @@ void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
   panels[2]->setFixedWidth(third);
 }
 
+// The least client height of a tool window: a few rows of the presets, a strip of the
+// palette or the preview, with the rest a scroll away. Three of them, the menu, two rows of
+// bars and the status bar fit a screen of 540 logical pixels (1080 at twice the scale).
+constexpr int kLeastToolWindowHeight = 60;
+
+// Room for the window manager's title bar and borders around a window that is to fit a screen.
+constexpr QSize kFrameAllowance(16, 48);
+
 QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
   auto* l = new QLabel(caption, parent);
   l->setObjectName(objectName);
@@ -65,6 +75,20 @@ QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget*
 }
 
 }  // namespace
+
+QWidget* TMainForm::ScrollingContent(QWidget* content, const QString& objectName) {
+  auto* area = new QScrollArea;
+  area->setObjectName(objectName);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setWidget(content);
+  area->setMinimumSize(
+      content->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width(),
+      kLeastToolWindowHeight);
+  return area;
+}
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
@@ -125,8 +149,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and
   // the longest hint in the status bar.
-  resize(QSize(604, 506).expandedTo(
-      QSize(settings::WindowWidth.Default, settings::WindowHeight.Default)));
+  // No larger than the screen, though, title bar included: a small or scaled screen (960 ×
+  // 540 logical) gets a window that fits it whole.
+  QSize start = QSize(604, 506).expandedTo(
+      QSize(settings::WindowWidth.Default, settings::WindowHeight.Default));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    start = start.boundedTo(screen->availableGeometry().size() - kFrameAllowance);
+  resize(start.expandedTo(minimumSizeHint()));
   // The palette keeps its designed height; the presets and the preview share the rest.
   resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {222, 200, 130}, Qt::Vertical);
   LoadSession();
@@ -332,7 +361,7 @@ void TMainForm::CreateToolWindows() {
   ttbColors = new QDockWidget(tr("Палитра цветов"), this);
   ttbColors->setObjectName(QStringLiteral("ttbColors"));
   ttbColors->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  ttbColors->setWidget(CreatePalettePanel());
+  ttbColors->setWidget(ScrollingContent(CreatePalettePanel(), QStringLiteral("scrPalette")));
   addDockWidget(Qt::RightDockWidgetArea, ttbColors);
 
   ttbColorPresets = new QDockWidget(tr("Предв. установки цвета"), this);
@@ -342,7 +371,8 @@ void TMainForm::CreateToolWindows() {
   // At least 152 wide, and wide enough for the whole caption beside the title bar's buttons.
   const int captionWidth =
       ttbColorPresets->fontMetrics().horizontalAdvance(ttbColorPresets->windowTitle());
-  presets->setMinimumSize(std::max(152, captionWidth + 56), 180);
+  // The tree scrolls by itself: a few rows at least.
+  presets->setMinimumSize(std::max(152, captionWidth + 56), kLeastToolWindowHeight);
   ttbColorPresets->setWidget(presets);
   addDockWidget(Qt::RightDockWidgetArea, ttbColorPresets);
   splitDockWidget(ttbColors, ttbColorPresets, Qt::Vertical);
