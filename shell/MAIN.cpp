@@ -59,7 +59,9 @@ void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
 // The least client height of a tool window: a few rows of the presets, a strip of the
 // palette or the preview, with the rest a scroll away. Three of them, the menu, two rows of
 // bars and the status bar fit a screen of 540 logical pixels (1080 at twice the scale).
-constexpr int kLeastToolWindowHeight = 60;
+constexpr int kLeastToolWindowHeight = 48;
+// The heights the palette, the presets and the preview start with where there is room.
+constexpr int kToolWindowHeights[3] = {222, 200, 130};
 
 // Room for the window manager's title bar and borders around a window that is to fit a screen.
 constexpr QSize kFrameAllowance(16, 48);
@@ -157,7 +159,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     start = start.boundedTo(screen->availableGeometry().size() - kFrameAllowance);
   resize(start.expandedTo(minimumSizeHint()));
   // The palette keeps its designed height; the presets and the preview share the rest.
-  resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {222, 200, 130}, Qt::Vertical);
+  resizeDocks({ttbColors, ttbColorPresets, ttbPreview},
+              {kToolWindowHeights[0], kToolWindowHeights[1], kToolWindowHeights[2]}, Qt::Vertical);
   LoadSession();
   ActiveDocumentChanged();
 }
@@ -608,8 +611,28 @@ bool TMainForm::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
+void TMainForm::FitToolWindowHeights() {
+  const QList<QDockWidget*> column = {ttbColors, ttbColorPresets, ttbPreview};
+  for (QDockWidget* d : column)
+    if (!d->isVisibleTo(this) || d->isFloating() || d->x() != ttbColors->x()) return;
+  const int room = ttbColors->height() + ttbColorPresets->height() + ttbPreview->height();
+  if (room >= kToolWindowHeights[0] + kToolWindowHeights[1] + kToolWindowHeights[2]) return;
+  // Short of room: the preview keeps its status line and its button, the presets a few
+  // rows, the palette what is left up to its designed height; the tree takes any rest.
+  const int preview = ttbPreview->minimumSizeHint().height();
+  const int presets = ttbColorPresets->minimumSizeHint().height();
+  const int palette = std::clamp(room - preview - presets, ttbColors->minimumSizeHint().height(),
+                                 kToolWindowHeights[0]);
+  resizeDocks(column, {palette, std::max(presets, room - palette - preview), preview},
+              Qt::Vertical);
+}
+
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (!e->spontaneous() && !toolWindowsFitted_) {
+    toolWindowsFitted_ = true;
+    FitToolWindowHeights();
+  }
   // After the window system has placed the main window, so that they land in front of it.
   if (!floatingToShow_.isEmpty())
     QTimer::singleShot(0, this, [this] {

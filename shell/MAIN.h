@@ -311,6 +311,10 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // content's least size on a small screen, and what no longer fits stays reachable by
   // scrolling. Only vertically: the area is as wide as the content beside a scroll bar.
   static QWidget* ScrollingContent(QWidget* content, const QString& objectName);
+  // On a screen too short for the tool windows' designed heights, shares the room so that
+  // the preview keeps its Process button in view (at the first showing).
+  void FitToolWindowHeights();
+  bool toolWindowsFitted_ = false;
   QWidget* CreatePresetsPanel();
   // Asks for a name in the name dialog, starting from name; false on Cancel.
   bool AskName(QString& name);

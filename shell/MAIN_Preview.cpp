@@ -31,7 +31,6 @@ void TMainForm::CreatePreviewWindow() {
     return o;
   };
   ttbPreview = new TLivePreview(Process, options, this);
-  ttbPreview->setWidget(ScrollingContent(ttbPreview->widget(), QStringLiteral("scrPreview")));
   addDockWidget(Qt::RightDockWidgetArea, ttbPreview);
   splitDockWidget(ttbColorPresets, ttbPreview, Qt::Vertical);
   // "Вид" > "Предпросмотр", after the status bar's toggle.

@@ -29,6 +29,7 @@
 #include "dialogs/uPrintSetup.h"
 #include "dialogs/uProjDlg.h"
 #include "engine/Progress.h"
+#include "platform/Cursors.h"
 #include "platform/Translations.h"
 #include "shell/Color32TreeView.h"
 #include "shell/LivePreview.h"
@@ -279,20 +280,16 @@ class TScreensTest : public QObject {
     f.Start();
     f.main->resize(944, 492);
     QCoreApplication::processEvents();
-    // The palette and the preview scroll once shorter than their content; the presets tree
-    // scrolls by itself.
-    for (QDockWidget* dock : {f.main->ttbColors, static_cast<QDockWidget*>(f.main->ttbPreview)}) {
-      auto* area = qobject_cast<QScrollArea*>(dock->widget());
-      QVERIFY2(area, qPrintable(dock->objectName()));
-      QVERIFY(area->widgetResizable());
-      QVERIFY(area->minimumSizeHint().height() < area->widget()->minimumSizeHint().height() ||
-              area->minimumHeight() < area->widget()->minimumSizeHint().height());
-    }
+    // The palette scrolls once shorter than its content; the presets tree scrolls by itself;
+    // the preview's picture gives way, so that its status line and Process button stay.
+    auto* area = qobject_cast<QScrollArea*>(f.main->ttbColors->widget());
+    QVERIFY(area && area->widgetResizable());
+    QVERIFY(area->minimumHeight() < area->widget()->minimumSizeHint().height());
+    QVERIFY(f.main->ttbPreview->minimumSizeHint().height() <= 160);
     // The palette keeps its least size of 100 × 150 inside, scrolled when the window is
     // shorter.
     f.main->resizeDocks({f.main->ttbColors}, {70}, Qt::Vertical);
     QCoreApplication::processEvents();
-    auto* area = qobject_cast<QScrollArea*>(f.main->ttbColors->widget());
     QVERIFY(area->widget()->height() >= 150 && area->widget()->width() >= 100);
     if (area->viewport()->height() < 150) QVERIFY(area->verticalScrollBar()->maximum() > 0);
     // At a height with room, the content fills the tool window without a scroll bar.
@@ -351,6 +348,17 @@ class TScreensTest : public QObject {
       QCOMPARE(b->icon().pixmap(QSize(18, 18), 2.0).size(), QSize(36, 36));
   }
 
+  // The tool cursors likewise, at the screens' whole scale and of the same logical size.
+  void cursorsAtTheScreensScale() {
+    const int ratio = std::max(1, int(std::ceil(qApp->devicePixelRatio() - 0.01)));
+    for (int id : {crEyedrop, crZoom, crHand, crHandClosed}) {
+      const QCursor c = ToolCursor(id);
+      QCOMPARE(c.pixmap().size(), QSize(32, 32) * ratio);
+      QCOMPARE(c.pixmap().devicePixelRatio(), qreal(ratio));
+      QVERIFY(QRect(0, 0, 32, 32).contains(c.hotSpot()));
+    }
+  }
+
   void readableUnderLightAndDarkPalettes_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
@@ -365,6 +373,9 @@ class TScreensTest : public QObject {
     QCoreApplication::processEvents();
     const qreal ratio = f.main->devicePixelRatioF();
     const QImage shot = f.main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QString dir = qEnvironmentVariable("TINTAVO_SHOTS_DIR"); !dir.isEmpty())
+      shot.save(dir +
+                (dark ? QStringLiteral("/main-dark.png") : QStringLiteral("/main-light.png")));
 
     // Every picture of the bars: a fair part of it stands out from the button it is on.
     for (QToolBar* bar : {f.main->ttbFile, f.main->tlbTools, f.main->ttbToolOptions})
@@ -391,6 +402,7 @@ class TScreensTest : public QObject {
     const QColor ground = QApplication::palette().color(QPalette::Window);
     for (int index = 0; index <= 28; ++index) {
       QImage img(QSize(24, 24) * ratio, QImage::Format_RGB32);
+      img.setDevicePixelRatio(ratio);
       img.fill(ground);
       QPainter p(&img);
       p.drawPixmap(0, 0, TMainForm::CommandIcon(index).pixmap(QSize(24, 24), ratio));
