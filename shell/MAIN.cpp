@@ -76,9 +76,10 @@ QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget*
   return l;
 }
 
-}  // namespace
-
-QWidget* TMainForm::ScrollingContent(QWidget* content, const QString& objectName) {
+// A tool window's content in a scroll area: the window can then shrink below the content's
+// least size on a small screen, and what no longer fits stays reachable by scrolling. Only
+// vertically: the area is as wide as the content beside a scroll bar.
+QWidget* ScrollingContent(QWidget* content, const QString& objectName) {
   auto* area = new QScrollArea;
   area->setObjectName(objectName);
   area->setFrameShape(QFrame::NoFrame);
@@ -91,6 +92,8 @@ QWidget* TMainForm::ScrollingContent(QWidget* content, const QString& objectName
       kLeastToolWindowHeight);
   return area;
 }
+
+}  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
@@ -608,6 +611,10 @@ bool TMainForm::event(QEvent* e) {
     LayoutStatusPanels(StatusPanels, statusBar()->contentsRect().width() - 24);
     return true;
   }
+  // The document area takes its ground from the palette once, when it is made: a palette
+  // that changes later (a dark desktop) must reach it too.
+  if (e->type() == QEvent::PaletteChange && MDIArea)
+    MDIArea->setBackground(palette().brush(QPalette::Dark));
   return QMainWindow::event(e);
 }
 
@@ -621,8 +628,8 @@ void TMainForm::FitToolWindowHeights() {
   // rows, the palette what is left up to its designed height; the tree takes any rest.
   const int preview = ttbPreview->minimumSizeHint().height();
   const int presets = ttbColorPresets->minimumSizeHint().height();
-  const int palette = std::clamp(room - preview - presets, ttbColors->minimumSizeHint().height(),
-                                 kToolWindowHeights[0]);
+  const int palette = std::max(ttbColors->minimumSizeHint().height(),
+                               std::min(room - preview - presets, kToolWindowHeights[0]));
   resizeDocks(column, {palette, std::max(presets, room - palette - preview), preview},
               Qt::Vertical);
 }

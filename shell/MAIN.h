@@ -307,10 +307,6 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
   void CheckClipboard();
   QWidget* CreatePalettePanel();
-  // A tool window's content in a scroll area: the window can then shrink below the
-  // content's least size on a small screen, and what no longer fits stays reachable by
-  // scrolling. Only vertically: the area is as wide as the content beside a scroll bar.
-  static QWidget* ScrollingContent(QWidget* content, const QString& objectName);
   // On a screen too short for the tool windows' designed heights, shares the room so that
   // the preview keeps its Process button in view (at the first showing).
   void FitToolWindowHeights();

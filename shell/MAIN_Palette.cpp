@@ -19,7 +19,7 @@
 
 namespace {
 
-void ShowArrows(QLabel* arrows);
+void ShowArrows(QLabel* arrows, const QColor& ink);
 
 // Places the children as anchored controls: the chart follows all four sides, the rest
 // keep their distance to the left or right and to the bottom edge.
@@ -45,11 +45,12 @@ class TPalettePanel : public QWidget {
   // The arrows follow the palette and the screen's scale.
   void changeEvent(QEvent* e) override {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::PaletteChange && Arrows) ShowArrows(static_cast<QLabel*>(Arrows));
+    if (e->type() == QEvent::PaletteChange && Arrows)
+      ShowArrows(static_cast<QLabel*>(Arrows), palette().color(QPalette::WindowText));
   }
   void showEvent(QShowEvent* e) override {
     QWidget::showEvent(e);
-    if (Arrows) ShowArrows(static_cast<QLabel*>(Arrows));
+    if (Arrows) ShowArrows(static_cast<QLabel*>(Arrows), palette().color(QPalette::WindowText));
   }
 };
 
@@ -102,9 +103,8 @@ QPixmap ArrowsPicture(const QColor& ink, qreal ratio) {
   return pm;
 }
 
-void ShowArrows(QLabel* arrows) {
-  arrows->setPixmap(
-      ArrowsPicture(arrows->palette().color(QPalette::WindowText), arrows->devicePixelRatioF()));
+void ShowArrows(QLabel* arrows, const QColor& ink) {
+  arrows->setPixmap(ArrowsPicture(ink, arrows->devicePixelRatioF()));
 }
 
 void ShowSwatch(QLabel* swatch, TColor32 c) {
@@ -148,7 +148,7 @@ QWidget* TMainForm::CreatePalettePanel() {
 
   imgArrows = new QLabel(panel);
   imgArrows->setObjectName(QStringLiteral("imgArrows"));
-  ShowArrows(imgArrows);
+  ShowArrows(imgArrows, panel->palette().color(QPalette::WindowText));
   imgArrows->installEventFilter(this);
 
   pnlBG = new QLabel(QStringLiteral("BG"), panel);

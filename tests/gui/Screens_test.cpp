@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
@@ -473,6 +474,29 @@ class TScreensTest : public QObject {
     const QRgb after = icon.pixmap(QSize(24, 24), 1.0).toImage().pixel(12, 12);
     QCOMPARE(after | 0xFF000000u, 0xFFFFFFFFu);
     QVERIFY(Contrast(before, after) > 10);
+
+    // A window made under the light palette follows the switch: the document area, the
+    // presets tree's ground, the swap arrows and the about box's links.
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    f.Start();
+    TAboutBox about;
+    QApplication::setPalette(DarkPalette());
+    QCoreApplication::processEvents();
+    const QPalette dark = DarkPalette();
+    QCOMPARE(f.main->MDIArea->background().color(), dark.color(QPalette::Dark));
+    const QImage tree = f.main->tvColor->viewport()->grab().toImage();
+    QCOMPARE(tree.pixel(tree.width() - 2, tree.height() - 2) | 0xFF000000u,
+             dark.color(QPalette::Button).rgb() | 0xFF000000u);
+    const QImage arrows = f.main->imgArrows->pixmap().toImage();
+    double strongest = 1;
+    for (int y = 0; y < arrows.height(); ++y)
+      for (int x = 0; x < arrows.width(); ++x)
+        if (qAlpha(arrows.pixel(x, y)) == 255)
+          strongest =
+              std::max(strongest, Contrast(arrows.pixel(x, y), dark.color(QPalette::Window).rgb()));
+    QVERIFY2(strongest >= 4.5, qPrintable(QString::number(strongest)));
+    QCOMPARE(about.Label2->palette().color(about.Label2->foregroundRole()),
+             dark.color(QPalette::Link));
   }
 };
 
