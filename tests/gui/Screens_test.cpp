@@ -23,6 +23,7 @@
 
 #include "GuiTestUtil.h"
 #include "dialogs/about.h"
+#include "dialogs/hint.h"
 #include "dialogs/uColorForm.h"
 #include "dialogs/uNameDialog.h"
 #include "dialogs/uOptions.h"
@@ -480,6 +481,7 @@ class TScreensTest : public QObject {
     QApplication::setPalette(QApplication::style()->standardPalette());
     f.Start();
     TAboutBox about;
+    TColorHint hint;
     QApplication::setPalette(DarkPalette());
     QCoreApplication::processEvents();
     const QPalette dark = DarkPalette();
@@ -497,6 +499,10 @@ class TScreensTest : public QObject {
     QVERIFY2(strongest >= 4.5, qPrintable(QString::number(strongest)));
     QCOMPARE(about.Label2->palette().color(about.Label2->foregroundRole()),
              dark.color(QPalette::Link));
+    // The colour hint is a tool tip in the tool tips' colours.
+    QCOMPARE(hint.palette().color(hint.backgroundRole()), dark.color(QPalette::ToolTipBase));
+    QCOMPARE(hint.lblR->palette().color(hint.lblR->foregroundRole()),
+             dark.color(QPalette::ToolTipText));
   }
 };
 
