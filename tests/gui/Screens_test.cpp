@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "GuiTestUtil.h"
 #include "dialogs/about.h"
@@ -399,10 +400,15 @@ class TScreensTest : public QObject {
                                                      .arg(what)
                                                      .arg(inner.Share, 0, 'f', 2)));
       }
-    // Every picture of the command list, those of disabled commands too, on the window's
-    // ground.
+    // Every picture a command shows, those of disabled and hidden commands too, on the
+    // window's ground.
     const QColor ground = QApplication::palette().color(QPalette::Window);
-    for (int index = 0; index <= 28; ++index) {
+    std::set<int> pictures;
+    for (QAction* a : f.main->actions())
+      if (const QVariant index = a->property("imageIndex"); index.isValid() && index.toInt() >= 0)
+        pictures.insert(index.toInt());
+    QVERIFY(pictures.size() >= 25);
+    for (int index : pictures) {
       QImage img(QSize(24, 24) * ratio, QImage::Format_RGB32);
       img.setDevicePixelRatio(ratio);
       img.fill(ground);
