@@ -15,7 +15,9 @@
 
 TPreviewView::TPreviewView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("imgPreview"));
-  setMinimumSize(120, 90);
+  // Low enough that the status line and the Process button keep their room in a short
+  // tool window.
+  setMinimumSize(120, 40);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

@@ -325,6 +325,10 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
   void CheckClipboard();
   QWidget* CreatePalettePanel();
+  // On a screen too short for the tool windows' designed heights, shares the room so that
+  // the preview keeps its Process button in view (at the first showing).
+  void FitToolWindowHeights();
+  bool toolWindowsFitted_ = false;
   QWidget* CreatePresetsPanel();
   // Asks for a name in the name dialog, starting from name; false on Cancel.
   bool AskName(QString& name);

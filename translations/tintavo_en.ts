@@ -189,7 +189,7 @@
 <context>
     <name>TLivePreview</name>
     <message>
-        <location filename="../shell/LivePreview.cpp" line="+59"/>
+        <location filename="../shell/LivePreview.cpp" line="+61"/>
         <location line="+10"/>
         <location filename="../shell/MAIN_Preview.cpp" line="+41"/>
         <source>Предпросмотр</source>
@@ -378,7 +378,7 @@
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../shell/MAIN.cpp" line="+322"/>
+        <location filename="../shell/MAIN.cpp" line="+357"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
@@ -669,24 +669,24 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+137"/>
+        <location line="+138"/>
         <source>Файл / Правка / Окно</source>
         <translation>File / Edit / Window</translation>
     </message>
     <message>
-        <location line="-128"/>
-        <location line="+129"/>
+        <location line="-129"/>
+        <location line="+130"/>
         <source>Инструменты</source>
         <translation>Tools</translation>
     </message>
     <message>
-        <location line="-118"/>
-        <location line="+119"/>
+        <location line="-119"/>
+        <location line="+120"/>
         <source>Опции инструмента</source>
         <translation>Tool Options</translation>
     </message>
     <message>
-        <location line="-103"/>
+        <location line="-104"/>
         <source>Размер</source>
         <translation>Size</translation>
     </message>
@@ -722,14 +722,14 @@
     </message>
     <message>
         <location line="+24"/>
-        <location line="+24"/>
-        <location filename="../shell/MAIN_Palette.cpp" line="+212"/>
+        <location line="+25"/>
+        <location filename="../shell/MAIN_Palette.cpp" line="+239"/>
         <source>Палитра цветов</source>
         <translation>Colour Palette</translation>
     </message>
     <message>
-        <location line="-18"/>
-        <location line="+19"/>
+        <location line="-19"/>
+        <location line="+20"/>
         <source>Предв. установки цвета</source>
         <translation>Colour Presets</translation>
     </message>
