@@ -10,6 +10,7 @@
 #include "Version.h"
 #include "cli/Cli.h"
 #include "cli/Signals.h"
+#include "engine/SlowWeights.h"
 #include "platform/Cores.h"
 #include "platform/SettingsTable.h"
 
@@ -49,6 +50,11 @@ std::string Usage() {
          "  --block-size N   slow: most pixels of the half-size picture solved in one piece; "
          "default " +
          to_string(settings::BlockSize.Default) +
+         "\n"
+         "  --weights W      slow: neighbour weights as in the paper or as the authors published"
+         " them\n"
+         "                   (closer to their exact solve); paper or published, default " +
+         std::string(SlowWeightsName(kDefaultSlowWeights)) +
          "\n"
          "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +
          to_string(settings::JPEGQuality.Default) +
