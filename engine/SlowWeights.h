@@ -8,7 +8,7 @@
 // Paper: exp(-d² / 2σ²), σ² the 3 × 3 window's luminance variance, as "Colorization using
 // Optimization" writes it. Published: the same window's variance scaled by 0.6 in place of
 // 2σ², floored so that the most similar neighbour keeps a weight of 0.01, as the authors'
-// published results were made (better colours on the study in scripts/weights-study.sh).
+// published results were made (the better colours in the study of scripts/weights-study.sh).
 enum class TSlowWeights { Paper, Published };
 // What a run uses when nobody chose (settings::SlowWeights names the same).
 inline constexpr TSlowWeights kDefaultSlowWeights = TSlowWeights::Published;
