@@ -107,13 +107,14 @@ void BM_Weights(benchmark::State& state, const TPhoto* photo, int area) {
 }
 
 void PrintTable() {
-  std::printf("\n| photo | px per stroke | slow, paper | slow, published | exact, paper | exact, "
-              "published | published - paper | published - exact published |\n"
-              "|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "\n| photo | px per stroke | slow, paper | slow, published | exact, paper | exact, "
+      "published | published - paper | published - exact published |\n"
+      "|---|---|---|---|---|---|---|---|\n");
   double sum[4] = {}, wins = 0;
   for (const TRow& r : gRows) {
-    std::printf("| %s | %d | %.2f | %.2f | %.2f | %.2f | %+.2f | %+.2f |\n", r.photo.c_str(), r.area,
-                r.paper, r.published, r.exactPaper, r.exactPublished, r.published - r.paper,
+    std::printf("| %s | %d | %.2f | %.2f | %.2f | %.2f | %+.2f | %+.2f |\n", r.photo.c_str(),
+                r.area, r.paper, r.published, r.exactPaper, r.exactPublished, r.published - r.paper,
                 r.published - r.exactPublished);
     sum[0] += r.paper;
     sum[1] += r.published;

@@ -24,7 +24,7 @@ std::string Usage() {
          "\n"
          "Commands:\n"
          "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
-         "           [--block-size N] [--quality Q] SOURCE [MARKS] OUTPUT\n"
+         "           [--block-size N] [--weights W] [--quality Q] SOURCE [MARKS] OUTPUT\n"
          "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
          "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
          "  convert INPUT OUTPUT [--quality Q]\n"
@@ -51,9 +51,9 @@ std::string Usage() {
          "default " +
          to_string(settings::BlockSize.Default) +
          "\n"
-         "  --weights W      slow: neighbour weights as in the paper or as the authors published"
-         " them\n"
-         "                   (closer to their exact solve); paper or published, default " +
+         "  --weights W      slow: neighbour weights, paper (exp(-d^2/2 var), as earlier versions)"
+         " or\n"
+         "                   published (the authors' code: truer colours); default " +
          std::string(SlowWeightsName(kDefaultSlowWeights)) +
          "\n"
          "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +

@@ -155,7 +155,7 @@
     <name>TLivePreview</name>
     <message>
         <location filename="../shell/LivePreview.cpp" line="+59"/>
-        <location filename="../shell/MAIN_Preview.cpp" line="+38"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+45"/>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
@@ -165,7 +165,7 @@
         <translation>Double-click: colorize at full size</translation>
     </message>
     <message>
-        <location line="+235"/>
+        <location line="+236"/>
         <source>Нет документа</source>
         <translation>No document</translation>
     </message>
@@ -895,7 +895,7 @@
 <context>
     <name>TfrmOptions</name>
     <message>
-        <location filename="../dialogs/uOptions.cpp" line="+131"/>
+        <location filename="../dialogs/uOptions.cpp" line="+132"/>
         <source>Параметры</source>
         <translation>Options</translation>
     </message>
@@ -1015,7 +1015,17 @@
         <translation>Gives a more accurate result at the cost of processing time, but needs more careful marking.</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+10"/>
+        <source>как в статье</source>
+        <translation>as in the paper</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>как в коде авторов (точнее)</source>
+        <translation>as in the authors&apos; code (more accurate)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Коэфф.смешиваниия: </source>
         <translation>Blend factor: </translation>
     </message>
@@ -1030,7 +1040,12 @@
         <translation>Block size: </translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+6"/>
+        <source>Веса соседей: </source>
+        <translation>Neighbour weights: </translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
