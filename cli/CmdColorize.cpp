@@ -1,12 +1,14 @@
 // colorize: reads the source and marks, runs a method, writes the result.
 #include <future>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "cli/Cli.h"
 #include "cli/Colorize.h"
+#include "engine/SlowWeights.h"
 #include "formats/FileFormats.h"
 #include "formats/ImportMarks.h"
 #include "platform/Cores.h"
@@ -24,9 +26,9 @@ std::string MarksMemoryMessage(const TBitmap32& picture) {
 }  // namespace
 
 int CmdColorize(const TArgs& args) {
-  const TParsedArgs p =
-      ParseArgs(args, {"--method", "--blend", "--relevance", "--block-size", "--quality"},
-                {"--denoise", "--strip-metadata"});
+  const TParsedArgs p = ParseArgs(
+      args, {"--method", "--blend", "--relevance", "--block-size", "--weights", "--quality"},
+      {"--denoise", "--strip-metadata"});
   const std::string method = p.Value("--method") ? *p.Value("--method") : DefaultMethod();
   if (method != "fast" && method != "slow") throw EUsage("--method must be fast or slow");
   TFastParams fast;
@@ -35,6 +37,10 @@ int CmdColorize(const TArgs& args) {
   fast.Denoise = p.Has("--denoise");
   const int blockSize = IntOption(p, "--block-size", settings::BlockSize.Default, 1, 1 << 30);
   const int quality = IntOption(p, "--quality", settings::JPEGQuality.Default, 1, 100);
+  const std::optional<TSlowWeights> weights =
+      SlowWeightsOfName(p.Value("--weights") ? *p.Value("--weights")
+                                             : std::string(SlowWeightsName(kDefaultSlowWeights)));
+  if (!weights) throw EUsage("--weights must be paper or published");
 
   const auto& pos = p.positional;
   if (pos.size() < 2 || pos.size() > 3) throw EUsage("colorize needs SOURCE [MARKS] OUTPUT");
@@ -88,6 +94,7 @@ int CmdColorize(const TArgs& args) {
   request.Marks = &marks;
   request.Fast = fast;
   request.BlockSize = blockSize;
+  request.Weights = *weights;
   TBitmap32 result;
   if (!ColorizeCli(request, result)) return 130;  // cancelled: nothing written
   WritePictureFile(out, result, quality, &metadata);

@@ -10,6 +10,7 @@
 #include "Version.h"
 #include "cli/Cli.h"
 #include "cli/Signals.h"
+#include "engine/SlowWeights.h"
 #include "platform/Cores.h"
 #include "platform/SettingsTable.h"
 
@@ -23,7 +24,7 @@ std::string Usage() {
          "\n"
          "Commands:\n"
          "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
-         "           [--block-size N] [--quality Q] [--strip-metadata]\n"
+         "           [--block-size N] [--weights W] [--quality Q] [--strip-metadata]\n"
          "           SOURCE [MARKS] OUTPUT\n"
          "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
          "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
@@ -50,6 +51,11 @@ std::string Usage() {
          "  --block-size N   slow: most pixels of the half-size picture solved in one piece; "
          "default " +
          to_string(settings::BlockSize.Default) +
+         "\n"
+         "  --weights W      slow: neighbour weights, paper (exp(-d^2/2 var), as earlier versions)"
+         " or\n"
+         "                   published (the authors' code: truer colours); default " +
+         std::string(SlowWeightsName(kDefaultSlowWeights)) +
          "\n"
          "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +
          to_string(settings::JPEGQuality.Default) +

@@ -110,6 +110,7 @@ const TOptionControl kControls[] = {
     {settings::BF, "edtBlendFactor"},
     {settings::RF, "edtRelevenceFactor"},
     {settings::BlockSize, "edtBlockSize"},
+    {settings::SlowWeights, "rbWeightsPaper", "rbWeightsPublished", "paper", "published"},
 };
 
 const TOptionControl* ControlOf(const QString& name) {
@@ -287,6 +288,14 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     slowText->setMinimumWidth(213);
     edtBlockSize = NumericEdit("edtBlockSize", 6, 49, group);
     edtBlockSize->setAccessibleDescription(tr("Размер блока медленного метода"));
+    // A parent of their own: radio buttons of one parent exclude each other, and these two
+    // are not a choice between the methods.
+    pnlWeights = new QWidget(group);
+    pnlWeights->setObjectName("pnlWeights");
+    rbWeightsPaper = new QRadioButton(tr("как в статье"), pnlWeights);
+    rbWeightsPaper->setObjectName("rbWeightsPaper");
+    rbWeightsPublished = new QRadioButton(tr("как в коде авторов (точнее)"), pnlWeights);
+    rbWeightsPublished->setObjectName("rbWeightsPublished");
 
     auto* gl = new QGridLayout(group);
     gl->setColumnMinimumWidth(0, 16);
@@ -308,6 +317,13 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     block->addWidget(edtBlockSize);
     block->addStretch(1);
     gl->addLayout(block, 4, 1, 1, 3);
+    auto* weights = new QHBoxLayout(pnlWeights);
+    weights->setContentsMargins(0, 0, 0, 0);
+    weights->addWidget(new QLabel(tr("Веса соседей: "), pnlWeights));
+    weights->addWidget(rbWeightsPaper);
+    weights->addWidget(rbWeightsPublished);
+    weights->addStretch(1);
+    gl->addWidget(pnlWeights, 5, 1, 1, 3);
     gl->setColumnStretch(3, 1);
 
     auto* l = new QVBoxLayout(pnlColorization);
@@ -415,7 +431,7 @@ void TfrmOptions::FormCreate() {
 
 void TfrmOptions::btnOKClick() {
   TIniFile ini(IniPath().toStdString());
-  // One load and one save: the file gets all eleven keys or, when the write fails, none.
+  // One load and one save: the file gets all twelve keys or, when the write fails, none.
   // The language is written only when the user changed the choice.
   const std::string language = LanguageChoice();
   ini.Update([&](TIniText& t) {
@@ -478,6 +494,7 @@ void TfrmOptions::rbFastClick() {
   edtRelevenceFactor->setEnabled(fast);
   chkDenoise->setEnabled(fast);
   edtBlockSize->setEnabled(!fast);
+  pnlWeights->setEnabled(!fast);
 }
 
 void TfrmOptions::tbJPEGQChange() {
@@ -533,4 +550,8 @@ int TfrmOptions::RelevanceFactor() const {
 }
 int TfrmOptions::BlockSize() const {
   return EditIntOrThrow(edtBlockSize);
+}
+std::string TfrmOptions::SlowWeights() const {
+  // As OK writes it: a file value other than the two checks neither button.
+  return rbWeightsPaper->isChecked() ? "paper" : "published";
 }

@@ -235,6 +235,7 @@ void TColorize::RunLevels() {
     child.Source = &halfSource;
     child.Marks = &halfMarks;
     child.BlockSize = BlockSize;
+    child.Weights = Weights;
     child.Threads = Threads;
     child.FactoriseAhead = FactoriseAhead;
     child.Parent = this;
@@ -252,7 +253,7 @@ void TColorize::RunLevels() {
   auto planes = TBuffer<double>::Zeroed(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
   auto weights = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
-  buildmatrixs(Source->Bits(), Marks->Bits(), planes.get(), weights.get(), W, H);
+  buildmatrixs(Source->Bits(), Marks->Bits(), planes.get(), weights.get(), W, H, Weights);
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
@@ -368,9 +369,10 @@ void TColorize::SolveDirect() {
   auto rows = TBuffer<std::int32_t>::Kept(entries);
   auto cols = TBuffer<std::int32_t>::Kept(entries);
   auto vals = TBuffer<double>::Kept(entries);
-  const std::int32_t count = Factors ? 0
-                                     : buildtriplets(Source->Bits(), Marks->Bits(), planes.get(),
-                                                     rows.get(), cols.get(), vals.get(), W, H);
+  const std::int32_t count = Factors
+                                 ? 0
+                                 : buildtriplets(Source->Bits(), Marks->Bits(), planes.get(),
+                                                 rows.get(), cols.get(), vals.get(), W, H, Weights);
   auto x = TBuffer<double>::Kept(n);
   for (int plane = 1; plane <= 2; ++plane) {  // I, then Q on the same factorisation
     double* b = planes.get() + plane * n;
@@ -605,7 +607,7 @@ void TColorize::TPyramid::Factorise(std::int64_t t) {
     auto cols = TBuffer<std::int32_t>::Kept(9 * n);
     auto vals = TBuffer<double>::Kept(9 * n);
     const std::int32_t count = buildtriplets(src.Bits(), marks.Bits(), planes.get(), rows.get(),
-                                             cols.get(), vals.get(), bw, bh);
+                                             cols.get(), vals.get(), bw, bh, job_.Weights);
     made.Factors = TFactors(std::int32_t(n), count, rows.get(), cols.get(), vals.get());
     if (made.Factors) ahead_[std::size_t(t)] = std::move(made);
   } catch (...) {
@@ -624,6 +626,7 @@ void TColorize::TPyramid::SolveBlock(std::int64_t t) {
     direct.Source = L.Source;
     direct.Marks = L.Marks;
     direct.BlockSize = job_.BlockSize;
+    direct.Weights = job_.Weights;
     direct.Threads = 1;
     direct.Parent = &job_;
     direct.Solve();
@@ -641,6 +644,7 @@ void TColorize::TPyramid::SolveBlock(std::int64_t t) {
   block.Source = &src;
   block.Marks = &marks;
   block.BlockSize = job_.BlockSize;
+  block.Weights = job_.Weights;
   block.Threads = 1;  // an oversized last block splits again, on this thread
   block.FactoriseAhead = factoriseAhead_;
   block.Parent = &job_;

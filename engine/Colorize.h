@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ColorizeRequest.h"
+#include "engine/SlowWeights.h"
 #include "platform/SettingsTable.h"
 #include "platform/gr32/GR32.h"
 
@@ -32,6 +33,8 @@ class TColorize {
   // Made by the run; the job's creator takes it over.
   std::unique_ptr<TBitmap32> Result;
   std::int32_t BlockSize = settings::BlockSize.Default;
+  // The formula of the neighbour weights, of every level and block.
+  TSlowWeights Weights = kDefaultSlowWeights;
   // The state's counters and cancel flag (see TColorizeState).
   std::atomic<std::int32_t>& ProgressPos;
   std::atomic<std::int32_t>& ProgressMax;

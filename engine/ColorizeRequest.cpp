@@ -44,6 +44,7 @@ TBitmap32 RunSlow(const TColorizeRequest& request, TColorizeState& state) {
   job.Marks = request.Marks;
   job.BlockSize = request.BlockSize;
   job.Threads = request.Threads;
+  job.Weights = request.Weights;
   job.Run();
   if (state.Cancelled.load(std::memory_order_relaxed)) return TBitmap32();
   if (!job.Result || job.Result->Empty())

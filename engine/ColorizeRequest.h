@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/FastColorize.h"
+#include "engine/SlowWeights.h"
 #include "platform/SettingsTable.h"
 #include "platform/gr32/GR32.h"
 
@@ -45,6 +46,8 @@ struct TColorizeRequest {
   // depend on it).
   std::int32_t BlockSize = settings::BlockSize.Default;
   unsigned Threads = 0;
+  // The slow method's formula of the neighbour weights.
+  TSlowWeights Weights = kDefaultSlowWeights;
 };
 
 struct TColorizeOutcome {

@@ -141,6 +141,7 @@ void TPreviewWorker::SlowLoop() {
     slow.Source = request.Source.get();
     slow.Marks = &request.Slow->Marks;
     slow.BlockSize = request.Slow->BlockSize;
+    slow.Weights = request.Slow->Weights;
     if (OnSlowRunStart) OnSlowRunStart(request);
     TPreviewResult result{request.Owner, request.Serial, TPreviewMethod::Slow, false, {}, {}, 0};
     // The first slow run loads the solver's libraries: here, on this thread, never on the

@@ -22,10 +22,11 @@
 
 // The slow method's part of a request: once the fast result is delivered, the slow method
 // runs on the same reduced source with marks reduced by its own rule (TMarkRule::SlowMethod)
-// and the block size Process would use.
+// and the block size and weights Process would use.
 struct TSlowPreview {
   TBitmap32 Marks;
   std::int32_t BlockSize = settings::BlockSize.Default;
+  TSlowWeights Weights = kDefaultSlowWeights;
 };
 
 struct TPreviewRequest {

@@ -23,12 +23,18 @@
 #include "spsolver/spsolver.h"
 #include "tintavoapi/tintavoapi.h"
 
+// TintavoApi.h numbers the formulas of the weights as the library does.
+static_assert(TINTAVO_WEIGHTS_PAPER == 0 && TINTAVO_WEIGHTS_PUBLISHED == 1);
 // The tables must keep the libraries' own signatures.
 static_assert(std::is_same_v<decltype(TTintavoApiTable::bmp2yiq), decltype(&::bmp2yiq)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::bmps2yiq), decltype(&::bmps2yiq)>);
 static_assert(
     std::is_same_v<decltype(TTintavoApiTable::buildtriplets), decltype(&::buildtriplets)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::buildmatrixs), decltype(&::buildmatrixs)>);
+static_assert(
+    std::is_same_v<decltype(TTintavoApiTable::buildtripletsw), decltype(&::buildtripletsw)>);
+static_assert(
+    std::is_same_v<decltype(TTintavoApiTable::buildmatrixsw), decltype(&::buildmatrixsw)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::doublecopy), decltype(&::doublecopy)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::yiq2bmp), decltype(&::yiq2bmp)>);
 static_assert(
@@ -197,6 +203,8 @@ void LoadSolverLibraries() {
   Resolve(api, "libtintavoapi.so", "bmps2yiq", a.bmps2yiq);
   Resolve(api, "libtintavoapi.so", "buildtriplets", a.buildtriplets);
   Resolve(api, "libtintavoapi.so", "buildmatrixs", a.buildmatrixs);
+  Resolve(api, "libtintavoapi.so", "buildtripletsw", a.buildtripletsw);
+  Resolve(api, "libtintavoapi.so", "buildmatrixsw", a.buildmatrixsw);
   Resolve(api, "libtintavoapi.so", "doublecopy", a.doublecopy);
   Resolve(api, "libtintavoapi.so", "yiq2bmp", a.yiq2bmp);
 

@@ -17,6 +17,13 @@ struct TTintavoApiTable {
                                 double* vals, std::int32_t width, std::int32_t height);
   void (*buildmatrixs)(const std::uint32_t* source, const std::uint32_t* marks, const double* yiq,
                        float* weights, std::int32_t width, std::int32_t height);
+  std::int32_t (*buildtripletsw)(const std::uint32_t* source, const std::uint32_t* marks,
+                                 const double* yiq, std::int32_t* rows, std::int32_t* cols,
+                                 double* vals, std::int32_t width, std::int32_t height,
+                                 std::int32_t formula);
+  void (*buildmatrixsw)(const std::uint32_t* source, const std::uint32_t* marks, const double* yiq,
+                        float* weights, std::int32_t width, std::int32_t height,
+                        std::int32_t formula);
   void (*doublecopy)(const double* from, double* to, std::int64_t length);
   void (*yiq2bmp)(std::uint32_t* pixels, const double* yiq, std::int32_t width,
                   std::int32_t height);

@@ -251,7 +251,7 @@ void TLivePreview::Refresh() {
     s->SlowOwed = true;
   } else if (slow) {
     s->SlowMarks.Update(doc->Marks());
-    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
+    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize, options.Weights};
   }
   worker_->Submit(std::move(request), !stroking);
   ShowState();

@@ -7,6 +7,7 @@
 #include "document/CHILDWIN.h"
 #include "engine/ColorizeRequest.h"
 #include "engine/FastColorize.h"
+#include "engine/SlowWeights.h"
 #include "platform/SettingsTable.h"
 #include "shell/LivePreview.h"
 #include "shell/MAIN.h"
@@ -16,7 +17,10 @@ TColorizeRequest TMainForm::OptColorizeRequest(bool withFast) {
   const bool fast = frmOptions ? frmOptions->FastMethod() : settings::Method.Default == 0;
   if (!fast) request.Method = TColorizeMethod::Slow;
   if (fast || withFast) request.Fast = OptFastParams();
-  if (!fast && frmOptions) request.BlockSize = frmOptions->BlockSize();
+  if (!fast && frmOptions) {
+    request.BlockSize = frmOptions->BlockSize();
+    request.Weights = SlowWeightsOfName(frmOptions->SlowWeights()).value_or(kDefaultSlowWeights);
+  }
   return request;
 }
 

@@ -191,7 +191,7 @@
     <message>
         <location filename="../shell/LivePreview.cpp" line="+61"/>
         <location line="+10"/>
-        <location filename="../shell/MAIN_Preview.cpp" line="+41"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+45"/>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
@@ -1107,7 +1107,7 @@
 <context>
     <name>TfrmOptions</name>
     <message>
-        <location filename="../dialogs/uOptions.cpp" line="+131"/>
+        <location filename="../dialogs/uOptions.cpp" line="+132"/>
         <source>Параметры</source>
         <translation>Options</translation>
     </message>
@@ -1258,7 +1258,17 @@
         <translation>The block size of the slow method</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
+        <source>как в статье</source>
+        <translation>as in the paper</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>как в коде авторов (точнее)</source>
+        <translation>as in the authors&apos; code (more accurate)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>Коэфф.с&amp;мешиваниия: </source>
         <translation>&amp;Blend factor: </translation>
     </message>
@@ -1273,7 +1283,7 @@
         <translation>Bloc&amp;k size: </translation>
     </message>
     <message>
-        <location line="-58"/>
+        <location line="-66"/>
         <source>Низкое</source>
         <translation>Low</translation>
     </message>
@@ -1298,7 +1308,12 @@
         <translation>Gives a more accurate result at the cost of processing time, but needs more careful marking.</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+38"/>
+        <source>Веса соседей: </source>
+        <translation>Neighbour weights: </translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
