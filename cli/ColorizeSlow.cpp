@@ -31,13 +31,14 @@ void DrawBar(int pos, int max) {
 }  // namespace
 
 bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockSize,
-                     TBitmap32& result) {
+                     TBitmap32& result, TCliRun& run) {
   TColorize job;
   job.Source = &source;
   job.Marks = &marks;
   job.BlockSize = blockSize;
+  job.Threads = run.Threads;
 
-  SetCancelFlag(&job.Cancelled);
+  if (run.OwnBar) SetCancelFlag(&job.Cancelled);
 
   const auto start = std::chrono::steady_clock::now();
   std::mutex m;
@@ -55,7 +56,7 @@ bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockS
     cv.notify_all();
   });
 
-  const bool terminal = isatty(STDERR_FILENO) == 1;
+  const bool terminal = run.OwnBar && !run.Quiet && isatty(STDERR_FILENO) == 1;
   {
     std::unique_lock<std::mutex> lock(m);
     while (!finished) {
@@ -66,7 +67,7 @@ bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockS
     }
   }
   worker.join();
-  SetCancelFlag(nullptr);
+  if (run.OwnBar) SetCancelFlag(nullptr);
   if (terminal) {
     if (!error && !job.Cancelled) DrawBar(1, 1);
     std::fputc('\n', stderr);
@@ -75,9 +76,8 @@ bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockS
   if (error) std::rethrow_exception(error);
   if (job.Cancelled.load() || !job.Result) return false;
   result = std::move(*job.Result);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
-  std::fprintf(stderr, "Rendered in %lld ms\n", static_cast<long long>(ms));
+  run.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+               .count();
   return true;
 }

@@ -81,11 +81,13 @@ int main(int argc, char** argv) {
   const auto it = commands.find(command);
   try {
     if (it == commands.end()) throw EUsage("unknown command: " + command);
-    for (const auto& a : args)
+    for (const auto& a : args) {
+      if (a == "--") break;
       if (a == "--help") {
         std::fputs(Usage().c_str(), stdout);
         return 0;
       }
+    }
     return it->second(TArgs(args.begin() + 1, args.end()));
   } catch (const EUsage& e) {
     std::fprintf(stderr, "tintavo-cli: %s\n(see tintavo-cli --help)\n", e.what());

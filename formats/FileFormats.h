@@ -2,10 +2,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/SafeFile.h"
 #include "platform/gr32/GR32.h"
@@ -46,6 +49,12 @@ void WriteProjectFile(const std::string& path, const TBitmap32& picture, const T
 // By the lower-cased extension: .bmp (32-bit keeps its alpha), .jpg/.jpeg, .png (flattened
 // over black, opaque), .tnv (the project's picture). Every other picture is opaque.
 TBitmap32 ReadPictureFile(const std::string& path);
+// The same for a file whose name does not tell its type (standard input kept in a file),
+// read as type.
+TBitmap32 ReadPictureFile(const std::string& path, const TFileType& type);
+// The type a file's first bytes show: "BM" a BMP, FF D8 FF a JPEG, the PNG signature, "TNVF"
+// a project (which the project reader itself does not require); null for none of them.
+const TFileType* FileTypeOfContent(const std::uint8_t* head, std::size_t n);
 // By the lower-cased extension: .bmp (a 32-bit picture record), .jpg/.jpeg (24-bit at
 // quality 1..100), .png (truecolour, 8 bits, no alpha). Any other extension (a project's
 // too) throws EFileError "Cannot write <path>: unknown file type" and writes nothing.
@@ -55,6 +64,10 @@ void WritePictureFile(const std::string& path, const TBitmap32& picture, int qua
 // The same into an open writer, named by the path it was made for, without committing it:
 // for replacing several files only once all of them are written.
 void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality);
+// The bytes WritePictureFile writes for a file of type (a picture type), for output that is
+// not a file (standard output); name is the output's in messages ("Cannot write <name>: ...").
+std::vector<std::uint8_t> EncodePicture(const TFileType& type, const TBitmap32& picture,
+                                        int quality, const std::string& name);
 
 // What the PNG reader tells beside the pixels (the import of marks decides by it).
 struct TPngInfo {
