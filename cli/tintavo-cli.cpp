@@ -23,9 +23,14 @@ std::string Usage() {
          "\n"
          "Commands:\n"
          "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
-         "           [--block-size N] [--quality Q] SOURCE [MARKS] OUTPUT\n"
+         "           [--block-size N] [--quality Q] [--format F] SOURCE [MARKS] OUTPUT\n"
          "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
          "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
+         "      - as SOURCE or MARKS reads standard input, - as OUTPUT writes standard\n"
+         "      output (of the --format type).\n"
+         "  colorize [OPTIONS] --output-dir DIR [--format F] PROJECT.tnv...\n"
+         "      Colorize many projects into DIR/NAME.png (or .jpg, .bmp by --format),\n"
+         "      side by side; goes on past a failed file, status 1 if any failed.\n"
          "  convert INPUT OUTPUT [--quality Q]\n"
          "      Read a picture or project and write it by OUTPUT's extension.\n"
          "  pack PICTURE MARKS OUT.tnv\n"
@@ -53,6 +58,11 @@ std::string Usage() {
          "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +
          to_string(settings::JPEGQuality.Default) +
          "\n"
+         "  --format F       png, jpeg or bmp: the type of OUTPUT - and of --output-dir's files;"
+         " default png\n"
+         "  --output-dir DIR colorize the projects given into DIR (made when missing)\n"
+         "  -q, --quiet      print only errors\n"
+         "  --               end of options: the names after it may begin with -\n"
          "  --help           show this help\n"
          "  --version        show the version\n";
 }
