@@ -33,39 +33,6 @@ const TFileType& OutputType(const TColorizeOptions& o, const std::string& out) {
   return *FileTypeOf(out);
 }
 
-// Runs read on the input and gives its errors the input's name: a refused import (whose
-// text the editor shows as it is) gets "NAME: " in front, and standard input is called so.
-template <class F>
-auto Reading(const TInput& in, F&& read) -> decltype(read()) {
-  try {
-    return read();
-  } catch (const EImportError& e) {
-    throw EImportError(in.Name + ": " + NamedAs(in, e.what()));
-  } catch (const EFileError& e) {
-    throw EFileError(NamedAs(in, e.what()));
-  }
-}
-
-TBitmap32 ReadSourcePicture(const TInput& in) {
-  return Reading(in, [&] {
-    if (!in.Standard()) return ReadPictureFile(in.Path);
-    if (!in.Type || in.Type->Project)
-      throw EFileError("Cannot read " + in.Name + ": its first bytes are not those of a BMP, " +
-                       "JPEG or PNG picture");
-    return ReadPictureFile(in.Path, *in.Type);
-  });
-}
-
-TBitmap32 ReadMarks(const TInput& in) {
-  return Reading(in, [&] {
-    if (!in.Standard()) return ReadImportedMarks(in.Path);
-    if (!in.Type)
-      throw EFileError("Cannot read " + in.Name + ": its first bytes are not those of a BMP, " +
-                       "JPEG or PNG picture");
-    return ReadImportedMarks(in.Path, *in.Type);
-  });
-}
-
 }  // namespace
 
 int ColorizeFile(const TColorizeOptions& o, const TColorizeFile& file, TCliRun run,
@@ -87,7 +54,7 @@ int ColorizeFile(const TColorizeOptions& o, const TColorizeFile& file, TCliRun r
   // no room for that thread (or the system gives none), MARKS is decoded after SOURCE.
   std::future<TBitmap32> imported;
   if (!project) {
-    auto read = [&] { return ReadMarks(marksIn); };
+    auto read = [&] { return ReadMarksInput(marksIn); };
     try {
       imported =
           std::async(ThreadsThatFit(2) == 2 ? std::launch::async : std::launch::deferred, read);
@@ -96,9 +63,9 @@ int ColorizeFile(const TColorizeOptions& o, const TColorizeFile& file, TCliRun r
     }
   }
   if (project) {
-    Reading(sourceIn, [&] { ReadProjectFile(sourceIn.Path, source, marks); });
+    ReadProjectInput(sourceIn, source, marks);
   } else {
-    source = ReadSourcePicture(sourceIn);
+    source = ReadPictureInput(sourceIn, false);
   }
   const std::string& sourceName = sourceIn.Name;
   if (source.Width() <= 0 || source.Height() <= 0)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "formats/FileFormats.h"
+#include "formats/ImportMarks.h"
 #include "platform/SafeFile.h"
 #include "platform/gr32/GR32.h"
 
@@ -103,4 +104,48 @@ void WriteStandardOutput(const std::vector<std::uint8_t>& bytes) {
                        std::strerror(w < 0 ? errno : EIO));
     done += std::size_t(w);
   }
+}
+
+namespace {
+
+template <class F>
+auto Reading(const TInput& in, F&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const EImportError& e) {
+    throw EImportError(in.Name + ": " + NamedAs(in, e.what()));
+  } catch (const EFileError& e) {
+    throw EFileError(NamedAs(in, e.what()));
+  }
+}
+
+[[noreturn]] void NoPicture(const TInput& in) {
+  Fail("its first bytes are not those of a BMP, JPEG or PNG picture" +
+       std::string(in.Type ? " (they are a project's)" : ""));
+}
+
+}  // namespace
+
+bool IsProjectInput(const TInput& in) {
+  return in.Standard() ? in.Type && in.Type->Project : IsProjectFile(in.Path);
+}
+
+TBitmap32 ReadPictureInput(const TInput& in, bool projects) {
+  return Reading(in, [&] {
+    if (!in.Standard()) return ReadPictureFile(in.Path);
+    if (!in.Type || (in.Type->Project && !projects)) NoPicture(in);
+    return ReadPictureFile(in.Path, *in.Type);
+  });
+}
+
+TBitmap32 ReadMarksInput(const TInput& in) {
+  return Reading(in, [&] {
+    if (!in.Standard()) return ReadImportedMarks(in.Path);
+    if (!in.Type) NoPicture(in);
+    return ReadImportedMarks(in.Path, *in.Type);
+  });
+}
+
+void ReadProjectInput(const TInput& in, TBitmap32& picture, TBitmap32& marks) {
+  Reading(in, [&] { ReadProjectFile(in.Path, picture, marks); });
 }

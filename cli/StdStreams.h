@@ -28,3 +28,16 @@ extern const std::uint64_t kMaxStandardInput;
 std::string NamedAs(const TInput& in, std::string message);
 // Writes bytes to standard output whole; throws EFileError "Cannot write standard output: ...".
 void WriteStandardOutput(const std::vector<std::uint8_t>& bytes);
+
+// The readers of tintavo-cli's inputs. Their errors name the input (a refused import, whose
+// text the editor shows as it is, gets "NAME: " in front); standard input is read as the
+// type its first bytes show.
+class TBitmap32;
+// A picture, or with projects the picture of a project.
+TBitmap32 ReadPictureInput(const TInput& in, bool projects);
+// A marks picture, read as the editor's Import marks reads it.
+TBitmap32 ReadMarksInput(const TInput& in);
+// A project (standard input is taken for one whatever its first bytes).
+void ReadProjectInput(const TInput& in, TBitmap32& picture, TBitmap32& marks);
+// Whether the input is a project: by its name, or for standard input by its first bytes.
+bool IsProjectInput(const TInput& in);
