@@ -63,6 +63,9 @@ int ColorizeFile(const TColorizeOptions& o, const TColorizeFile& file, TCliRun r
     }
   }
   if (project) {
+    // The project reader takes any first bytes; a picture there is not one.
+    if (sourceIn.Standard() && sourceIn.Type && !sourceIn.Type->Project)
+      throw EUsage("standard input holds a picture, not a project: give - MARKS OUTPUT");
     ReadProjectInput(sourceIn, source, marks);
   } else {
     source = ReadPictureInput(sourceIn, false);

@@ -167,9 +167,11 @@ TEST(CliPlumbing, StandardStreamsAreBadUsageWhereTheyCannotBe) {
       {"colorize", "--format", "gif", dir("p.tnv"), "-"},
       {"colorize", "--format", "jpeg", dir("p.tnv"), dir("out.png")},  // the name says png
       {"convert", "--format", "tiff", dir("p.tnv"), "-"},
+      {"colorize", "-", dir("out.png")},  // a picture where a project is wanted
   };
   for (const auto& args : cases) {
-    const TRun r = CliStreams(dir, args, dir("p.tnv"), dir("out.bin"));
+    const TRun r = CliStreams(dir, args, args.size() == 3 ? dir("grey.png") : dir("p.tnv"),
+                              dir("out.bin"));
     EXPECT_EQ(r.status, 2) << args[1] << " " << args[2] << ": " << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir("out.png")));
