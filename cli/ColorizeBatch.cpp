@@ -180,8 +180,8 @@ int ColorizeBatch(const TColorizeOptions& o, const std::vector<std::string>& pro
                          }};
       std::string error;
       try {
-        ColorizeFile(o, file, run, [&](const std::string& line) { console.Line(line); });
-        EndOutput();  // a signal from now on ends the batch; this file stays
+        if (ColorizeFile(o, file, run, [&](const std::string& line) { console.Line(line); }) == 0)
+          EndOutput();  // a signal from now on ends the batch; this file stays
       } catch (const std::bad_alloc&) {
         error = projects[i] + ": Not enough memory to colorize it";
       } catch (const std::length_error&) {

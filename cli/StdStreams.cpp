@@ -40,6 +40,8 @@ int UnnamedFile() {
 // The path of the copy of standard input; made on the first call.
 std::string SpoolStandardInput() {
   static const std::string path = [] {
+    // A picture is never typed in: waiting for one would only look like a hang.
+    if (isatty(STDIN_FILENO) == 1) Fail("it is a terminal, not a file or a pipe");
     const int fd = UnnamedFile();  // open for the life of the process
     std::vector<char> buffer(1 << 16);
     std::uint64_t total = 0;
