@@ -170,8 +170,8 @@ TEST(CliPlumbing, StandardStreamsAreBadUsageWhereTheyCannotBe) {
       {"colorize", "-", dir("out.png")},  // a picture where a project is wanted
   };
   for (const auto& args : cases) {
-    const TRun r = CliStreams(dir, args, args.size() == 3 ? dir("grey.png") : dir("p.tnv"),
-                              dir("out.bin"));
+    const TRun r =
+        CliStreams(dir, args, args.size() == 3 ? dir("grey.png") : dir("p.tnv"), dir("out.bin"));
     EXPECT_EQ(r.status, 2) << args[1] << " " << args[2] << ": " << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir("out.png")));
