@@ -100,9 +100,12 @@ TEST(CliBatch, AllGoodEndsWithStatusZeroInTheFormatAsked) {
   fs::remove_all(dir("new"));
   for (const char* cores : {"1", "64"}) {
     args.insert(args.begin() + 1, "-q");
+    // ASan wants its runtime first among the libraries; the preloaded one comes before it.
     const TRun quiet = Cli(dir, args,
                            "TINTAVO_TEST_CORES=" + std::string(cores) +
-                               " LD_PRELOAD=" + Quote(TINTAVO_MANY_CORES_PATH) + " ");
+                               " LD_PRELOAD=" + Quote(TINTAVO_MANY_CORES_PATH) +
+                               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                               "verify_asan_link_order=0\" ");
     args.erase(args.begin() + 1);
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "") << cores;
