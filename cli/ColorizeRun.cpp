@@ -1,6 +1,6 @@
 // A colorization on the command line: the request runs on a thread of its own while this one
 // draws the slow method's progress bar (on a terminal only); Ctrl+C cancels the slow method,
-// a second one ends the tool.
+// a second one ends the tool. A file of a batch runs on the batch's thread.
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,15 +31,25 @@ void DrawBar(int pos, int max) {
 
 }  // namespace
 
-bool ColorizeCli(const TColorizeRequest& request, TBitmap32& result) {
+bool ColorizeCli(const TColorizeRequest& request, TBitmap32& result, TCliRun& run) {
   const bool slow = request.Method == TColorizeMethod::Slow;
   TColorizeState state;
+  // The fast method counts no progress: it has no bar.
+  const bool bar = run.OwnBar && !run.Quiet && slow && isatty(STDERR_FILENO) == 1;
+  TColorizeOutcome outcome;
+  if (!run.OwnBar) {
+    // A file of a batch: no bar to draw and no cancel to watch, so no thread of its own.
+    outcome = RunColorizeRequest(request, state);
+    run.Ms = outcome.Milliseconds;
+    if (outcome.Cancelled) return false;
+    result = std::move(outcome.Picture);
+    return true;
+  }
   if (slow) SetCancelFlag(&state.Cancelled);
 
   std::mutex m;
   std::condition_variable cv;
   bool finished = false;
-  TColorizeOutcome outcome;
   std::exception_ptr error;
   std::thread worker([&] {
     try {
@@ -52,8 +62,6 @@ bool ColorizeCli(const TColorizeRequest& request, TBitmap32& result) {
     cv.notify_all();
   });
 
-  // The fast method counts no progress: it has no bar.
-  const bool bar = slow && isatty(STDERR_FILENO) == 1;
   {
     std::unique_lock<std::mutex> lock(m);
     while (!finished) {
@@ -71,8 +79,8 @@ bool ColorizeCli(const TColorizeRequest& request, TBitmap32& result) {
   }
 
   if (error) std::rethrow_exception(error);
+  run.Ms = outcome.Milliseconds;
   if (outcome.Cancelled) return false;
   result = std::move(outcome.Picture);
-  std::fprintf(stderr, "%s\n", RenderedText(outcome.Milliseconds).c_str());
   return true;
 }

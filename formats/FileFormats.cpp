@@ -7,6 +7,9 @@
 #include "formats/ProjectFile.h"
 #include "platform/SafeFile.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 std::string LowerExtension(const std::string& path) {
@@ -112,8 +115,24 @@ TBitmap32 ReadPictureFile(const std::string& path, TMetadata* metadata) {
         ReadErrorMessage(path, ext.empty() ? "the file name has no extension that says its type"
                                            : "files of type \"" + ext + "\" cannot be read"));
   }
+  return ReadPictureFile(path, *type, metadata);
+}
+
+TBitmap32 ReadPictureFile(const std::string& path, const TFileType& type, TMetadata* metadata) {
   TFileInStream in(path);
-  return WithReadErrors(path, [&] { return type->Read(in, metadata); });
+  return WithReadErrors(path, [&] { return type.Read(in, metadata); });
+}
+
+const TFileType* FileTypeOfContent(const std::uint8_t* head, std::size_t n) {
+  auto starts = [&](const char* magic, std::size_t k) {
+    return n >= k && std::memcmp(head, magic, k) == 0;
+  };
+  const char* ext = starts("BM", 2)                  ? ".bmp"
+                    : starts("\xFF\xD8\xFF", 3)      ? ".jpg"
+                    : starts("\x89PNG\r\n\x1A\n", 8) ? ".png"
+                    : starts("TNVF", 4)              ? ".tnv"
+                                                     : nullptr;
+  return ext ? FileTypeOf(ext) : nullptr;
 }
 
 void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality,
@@ -126,6 +145,38 @@ void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality,
   } catch (const EFormatError& e) {
     out.Fail(e.what());
   }
+}
+
+std::vector<std::uint8_t> EncodePicture(const TFileType& type, const TBitmap32& picture,
+                                        int quality, const std::string& name,
+                                        const TMetadata* metadata) {
+  if (!type.Write) throw EFileError("Cannot write " + name + ": unknown file type");
+  RequirePixels(name, picture);
+  if (type.Write == WriteBmp) {
+    TMemoryOutStream out;
+    WriteBmpRecord(out, picture);
+    return std::move(out.Bytes);
+  }
+  // The codecs write through stdio, here into memory.
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = open_memstream(&data, &size);
+  if (!f) throw EFileError("Cannot write " + name + ": " + std::strerror(errno));
+  struct TFree {
+    char*& data;
+    ~TFree() { std::free(data); }
+  } release{data};
+  try {
+    if (type.Write == WritePngFile)
+      WritePng(f, picture, metadata);
+    else
+      WriteJpeg(f, picture, quality, metadata);
+  } catch (const EFormatError& e) {
+    std::fclose(f);
+    throw EFileError("Cannot write " + name + ": " + e.what());
+  }
+  if (std::fclose(f) != 0) throw EFileError("Cannot write " + name + ": not enough memory");
+  return std::vector<std::uint8_t>(data, data + size);
 }
 
 void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality,

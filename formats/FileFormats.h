@@ -2,10 +2,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/Metadata.h"
 #include "platform/SafeFile.h"
@@ -53,6 +56,13 @@ void WriteProjectFile(const std::string& path, const TBitmap32& picture, const T
 // file (see Metadata.h) and is cleared for the other types; damaged metadata is left out
 // and never keeps the picture from being read.
 TBitmap32 ReadPictureFile(const std::string& path, TMetadata* metadata = nullptr);
+// The same for a file whose name does not tell its type (standard input kept in a file),
+// read as type.
+TBitmap32 ReadPictureFile(const std::string& path, const TFileType& type,
+                          TMetadata* metadata = nullptr);
+// The type a file's first bytes show: "BM" a BMP, FF D8 FF a JPEG, the PNG signature, "TNVF"
+// a project (which the project reader itself does not require); null for none of them.
+const TFileType* FileTypeOfContent(const std::uint8_t* head, std::size_t n);
 // By the lower-cased extension: .bmp (a 32-bit picture record), .jpg/.jpeg (24-bit at
 // quality 1..100), .png (truecolour, 8 bits, no alpha). Any other extension (a project's
 // too) throws EFileError "Cannot write <path>: unknown file type" and writes nothing.
@@ -66,6 +76,12 @@ void WritePictureFile(const std::string& path, const TBitmap32& picture, int qua
 // for replacing several files only once all of them are written.
 void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality,
                     const TMetadata* metadata = nullptr);
+// The bytes WritePictureFile writes for a file of type (a picture type), with the metadata
+// as there, for output that is not a file (standard output); name is the output's in
+// messages ("Cannot write <name>: ...").
+std::vector<std::uint8_t> EncodePicture(const TFileType& type, const TBitmap32& picture,
+                                        int quality, const std::string& name,
+                                        const TMetadata* metadata = nullptr);
 
 // What the PNG reader tells beside the pixels (the import of marks decides by it).
 struct TPngInfo {

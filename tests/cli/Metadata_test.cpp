@@ -1,6 +1,6 @@
 // The command-line tool keeps a photo's metadata in its results: colorize SOURCE MARKS OUTPUT
-// keeps SOURCE's (never the marks'), convert keeps its input's, --strip-metadata leaves it
-// out, and a project or a BMP brings none.
+// keeps SOURCE's (never the marks'), convert keeps its input's, through standard input and
+// output as through files, --strip-metadata leaves it out, and a project or a BMP brings none.
 #include <gtest/gtest.h>
 
 #include "formats/FileFormats.h"
@@ -89,6 +89,32 @@ TEST(CliMetadata, ConvertKeepsItAcrossTypesUnlessStripped) {
   EXPECT_TRUE(MetadataOf(dir("c.jpg")).Empty());
   // Not an option of pack, whose project holds none anyway: bad usage.
   EXPECT_EQ(Cli(dir, {"pack", "--strip-metadata", in.Photo, in.Marks, dir("p.tnv")}).status, 2);
+}
+
+// Standard input and output carry it as files do: the same bytes as the file form, and a
+// batch of projects writes none.
+TEST(CliMetadata, StandardStreamsKeepItAsFilesDo) {
+  TScratch dir;
+  const TInputs in = Make(dir);
+  ASSERT_EQ(Cli(dir, {"colorize", "--method", "fast", in.Photo, in.Marks, dir("file.jpg")}).status,
+            0);
+  TRun r = CliStreams(dir, {"colorize", "--method", "fast", "--format", "jpeg", "-", in.Marks, "-"},
+                      in.Photo, dir("out.jpg"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir("out.jpg")), ReadBytes(dir("file.jpg")));
+  ExpectSources(in.Source, MetadataOf(dir("out.jpg")), true);
+  r = CliStreams(dir, {"convert", "-", "-"}, in.Photo, dir("out.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExpectSources(in.Source, MetadataOf(dir("out.png")), false);
+  r = CliStreams(dir, {"convert", "--strip-metadata", "-", "-"}, in.Photo, dir("bare.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(MetadataOf(dir("bare.png")).Empty());
+
+  ASSERT_EQ(Cli(dir, {"pack", in.Photo, in.Marks, dir("p.tnv")}).status, 0);
+  r = Cli(dir, {"colorize", "--method", "fast", "--format", "jpeg", "--output-dir", dir("out"),
+                dir("p.tnv")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(MetadataOf(dir("out/p.jpg")).Empty());
 }
 
 }  // namespace
