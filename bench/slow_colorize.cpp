@@ -98,7 +98,7 @@ void BM_SlowColorize(benchmark::State& state) {
     std::vector<double> planes(3 * n), x(n, 0.0);
     std::vector<float> weights(8 * n);
     bmps2yiq(in.grey.Bits(), in.marks.Bits(), planes.data(), W, H);
-    buildmatrixs(in.grey.Bits(), in.marks.Bits(), planes.data(), weights.data(), W, H);
+    buildmatrixs(in.grey.Bits(), in.marks.Bits(), planes.data(), weights.data(), W, H, job.Weights);
     setup = Seconds(t);
     t = Clock::now();
     TColorize sweeper;

@@ -83,7 +83,7 @@ void BM_Sweeps(benchmark::State& state) {
   std::vector<double> planes(3 * n), x(n);
   std::vector<float> weights(16 * n);
   bmps2yiq(grey.Bits(), marks.Bits(), planes.data(), W, H);
-  buildmatrixs(grey.Bits(), marks.Bits(), planes.data(), weights.data(), W, H);
+  buildmatrixs(grey.Bits(), marks.Bits(), planes.data(), weights.data(), W, H, kDefaultSlowWeights);
   TColorize job;
   for (auto _ : state) {
     std::fill(x.begin(), x.end(), 0.0);

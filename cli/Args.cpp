@@ -23,9 +23,16 @@ TParsedArgs ParseArgs(const TArgs& args, const std::vector<std::string>& valueOp
     return std::find(v.begin(), v.end(), s) != v.end();
   };
   TParsedArgs p;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+    if (optionsEnded) {
+      p.positional.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;  // what follows are names, even those that begin with "-"
+    } else if (a == "-q" || a == "--quiet") {
+      p.options.emplace_back("--quiet", "");
+    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       std::string name = a, value;
       const auto eq = a.find('=');
       const bool inlineValue = eq != std::string::npos;
@@ -44,6 +51,9 @@ TParsedArgs ParseArgs(const TArgs& args, const std::vector<std::string>& valueOp
       } else {
         throw EUsage("unknown option: " + a);
       }
+    } else if (a.size() > 1 && a[0] == '-') {
+      // "-" alone is standard input or output; a file named "-x" follows "--".
+      throw EUsage("unknown option: " + a);
     } else {
       p.positional.push_back(a);
     }

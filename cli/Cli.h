@@ -20,8 +20,10 @@ int CmdPack(const TArgs& args);
 int CmdUnpack(const TArgs& args);
 int CmdColorize(const TArgs& args);
 
-// Splits args into options ("--name value" or "--flag") and positional arguments.
-// valueOptions lists the options that take a value; flagOptions those that do not.
+// Splits args into options ("--name value", "--name=value" or "--flag") and positional
+// arguments. valueOptions lists the options that take a value; flagOptions those that do
+// not. Every command takes -q/--quiet (recorded as "--quiet"); "--" ends the options; "-"
+// alone is a positional argument, any other word beginning with "-" an unknown option.
 struct TParsedArgs {
   std::vector<std::pair<std::string, std::string>> options;
   std::vector<std::string> positional;

@@ -1,12 +1,23 @@
-// The two colorization methods as tintavo-cli runs them.
+// A colorization request as tintavo-cli runs it.
 #pragma once
 
-#include "engine/FastColorize.h"
+#include "engine/ColorizeRequest.h"
 #include "platform/gr32/GR32.h"
 
-// Fast method; prints "Rendered in N ms" (building the colorizer and colorizing).
-TBitmap32 ColorizeFastCli(const TBitmap32& source, const TBitmap32& marks, const TFastParams& o);
-// Slow method with a progress bar on a terminal; Ctrl+C cancels it (returns false), a second
-// Ctrl+C ends the tool at once.
-bool ColorizeSlowCli(const TBitmap32& source, const TBitmap32& marks, int blockSize,
-                     TBitmap32& result);
+// How one run is shown and what it took.
+struct TCliRun {
+  // Slow method: a progress bar on a terminal, and Ctrl+C cancels the run (a batch of files
+  // draws its own bar, and Ctrl+C ends it).
+  bool OwnBar = true;
+  // No bar at all: only errors are printed.
+  bool Quiet = false;
+  // Set by the run: the colorization's milliseconds (TColorizeOutcome::Milliseconds).
+  double Ms = 0;
+};
+
+// Runs the request, with OwnBar on a thread of its own while this one draws the slow
+// method's progress bar (on a terminal only, and not when quiet); prints nothing else, the
+// caller tells the time (RenderedText) once the result is written. With OwnBar, Ctrl+C
+// cancels the slow method (returns false), a second Ctrl+C ends the tool at once; the fast
+// method is not cancelled, the first Ctrl+C ends the tool. Errors of the run are thrown here.
+bool ColorizeCli(const TColorizeRequest& request, TBitmap32& result, TCliRun& run);

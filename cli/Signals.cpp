@@ -9,6 +9,8 @@ namespace {
 
 std::atomic<std::atomic<bool>*> gCancelFlag{nullptr};
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+// A signal that came while an output was replacing its old file, for EndOutput to act on.
+std::atomic<int> gPendingSignal{0};
 
 extern "C" void OnSignal(int sig) {
   if (sig == SIGINT)
@@ -18,7 +20,10 @@ extern "C" void OnSignal(int sig) {
     }
   // Once an output has replaced its old file the write has succeeded, whatever comes: the
   // command runs on to its end (the renames of its other outputs) and its own status.
-  if (!AbandonWrites()) return;
+  if (!AbandonWrites()) {
+    gPendingSignal.store(sig);
+    return;
+  }
   _exit(128 + sig);
 }
 
@@ -35,4 +40,12 @@ void InstallSignalHandlers() {
 
 void SetCancelFlag(std::atomic<bool>* flag) {
   gCancelFlag.store(flag);
+}
+
+void EndOutput() {
+  EndReplace();
+  // A signal that came during the replace ends the work now, unless another output is
+  // still being replaced: then that one's EndOutput ends it.
+  if (const int sig = gPendingSignal.load())
+    if (AbandonWrites()) _exit(128 + sig);
 }

@@ -6,7 +6,9 @@
 // succeed), so that 128 + n always means that every output stayed as it was; commands
 // therefore complete all their outputs before they rename the first. SIGXFSZ is ignored: a
 // write over the file-size limit then fails as an error ("File too large") and cleans up as
-// errors do.
+// errors do. Work of several outputs in turn (a batch of files) calls EndOutput after each
+// one: a signal then ends it between outputs, each output whole or as it was, the ones
+// finished before staying.
 #pragma once
 
 #include <atomic>
@@ -14,3 +16,6 @@
 void InstallSignalHandlers();
 // The flag a SIGINT raises instead of ending the tool, or nullptr.
 void SetCancelFlag(std::atomic<bool>* flag);
+// One output of several is in place: a signal from now on (or one that came during its
+// replace) ends the tool with 128 + its number.
+void EndOutput();

@@ -11,6 +11,7 @@
 #include "Version.h"
 #include "cli/Cli.h"
 #include "cli/Signals.h"
+#include "engine/SlowWeights.h"
 #include "platform/Cores.h"
 #include "platform/SettingsTable.h"
 
@@ -24,11 +25,19 @@ std::string Usage() {
          "\n"
          "Commands:\n"
          "  colorize [--method fast|slow] [--blend N] [--relevance N] [--denoise]\n"
-         "           [--block-size N] [--quality Q] SOURCE [MARKS] OUTPUT\n"
+         "           [--block-size N] [--weights W] [--quality Q] [--format F]\n"
+         "           [--strip-metadata]\n"
+         "           SOURCE [MARKS] OUTPUT\n"
          "      Colorize SOURCE (a picture, or a .tnv project with its marks) with the\n"
          "      marks of MARKS (imported as the editor's Import marks does) into OUTPUT.\n"
-         "  convert INPUT OUTPUT [--quality Q]\n"
-         "      Read a picture or project and write it by OUTPUT's extension.\n"
+         "      - as SOURCE or MARKS reads standard input, - as OUTPUT writes standard\n"
+         "      output (of the --format type).\n"
+         "  colorize [OPTIONS] --output-dir DIR [--format F] PROJECT.tnv...\n"
+         "      Colorize many projects into DIR/NAME.png (or .jpg, .bmp by --format),\n"
+         "      side by side; goes on past a failed file, status 1 if any failed.\n"
+         "  convert INPUT OUTPUT [--quality Q] [--format F] [--strip-metadata]\n"
+         "      Read a picture or project and write it by OUTPUT's extension (- reads\n"
+         "      standard input, or writes standard output of the --format type).\n"
          "  pack PICTURE MARKS OUT.tnv\n"
          "      Make a project from a picture and a marks picture.\n"
          "  unpack IN.tnv PICTURE MARKS\n"
@@ -51,6 +60,11 @@ std::string Usage() {
          "default " +
          to_string(settings::BlockSize.Default) +
          "\n"
+         "  --weights W      slow: neighbour weights, paper (exp(-d^2/2 var), as earlier versions)"
+         " or\n"
+         "                   published (the authors' code: truer colours); default " +
+         std::string(SlowWeightsName(kDefaultSlowWeights)) +
+         "\n"
          "  --quality Q      JPEG quality of a .jpg/.jpeg OUTPUT, 1-100; default " +
          to_string(settings::JPEGQuality.Default) +
          "\n"
@@ -58,6 +72,13 @@ std::string Usage() {
          to_string(kMaxThreadCount) +
          "; default: the CPUs it may run on (taskset, the\n"
          "                   control group's CPU quota), or TINTAVO_THREADS when set\n"
+         "  --strip-metadata leave out the photo's EXIF, IPTC, XMP, ICC profile and comments,\n"
+         "                   which a JPEG or PNG OUTPUT keeps by default\n"
+         "  --format F       png, jpeg or bmp: the type of OUTPUT - and of --output-dir's files;"
+         " default png\n"
+         "  --output-dir DIR colorize the projects given into DIR (made when missing)\n"
+         "  -q, --quiet      print only errors\n"
+         "  --               end of options: the names after it may begin with -\n"
          "  --help           show this help\n"
          "  --version        show the version\n";
 }
@@ -116,11 +137,13 @@ int main(int argc, char** argv) {
   try {
     if (it == commands.end()) throw EUsage("unknown command: " + command);
     TakeThreadCount(args);
-    for (const auto& a : args)
+    for (const auto& a : args) {
+      if (a == "--") break;
       if (a == "--help") {
         std::fputs(Usage().c_str(), stdout);
         return 0;
       }
+    }
     return it->second(TArgs(args.begin() + 1, args.end()));
   } catch (const EUsage& e) {
     std::fprintf(stderr, "tintavo-cli: %s\n(see tintavo-cli --help)\n", e.what());

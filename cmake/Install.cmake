@@ -3,7 +3,11 @@
 #   lib/tintavo/              the slow method's two libraries, which the engine loads from
 #                             there when the slow method first runs (platform/InstallLayout)
 #   share/tintavo/            help pages and the example project
-#   share/applications/, share/mime/packages/, share/icons/hicolor/, share/man/man1/
+#   share/applications/, share/mime/packages/, share/icons/hicolor/, share/man/man1/,
+#   share/metainfo/       the AppStream description software centres list
+#   share/doc/tintavo/    copyright (machine-readable) and changelog.gz, as Debian keeps them
+# Nothing installed names the build folder: the programs find the two libraries beside
+# them or in ../lib/tintavo only (engine/SolverLibraries).
 include(GNUInstallDirs)
 
 set(TINTAVO_APP_ID io.github.tintavo.Tintavo)
@@ -23,6 +27,22 @@ if(TARGET tintavo)
 endif()
 install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tintavoapi spsolver LIBRARY DESTINATION ${TINTAVO_INSTALL_LIBDIR})
+# A stripped install (`cmake --install --strip`, and the package) drops the compilers' notes
+# as well, as Debian's own packages do.
+if(CMAKE_STRIP)
+  set(stripped bin/tintavo-cli ${TINTAVO_INSTALL_LIBDIR}/libtintavoapi.so
+    ${TINTAVO_INSTALL_LIBDIR}/libspsolver.so)
+  if(TARGET tintavo)
+    list(APPEND stripped bin/tintavo)
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(f ${stripped})
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${f}\" COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
+endif()
 
 # Data the program reads.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/Help DESTINATION ${TINTAVO_INSTALL_DATADIR})
@@ -45,6 +65,22 @@ endforeach()
 add_custom_target(tintavo_manpages ALL DEPENDS ${manfiles})
 install(FILES ${manfiles} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The machine-readable copyright and the changelog (Debian's format, compressed as Debian keeps
+# it; its newest entry is this version, which tests/scripts/package_test.sh checks).
+set(TINTAVO_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/tintavo)
+configure_file(${CMAKE_SOURCE_DIR}/resources/package/changelog ${CMAKE_BINARY_DIR}/doc/changelog
+  COPYONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND gzip -9nkf changelog
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/doc
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
+add_custom_target(tintavo_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/package/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  DESTINATION ${TINTAVO_INSTALL_DOCDIR})
+# What lintian reports of the binaries that is no fault of theirs, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/package/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tintavo)
+
 # Desktop integration: the entry, the project file type and the icons.
 if(TARGET tintavo)
   install(FILES ${desktop}/${TINTAVO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -53,6 +89,25 @@ if(TARGET tintavo)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/${TINTAVO_APP_ID}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${desktop}/${TINTAVO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # An install straight into a prefix (~/.local, /usr/local) brings the desktop's caches up
+  # to date, so that .tnv files are known at once. Packaging (DESTDIR set, as CPack does)
+  # leaves that to the system's triggers.
+  set(update [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+      find_program(TINTAVO_UPDATE_MIME update-mime-database)
+      find_program(TINTAVO_UPDATE_DESKTOP update-desktop-database)
+      if(TINTAVO_UPDATE_MIME)
+        message(STATUS "Updating the MIME database in ${CMAKE_INSTALL_PREFIX}/@data@/mime")
+        execute_process(COMMAND ${TINTAVO_UPDATE_MIME} "${CMAKE_INSTALL_PREFIX}/@data@/mime")
+      endif()
+      if(TINTAVO_UPDATE_DESKTOP)
+        execute_process(COMMAND ${TINTAVO_UPDATE_DESKTOP} -q
+          "${CMAKE_INSTALL_PREFIX}/@data@/applications")
+      endif()
+    endif()]])
+  string(REPLACE "@data@" "${CMAKE_INSTALL_DATADIR}" update "${update}")
+  install(CODE "${update}")
 endif()
 
 # The Debian package: `cpack -G DEB` in the build folder. Its dependencies come from the
@@ -77,9 +132,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own catalogues, so that its dialogs and buttons speak the interface's language.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# Under Wayland Qt needs its Wayland plugin, else it runs through XWayland; xdg-utils opens
-# the help pages.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/tintavo/tintavo")
+# Qt's own catalogues let its dialogs and buttons speak the interface's language; without
+# them those stay English and all else works. Under Wayland Qt needs its Wayland plugin, else
+# it runs through XWayland; xdg-utils opens the help pages.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland, xdg-utils")
+# CPack adds maintainer scripts that run ldconfig for any library under /usr/lib, though
+# ours lie in a private folder no other program links against. Naming a postinst and a
+# postrm that do not exist turns that off and adds no script (CPack then notes that it found
+# no such files).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  "${CMAKE_BINARY_DIR}/no-maintainer-scripts/postinst;${CMAKE_BINARY_DIR}/no-maintainer-scripts/postrm")
 include(CPack)

@@ -24,9 +24,9 @@ QLabel* LinkLabel(const char* name, const QString& text, QWidget* parent) {
   QFont f = label->font();
   f.setUnderline(true);
   label->setFont(f);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, Qt::blue);
-  label->setPalette(pal);
+  // The palette's link colour (blue on a light desktop), so that the link reads on a dark one
+  // too; it follows a palette that changes later.
+  label->setForegroundRole(QPalette::Link);
   label->setCursor(Qt::PointingHandCursor);
   return label;
 }

@@ -16,11 +16,9 @@ TColorHint::TColorHint(QWidget* parent)
   // A tool-tip window: no frame, no taskbar entry, and it never takes the keyboard focus.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
+  // A tool tip's colours by their roles, so that they follow a palette that changes later.
   setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
-  pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
-  setPalette(pal);
+  setBackgroundRole(QPalette::ToolTipBase);
 
   lblR = new QLabel(QStringLiteral("R: 255"), this);
   lblR->setObjectName("lblR");
@@ -37,6 +35,7 @@ TColorHint::TColorHint(QWidget* parent)
   auto* labels = new QVBoxLayout;
   labels->setSpacing(0);
   for (QLabel* l : {lblR, lblG, lblB}) {
+    l->setForegroundRole(QPalette::ToolTipText);
     l->setMinimumWidth(36);  // the swatch starts 48 pixels in
     labels->addWidget(l);
   }

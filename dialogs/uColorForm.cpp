@@ -50,6 +50,9 @@ TColorDialog::TColorDialog(QWidget* parent) : QDialog(parent) {
   HSLRingPicker = new THSLRingPicker(this);
   HSLRingPicker->setObjectName("HSLRingPicker");
   HSLRingPicker->setFixedSize(265, 249);
+  HSLRingPicker->setAccessibleName(tr("Цветовое кольцо"));
+  HSLRingPicker->setAccessibleDescription(
+      tr("Кольцо выбирает тон, квадрат внутри него насыщенность и яркость"));
   auto makeEdit = [this](const char* name) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
@@ -74,9 +77,12 @@ TColorDialog::TColorDialog(QWidget* parent) : QDialog(parent) {
   btnCancel = MakeDialogButton(this, tr("Отмена"), "btnCancel");
 
   auto* fields = new QGridLayout;
-  const char* labels[] = {"R:", "G:", "B:"};
+  const char* labels[] = {"&R:", "&G:", "&B:"};
   QLineEdit* edits[] = {edtRComp, edtGComp, edtBComp};
+  const QString names[] = {tr("Красный"), tr("Зеленый"), tr("Синий")};
   for (int i = 0; i < 3; ++i) {
+    edits[i]->setAccessibleName(names[i]);
+    edits[i]->setAccessibleDescription(tr("Составляющая цвета, от 0 до 255"));
     auto* label = new QLabel(QString::fromLatin1(labels[i]), this);
     label->setBuddy(edits[i]);
     fields->addWidget(label, i, 0, Qt::AlignRight);

@@ -15,7 +15,8 @@ TNameDialog::TNameDialog(QWidget* parent) : QDialog(parent) {
   edtName = new QLineEdit(this);
   edtName->setObjectName("edtName");
   edtName->setMinimumWidth(153);
-  auto* label = new QLabel(tr("Имя:"), this);
+  edtName->setAccessibleDescription(tr("Новое имя"));
+  auto* label = new QLabel(tr("&Имя:"), this);
   label->setBuddy(edtName);
   btnOK = MakeDialogButton(this, QStringLiteral("OK"), "btnOK", true);
   btnCancel = MakeDialogButton(this, tr("Отмена"), "btnCancel");

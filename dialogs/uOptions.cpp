@@ -110,6 +110,7 @@ const TOptionControl kControls[] = {
     {settings::BF, "edtBlendFactor"},
     {settings::RF, "edtRelevenceFactor"},
     {settings::BlockSize, "edtBlockSize"},
+    {settings::SlowWeights, "rbWeightsPaper", "rbWeightsPublished", "paper", "published"},
 };
 
 const TOptionControl* ControlOf(const QString& name) {
@@ -134,6 +135,8 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   trlOptions = new QListWidget(this);
   trlOptions->setObjectName("trlOptions");
   trlOptions->setFixedWidth(121);
+  trlOptions->setAccessibleName(tr("Разделы параметров"));
+  trlOptions->setAccessibleDescription(tr("Выбирает страницу параметров, показанную справа"));
   const char* items[] = {"General", "File", "Colorization"};
   for (int i = 0; i < 3; ++i) {
     auto* item = new QListWidgetItem(QString::fromLatin1(items[i]), trlOptions);
@@ -150,9 +153,9 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   pnlGeneral->setProperty("Tag", 0);
   {
     auto* palette = new QGroupBox(tr(" Палитра цветов "), pnlGeneral);
-    rbHS = new QRadioButton(tr("Палитра HS (Тон, Насыщенность)"), palette);
+    rbHS = new QRadioButton(tr("Палитра HS (&Тон, Насыщенность)"), palette);
     rbHS->setObjectName("rbHS");
-    rbRGB = new QRadioButton(tr("Палитра RGB (Красный, Зеленый, Синий)"), palette);
+    rbRGB = new QRadioButton(tr("Палитра RGB (&Красный, Зеленый, Синий)"), palette);
     rbRGB->setObjectName("rbRGB");
     auto* pl = new QVBoxLayout(palette);
     pl->addWidget(rbHS);
@@ -160,10 +163,11 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
 
     auto* undo = new QGroupBox(tr(" Система отката "), pnlGeneral);
     edtUndoMem = NumericEdit("edtUndoMem", 4, 40, undo);
-    chkUndoCompr = new QCheckBox(tr("Использовать сжатие"), undo);
+    edtUndoMem->setAccessibleDescription(tr("Наибольший объём памяти для отката, в мегабайтах"));
+    chkUndoCompr = new QCheckBox(tr("Использовать с&жатие"), undo);
     chkUndoCompr->setObjectName("chkUndoCompr");
     auto* ul = new QGridLayout(undo);
-    ul->addWidget(LabelFor(tr("Использование памяти: "), edtUndoMem, undo), 0, 0);
+    ul->addWidget(LabelFor(tr("&Использование памяти: "), edtUndoMem, undo), 0, 0);
     ul->addWidget(edtUndoMem, 0, 1);
     ul->addWidget(new QLabel(tr("Мб"), undo), 0, 2);
     ul->setColumnStretch(3, 1);
@@ -171,9 +175,11 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
 
     // Each language by its own name, so that either reader finds theirs; first the system's,
     // with the language it gives now.
-    auto* language = new QGroupBox(tr(" Язык интерфейса "), pnlGeneral);
+    auto* language = new QGroupBox(tr(" &Язык интерфейса "), pnlGeneral);
     cbLanguage = new QComboBox(language);
     cbLanguage->setObjectName("cbLanguage");
+    cbLanguage->setAccessibleName(tr("Язык интерфейса"));
+    cbLanguage->setAccessibleDescription(tr("Вступает в силу при следующем запуске."));
     const bool systemSpeaksEnglish = SystemLanguage(SystemLocale()) == TLanguage::English;
     cbLanguage->addItem(
         tr("Язык системы (%1)")
@@ -208,10 +214,12 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   pnlFile->setProperty("Tag", 1);
   {
     auto* group = new QGroupBox(tr(" Загрузка / Сохранение "), pnlFile);
-    chkConfirmClose = new QCheckBox(tr("Подтверждать закрытие несохраненных изображений"), group);
+    chkConfirmClose = new QCheckBox(tr("&Подтверждать закрытие несохраненных изображений"), group);
     chkConfirmClose->setObjectName("chkConfirmClose");
     edtMRU = NumericEdit("edtMRU", 2, 32, group);
-    btnClearMRU = new QPushButton(tr("Очистить"), group);
+    edtMRU->setAccessibleDescription(tr("Сколько файлов предлагает меню «Открыть снова»"));
+    btnClearMRU = new QPushButton(tr("&Очистить"), group);
+    btnClearMRU->setAccessibleDescription(tr("Очищает список недавних файлов"));
     btnClearMRU->setObjectName("btnClearMRU");
     btnClearMRU->setAutoDefault(false);
     tbJPEGQ = new QSlider(Qt::Horizontal, group);
@@ -220,6 +228,7 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     tbJPEGQ->setTickInterval(10);
     tbJPEGQ->setTickPosition(QSlider::TicksBelow);
     tbJPEGQ->setMinimumWidth(150);
+    tbJPEGQ->setAccessibleDescription(tr("Качество сохраняемых файлов JPEG, от 1 до 100"));
     lblJPEGQ = new QLabel(group);
     lblJPEGQ->setObjectName("lblJPEGQ");
     lblJPEGQ->setMinimumWidth(lblJPEGQ->fontMetrics().horizontalAdvance("100") + 4);
@@ -227,14 +236,14 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     auto* gl = new QGridLayout(group);
     gl->addWidget(chkConfirmClose, 0, 0, 1, 4);
     auto* mru = new QHBoxLayout;
-    mru->addWidget(LabelFor(tr("Запоминать последние "), edtMRU, group));
+    mru->addWidget(LabelFor(tr("&Запоминать последние "), edtMRU, group));
     mru->addWidget(edtMRU);
     mru->addSpacing(8);
     mru->addWidget(btnClearMRU);
     mru->addStretch(1);
     gl->addLayout(mru, 1, 0, 1, 4);
     gl->setRowMinimumHeight(2, 12);
-    gl->addWidget(new QLabel(tr("Качество JPEG: "), group), 3, 0);
+    gl->addWidget(LabelFor(tr("Ка&чество JPEG: "), tbJPEGQ, group), 3, 0);
     gl->addWidget(tbJPEGQ, 3, 1);
     gl->addWidget(lblJPEGQ, 3, 2);
     auto* ends = new QHBoxLayout;
@@ -255,7 +264,7 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
   pnlColorization->setProperty("Tag", 2);
   {
     auto* group = new QGroupBox(tr(" Метод окраски "), pnlColorization);
-    rbFast = new QRadioButton(tr("Быстро"), group);
+    rbFast = new QRadioButton(tr("&Быстро"), group);
     rbFast->setObjectName("rbFast");
     auto* fastText = new QLabel(tr("Быстрая окраска занимает меньше времени, чем "
                                    "медленная, но иногда может приводить к неточным "
@@ -265,9 +274,12 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     fastText->setMinimumWidth(221);
     edtBlendFactor = NumericEdit("edtBlendFactor", 1, 33, group);
     edtRelevenceFactor = NumericEdit("edtRelevenceFactor", 1, 33, group);
-    chkDenoise = new QCheckBox(tr("Фильтр"), group);
+    edtBlendFactor->setAccessibleDescription(tr("Коэффициент смешивания цветов быстрого метода"));
+    edtRelevenceFactor->setAccessibleDescription(tr("Интенсивность цветов быстрого метода"));
+    chkDenoise = new QCheckBox(tr("&Фильтр"), group);
+    chkDenoise->setAccessibleDescription(tr("Подавляет шум в результате быстрого метода"));
     chkDenoise->setObjectName("chkDenoise");
-    rbSlow = new QRadioButton(tr("Медленно"), group);
+    rbSlow = new QRadioButton(tr("Мед&ленно"), group);
     rbSlow->setObjectName("rbSlow");
     auto* slowText = new QLabel(tr("Дает более точный результат за счет времени "
                                    "обработки, но требует более тщательной  разметки."),
@@ -275,15 +287,24 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     slowText->setWordWrap(true);
     slowText->setMinimumWidth(213);
     edtBlockSize = NumericEdit("edtBlockSize", 6, 49, group);
+    edtBlockSize->setAccessibleDescription(tr("Размер блока медленного метода"));
+    // A parent of their own: radio buttons of one parent exclude each other, and these two
+    // are not a choice between the methods.
+    pnlWeights = new QWidget(group);
+    pnlWeights->setObjectName("pnlWeights");
+    rbWeightsPaper = new QRadioButton(tr("как в статье"), pnlWeights);
+    rbWeightsPaper->setObjectName("rbWeightsPaper");
+    rbWeightsPublished = new QRadioButton(tr("как в коде авторов (точнее)"), pnlWeights);
+    rbWeightsPublished->setObjectName("rbWeightsPublished");
 
     auto* gl = new QGridLayout(group);
     gl->setColumnMinimumWidth(0, 16);
     gl->addWidget(rbFast, 0, 0, 1, 2, Qt::AlignTop);
     gl->addWidget(fastText, 0, 2, 1, 2);
     auto* params = new QGridLayout;
-    params->addWidget(LabelFor(tr("Коэфф.смешиваниия: "), edtBlendFactor, group), 0, 0);
+    params->addWidget(LabelFor(tr("Коэфф.с&мешиваниия: "), edtBlendFactor, group), 0, 0);
     params->addWidget(edtBlendFactor, 0, 1);
-    params->addWidget(LabelFor(tr("Интенсивность: "), edtRelevenceFactor, group), 1, 0);
+    params->addWidget(LabelFor(tr("И&нтенсивность: "), edtRelevenceFactor, group), 1, 0);
     params->addWidget(edtRelevenceFactor, 1, 1);
     params->addWidget(chkDenoise, 2, 0, 1, 2);
     params->setColumnStretch(2, 1);
@@ -292,10 +313,17 @@ TfrmOptions::TfrmOptions(QWidget* parent, const QString& iniPath)
     gl->addWidget(rbSlow, 3, 0, 1, 2, Qt::AlignTop);
     gl->addWidget(slowText, 3, 2, 1, 2);
     auto* block = new QHBoxLayout;
-    block->addWidget(LabelFor(tr("Размер блока: "), edtBlockSize, group));
+    block->addWidget(LabelFor(tr("&Размер блока: "), edtBlockSize, group));
     block->addWidget(edtBlockSize);
     block->addStretch(1);
     gl->addLayout(block, 4, 1, 1, 3);
+    auto* weights = new QHBoxLayout(pnlWeights);
+    weights->setContentsMargins(0, 0, 0, 0);
+    weights->addWidget(new QLabel(tr("Веса соседей: "), pnlWeights));
+    weights->addWidget(rbWeightsPaper);
+    weights->addWidget(rbWeightsPublished);
+    weights->addStretch(1);
+    gl->addWidget(pnlWeights, 5, 1, 1, 3);
     gl->setColumnStretch(3, 1);
 
     auto* l = new QVBoxLayout(pnlColorization);
@@ -403,7 +431,7 @@ void TfrmOptions::FormCreate() {
 
 void TfrmOptions::btnOKClick() {
   TIniFile ini(IniPath().toStdString());
-  // One load and one save: the file gets all eleven keys or, when the write fails, none.
+  // One load and one save: the file gets all twelve keys or, when the write fails, none.
   // The language is written only when the user changed the choice.
   const std::string language = LanguageChoice();
   ini.Update([&](TIniText& t) {
@@ -466,6 +494,7 @@ void TfrmOptions::rbFastClick() {
   edtRelevenceFactor->setEnabled(fast);
   chkDenoise->setEnabled(fast);
   edtBlockSize->setEnabled(!fast);
+  pnlWeights->setEnabled(!fast);
 }
 
 void TfrmOptions::tbJPEGQChange() {
@@ -521,4 +550,8 @@ int TfrmOptions::RelevanceFactor() const {
 }
 int TfrmOptions::BlockSize() const {
   return EditIntOrThrow(edtBlockSize);
+}
+std::string TfrmOptions::SlowWeights() const {
+  // As OK writes it: a file value other than the two checks neither button.
+  return rbWeightsPaper->isChecked() ? "paper" : "published";
 }

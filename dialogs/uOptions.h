@@ -65,6 +65,9 @@ class TfrmOptions : public QDialog {
   double BlendFactor() const;
   int RelevanceFactor() const;
   int BlockSize() const;
+  // The slow method's formula of the neighbour weights, as the settings file names it
+  // ("paper" or "published").
+  std::string SlowWeights() const;
   // The interface language chosen ("system", "ru" or "en"), which the next start takes.
   std::string LanguageChoice() const;
 
@@ -88,6 +91,9 @@ class TfrmOptions : public QDialog {
   QLineEdit* edtRelevenceFactor = nullptr;
   QCheckBox* chkDenoise = nullptr;
   QLineEdit* edtBlockSize = nullptr;
+  QWidget* pnlWeights = nullptr;
+  QRadioButton* rbWeightsPaper = nullptr;
+  QRadioButton* rbWeightsPublished = nullptr;
   QComboBox* cbLanguage = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;

@@ -81,7 +81,7 @@ TPrintForm::TPrintForm(QWidget* parent, TPrintSetup* setup)
   pbxPreview->setObjectName("pbxPreview");
   pbxPreview->setGeometry(17, 25, PreviewSize, PreviewSize);
 
-  auto* lblScaleCaption = new QLabel(tr("Масштаб:"), this);
+  auto* lblScaleCaption = new QLabel(tr("&Масштаб:"), this);
   lblScaleCaption->setObjectName("lblScaleCaption");
   lblScaleCaption->move(272, 40);
   tbScale = new QSlider(Qt::Horizontal, this);
@@ -91,6 +91,7 @@ TPrintForm::TPrintForm(QWidget* parent, TPrintSetup* setup)
   tbScale->setTickInterval(5);
   tbScale->setTickPosition(QSlider::TicksBelow);
   tbScale->setValue(50);
+  tbScale->setAccessibleDescription(tr("Размер изображения на листе, в процентах"));
   lblScaleCaption->setBuddy(tbScale);
   lblScale = new QLabel(this);
   lblScale->setObjectName("lblScale");
@@ -100,13 +101,14 @@ TPrintForm::TPrintForm(QWidget* parent, TPrintSetup* setup)
   edtCopies = new QLineEdit(QStringLiteral("1"), this);
   edtCopies->setObjectName("edtCopies");
   edtCopies->setGeometry(272, 136, 41, 21);
-  auto* lblCopies = new QLabel(tr("Копий"), this);
+  edtCopies->setAccessibleDescription(tr("Число копий"));
+  auto* lblCopies = new QLabel(tr("&Копий"), this);
   lblCopies->setObjectName("lblCopies");
   lblCopies->move(272, 120);
   lblCopies->setBuddy(edtCopies);
 
   btnPrint = MakeDialogButton(this, tr("Печать"), "btnPrint", true);
-  btnSetup = MakeDialogButton(this, tr("Установка"), "btnSetup");
+  btnSetup = MakeDialogButton(this, tr("&Установка"), "btnSetup");
   btnCancel = MakeDialogButton(this, tr("Отмена"), "btnCancel");
   btnPrint->setGeometry(256, 224, 75, 25);
   btnSetup->setGeometry(336, 224, 75, 25);

@@ -86,18 +86,20 @@ TPrintSetupDialog::TPrintSetupDialog(TPrintSetup& setup, QWidget* parent)
   cbPrinter->addItem(tr("Файл PDF"), QString());
   const int current = cbPrinter->findData(setup.Queue());
   cbPrinter->setCurrentIndex(current >= 0 ? current : cbPrinter->count() - 1);
-  auto* lblPrinter = new QLabel(tr("Принтер:"), this);
+  cbPrinter->setAccessibleDescription(tr("Принтер или файл PDF, куда идёт печать"));
+  auto* lblPrinter = new QLabel(tr("&Принтер:"), this);
   lblPrinter->setBuddy(cbPrinter);
 
   cbPaper = new QComboBox(this);
   cbPaper->setObjectName("cbPaper");
-  auto* lblPaper = new QLabel(tr("Бумага:"), this);
+  cbPaper->setAccessibleDescription(tr("Размер бумаги"));
+  auto* lblPaper = new QLabel(tr("&Бумага:"), this);
   lblPaper->setBuddy(cbPaper);
 
   auto* grpOrientation = new QGroupBox(tr("Ориентация"), this);
-  rbPortrait = new QRadioButton(tr("Книжная"), grpOrientation);
+  rbPortrait = new QRadioButton(tr("&Книжная"), grpOrientation);
   rbPortrait->setObjectName("rbPortrait");
-  rbLandscape = new QRadioButton(tr("Альбомная"), grpOrientation);
+  rbLandscape = new QRadioButton(tr("&Альбомная"), grpOrientation);
   rbLandscape->setObjectName("rbLandscape");
   auto* orientation = new QHBoxLayout(grpOrientation);
   orientation->addWidget(rbPortrait);

@@ -30,14 +30,24 @@ TNewProjectDlg::TNewProjectDlg(QWidget* parent) : QDialog(parent) {
   };
   pathRow("edtSrc", "btnLoadSrc", edtSrc, btnLoadSrc);
   pathRow("edtMark", "btnLoadMark", edtMark, btnLoadMark);
+  edtSrc->setAccessibleDescription(tr("Файл фотографии, которую нужно окрасить"));
+  edtMark->setAccessibleDescription(tr("Файл с цветной разметкой, если он есть"));
+  btnLoadSrc->setAccessibleName(tr("Выбрать исходное изображение"));
+  btnLoadMark->setAccessibleName(tr("Выбрать файл разметки"));
+  for (QPushButton* b : {btnLoadSrc, btnLoadMark})
+    b->setAccessibleDescription(tr("Открывает окно выбора файла"));
+  auto* lblSrc = new QLabel(tr("&Исходное изображение"), frame);
+  lblSrc->setBuddy(edtSrc);
+  auto* lblMark = new QLabel(tr("&Формат (дополнительно)"), frame);
+  lblMark->setBuddy(edtMark);
   auto* fl = new QGridLayout(frame);
   fl->setContentsMargins(8, 8, 8, 8);
   fl->setHorizontalSpacing(0);
-  fl->addWidget(new QLabel(tr("Исходное изображение"), frame), 0, 0, 1, 2);
+  fl->addWidget(lblSrc, 0, 0, 1, 2);
   fl->addWidget(edtSrc, 1, 0);
   fl->addWidget(btnLoadSrc, 1, 1);
   fl->setRowMinimumHeight(2, 88);
-  fl->addWidget(new QLabel(tr("Формат (дополнительно)"), frame), 3, 0, 1, 2);
+  fl->addWidget(lblMark, 3, 0, 1, 2);
   fl->addWidget(edtMark, 4, 0);
   fl->addWidget(btnLoadMark, 4, 1);
   fl->setRowStretch(5, 1);

@@ -43,6 +43,10 @@ TMDIChild::TMDIChild(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(paren
   if (host_) setWindowIcon(host_->DocumentIcon());
   ImgView = new TImgView32(this);
   ImgView->setObjectName(QStringLiteral("ImgView"));
+  ImgView->setAccessibleName(tr("Изображение"));
+  ImgView->setAccessibleDescription(
+      tr("Изображение документа с разметкой: с ним работает "
+         "выбранный инструмент"));
   setWidget(ImgView);
   ImgView->OnPaintStage = [this](QPainter& p, const QRect& area) { PaintStage(p, area); };
   // The window sees key events before the view does.

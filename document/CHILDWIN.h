@@ -9,6 +9,7 @@
 
 #include "document/BrushLayer.h"
 #include "document/DocumentHost.h"
+#include "formats/Metadata.h"
 #include "platform/ImgView32.h"
 #include "platform/gr32/GR32.h"
 
@@ -51,6 +52,10 @@ class TMDIChild : public QMdiSubWindow {
   // The file this document was read from or last written to, as a canonical path (links,
   // "." and ".." resolved); empty while it has none, as a result or a pasted picture.
   QString CanonicalFile;
+  // What the photo it was opened from says about itself (EXIF, XMP, IPTC, ICC profile):
+  // kept in memory for the pictures saved from it and for its results; empty for a project,
+  // a BMP or a pasted picture.
+  TMetadata Metadata;
   int ZoomIndex = ZoomIndexOne;
   qint64 LastWheelTick = 0;
   bool Modified = false;

@@ -102,6 +102,9 @@ constexpr int kSweeps = 50;
 
 // ---- job record ----
 
+TColorize::TColorize(TColorizeState& state)
+    : ProgressPos(state.ProgressPos), ProgressMax(state.ProgressMax), Cancelled(state.Cancelled) {}
+
 void TColorize::SetProgress(std::int32_t value) {
   ProgressPos.store(value, std::memory_order_relaxed);
   if (OnProgress) OnProgress(*this);
@@ -129,9 +132,7 @@ bool TColorize::StopRequested() const {
 void TColorize::CheckInputs() const {
   if (BlockSize < 1)
     throw EColorizeError("The block size must be at least 1, not " + std::to_string(BlockSize));
-  if (!Source || !Marks) throw EColorizeError("The colorization job has no source or marks");
-  if (Source->Width() != Marks->Width() || Source->Height() != Marks->Height())
-    throw EColorizeError("The marks picture does not have the size of the source picture");
+  CheckColorizeInputs(Source, Marks);
 }
 
 unsigned TColorize::ThreadCount() const {
@@ -233,10 +234,8 @@ void TColorize::Run() {
     RunLevels();
   } catch (const std::bad_alloc&) {
     Result.reset();
-    throw EColorizeError("Not enough memory to colorize a picture of " +
-                         std::to_string(Source->Width()) + " x " +
-                         std::to_string(Source->Height()) + " pixels with a block size of " +
-                         std::to_string(BlockSize));
+    throw EColorizeError(
+        OutOfMemoryText(Source->Width(), Source->Height(), TColorizeMethod::Slow, BlockSize));
   } catch (...) {
     Result.reset();
     throw;
@@ -261,6 +260,7 @@ void TColorize::RunLevels() {
     child.Source = &halfSource;
     child.Marks = &halfMarks;
     child.BlockSize = BlockSize;
+    child.Weights = Weights;
     child.Threads = Threads;
     child.FactoriseAhead = FactoriseAhead;
     child.Parent = this;
@@ -279,7 +279,7 @@ void TColorize::RunLevels() {
   auto planes = TBuffer<double>::Zeroed(3 * n);
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
   auto weights = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
-  buildmatrixs(Source->Bits(), Marks->Bits(), planes.get(), weights.get(), W, H);
+  buildmatrixs(Source->Bits(), Marks->Bits(), planes.get(), weights.get(), W, H, Weights);
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
@@ -375,7 +375,7 @@ void TColorize::Solve() {
   ProgressPos.store(0, std::memory_order_relaxed);
   ProgressMax.store(0, std::memory_order_relaxed);
   Result.reset();
-  CheckInputs();
+  if (!Parent) CheckInputs();
   try {
     LoadSolverLibraries();
     const std::size_t n = PixelCount(*Source);
@@ -406,7 +406,6 @@ void TColorize::Solve() {
 }
 
 void TColorize::SolveDirect() {
-  CheckInputs();
   const int W = Source->Width(), H = Source->Height();
   const std::size_t n = PixelCount(*Source);
   if (n == 0) {
@@ -422,9 +421,10 @@ void TColorize::SolveDirect() {
   auto rows = TBuffer<std::int32_t>::Kept(entries);
   auto cols = TBuffer<std::int32_t>::Kept(entries);
   auto vals = TBuffer<double>::Kept(entries);
-  const std::int32_t count = Factors ? 0
-                                     : buildtriplets(Source->Bits(), Marks->Bits(), planes.get(),
-                                                     rows.get(), cols.get(), vals.get(), W, H);
+  const std::int32_t count = Factors
+                                 ? 0
+                                 : buildtriplets(Source->Bits(), Marks->Bits(), planes.get(),
+                                                 rows.get(), cols.get(), vals.get(), W, H, Weights);
   auto x = TBuffer<double>::Kept(n);
   for (int plane = 1; plane <= 2; ++plane) {  // I, then Q on the same factorisation
     double* b = planes.get() + plane * n;
@@ -659,7 +659,7 @@ void TColorize::TPyramid::Factorise(std::int64_t t) {
     auto cols = TBuffer<std::int32_t>::Kept(9 * n);
     auto vals = TBuffer<double>::Kept(9 * n);
     const std::int32_t count = buildtriplets(src.Bits(), marks.Bits(), planes.get(), rows.get(),
-                                             cols.get(), vals.get(), bw, bh);
+                                             cols.get(), vals.get(), bw, bh, job_.Weights);
     made.Factors = TFactors(std::int32_t(n), count, rows.get(), cols.get(), vals.get());
     if (made.Factors) ahead_[std::size_t(t)] = std::move(made);
   } catch (...) {
@@ -678,6 +678,7 @@ void TColorize::TPyramid::SolveBlock(std::int64_t t) {
     direct.Source = L.Source;
     direct.Marks = L.Marks;
     direct.BlockSize = job_.BlockSize;
+    direct.Weights = job_.Weights;
     direct.Threads = 1;
     direct.Parent = &job_;
     direct.Solve();
@@ -695,6 +696,7 @@ void TColorize::TPyramid::SolveBlock(std::int64_t t) {
   block.Source = &src;
   block.Marks = &marks;
   block.BlockSize = job_.BlockSize;
+  block.Weights = job_.Weights;
   block.Threads = 1;  // an oversized last block splits again, on this thread
   block.FactoriseAhead = factoriseAhead_;
   block.Parent = &job_;
@@ -843,7 +845,6 @@ void TColorize::TPyramid::Solve() {
 }
 
 void TColorize::SolveBlocks() {
-  CheckInputs();
   TrimArenaTopsOnFree();
   const int W = Source->Width(), H = Source->Height();
   const std::size_t n = PixelCount(*Source);

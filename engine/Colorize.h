@@ -9,20 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/ColorizeRequest.h"
+#include "engine/SlowWeights.h"
 #include "platform/SettingsTable.h"
 #include "platform/gr32/GR32.h"
-
-// A job that cannot run: no pictures, pictures of different sizes, a bad block size.
-class EColorizeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class TFactors;
 
 class TColorize {
+  // The job's own state, when it is not given one.
+  TColorizeState own_;
+
  public:
-  TColorize() = default;
+  TColorize() : TColorize(own_) {}
+  // Reports its progress to state and stops on its cancel flag; state outlives the job.
+  explicit TColorize(TColorizeState& state);
   TColorize(const TColorize&) = delete;
   TColorize& operator=(const TColorize&) = delete;
 
@@ -32,12 +33,13 @@ class TColorize {
   // Made by the run; the job's creator takes it over.
   std::unique_ptr<TBitmap32> Result;
   std::int32_t BlockSize = settings::BlockSize.Default;
-  // Written by the worker, read by the user-interface thread (and Cancelled the other way
-  // round): single values, relaxed order, a stale read only delays the bar or the stop.
-  std::atomic<std::int32_t> ProgressPos{0};
-  std::atomic<std::int32_t> ProgressMax{0};
+  // The formula of the neighbour weights, of every level and block.
+  TSlowWeights Weights = kDefaultSlowWeights;
+  // The state's counters and cancel flag (see TColorizeState).
+  std::atomic<std::int32_t>& ProgressPos;
+  std::atomic<std::int32_t>& ProgressMax;
   std::function<void(TColorize&)> OnProgress;
-  std::atomic<bool> Cancelled{false};
+  std::atomic<bool>& Cancelled;
   // Threads for the block solves and the refinement sweeps; 0 means one per core. The
   // picture does not depend on it.
   unsigned Threads = 0;
@@ -55,10 +57,10 @@ class TColorize {
   // The whole run on Source and Marks; leaves Result set. Throws EColorizeError on bad input
   // or when memory runs out (Result then stays empty).
   void Run();
-  // One level: direct when Source has at most BlockSize pixels, otherwise by blocks.
+  // One level: direct when Source has at most BlockSize pixels, otherwise by blocks. Checks
+  // the inputs, as Run does, only in a job no other job made: the jobs of a run's levels and
+  // blocks get theirs from the run, right by construction.
   void Solve();
-  void SolveDirect();
-  void SolveBlocks();
   // Up to 50 over-relaxed Gauss–Seidel sweeps on the chroma plane X (width × height,
   // row-major) for the system whose diagonal is 1 and whose neighbour weights are the eight
   // floats per pixel of buildmatrixs; B is the right-hand side. Each sweep adds 1 to
@@ -75,6 +77,8 @@ class TColorize {
   const TFactors* Factors = nullptr;
   // The block pyramid SolveBlocks describes and runs on a task graph.
   class TPyramid;
+  void SolveDirect();
+  void SolveBlocks();
   bool StopRequested() const;
   void RunLevels();
   void CheckInputs() const;

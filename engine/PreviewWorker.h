@@ -15,18 +15,18 @@
 #include <string>
 #include <thread>
 
+#include "engine/ColorizeRequest.h"
 #include "engine/FastColorize.h"
 #include "platform/SettingsTable.h"
 #include "platform/gr32/GR32.h"
 
-class TColorize;
-
 // The slow method's part of a request: once the fast result is delivered, the slow method
 // runs on the same reduced source with marks reduced by its own rule (TMarkRule::SlowMethod)
-// and the block size Process would use.
+// and the block size and weights Process would use.
 struct TSlowPreview {
   TBitmap32 Marks;
   std::int32_t BlockSize = settings::BlockSize.Default;
+  TSlowWeights Weights = kDefaultSlowWeights;
 };
 
 struct TPreviewRequest {
@@ -101,11 +101,13 @@ class TPreviewWorker {
   std::optional<TPreviewRequest> pending_;
   bool running_ = false;
   std::uint64_t runningOwner_ = 0;
-  std::atomic<bool> cancel_{false};
-  // The slow thread's: the request waiting, and the job under way (null when none) with its
-  // owner; set and cleared under mutex_, so that a cancel always reaches the job's flag.
+  // The fast runs' state: only its cancel flag is used.
+  TColorizeState fast_;
+  // The slow thread's: the request waiting, and the state of the run under way (null when
+  // none) with its owner; set and cleared under mutex_, so that a cancel always reaches the
+  // run's flag.
   std::optional<TPreviewRequest> slowPending_;
-  TColorize* slowJob_ = nullptr;
+  TColorizeState* slowRun_ = nullptr;
   std::uint64_t slowOwner_ = 0;
   // The fast runs' planes and records, used only on the fast thread: previews of one
   // document come again and again at one size.

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "engine/Colorize.h"
+#include "engine/ColorizeRequest.h"
 
 TfrmProgress* frmProgress = nullptr;
 
@@ -55,6 +55,7 @@ TfrmProgress::TfrmProgress(QWidget* parent) : QDialog(parent) {
   ProgressBar->setTextVisible(false);
   ProgressBar->setFixedHeight(16);
   ProgressBar->setMinimumWidth(377);
+  ProgressBar->setAccessibleName(tr("Ход окрашивания"));
   btnCancel = new QPushButton(tr("Отмена"), this);
   btnCancel->setObjectName("btnCancel");
   btnCancel->setMinimumSize(75, 25);

@@ -1,5 +1,5 @@
-// The progress dialog of the slow colorization: polls the job's counters, offers Cancel, and
-// closes when the worker's end notice reaches it.
+// The progress dialog of a colorization: polls the run's counters, offers Cancel, and closes
+// when the worker's end notice reaches it.
 #pragma once
 
 #include <QDialog>
@@ -8,7 +8,7 @@ class QEventLoop;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class TColorize;
+struct TColorizeState;
 
 class TfrmProgress : public QDialog {
   Q_OBJECT
@@ -16,8 +16,8 @@ class TfrmProgress : public QDialog {
   explicit TfrmProgress(QWidget* parent = nullptr);
   ~TfrmProgress() override;
 
-  // The job being watched, not owned.
-  TColorize* Job = nullptr;
+  // The run being watched, not owned.
+  TColorizeState* Job = nullptr;
 
   // Bar at 0, polling on; readies the dialog for a new run.
   void Start();

@@ -23,12 +23,18 @@
 #include "spsolver/spsolver.h"
 #include "tintavoapi/tintavoapi.h"
 
+// TintavoApi.h numbers the formulas of the weights as the library does.
+static_assert(TINTAVO_WEIGHTS_PAPER == 0 && TINTAVO_WEIGHTS_PUBLISHED == 1);
 // The tables must keep the libraries' own signatures.
 static_assert(std::is_same_v<decltype(TTintavoApiTable::bmp2yiq), decltype(&::bmp2yiq)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::bmps2yiq), decltype(&::bmps2yiq)>);
 static_assert(
     std::is_same_v<decltype(TTintavoApiTable::buildtriplets), decltype(&::buildtriplets)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::buildmatrixs), decltype(&::buildmatrixs)>);
+static_assert(
+    std::is_same_v<decltype(TTintavoApiTable::buildtripletsw), decltype(&::buildtripletsw)>);
+static_assert(
+    std::is_same_v<decltype(TTintavoApiTable::buildmatrixsw), decltype(&::buildmatrixsw)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::doublecopy), decltype(&::doublecopy)>);
 static_assert(std::is_same_v<decltype(TTintavoApiTable::yiq2bmp), decltype(&::yiq2bmp)>);
 static_assert(
@@ -48,6 +54,12 @@ std::mutex gLoadLock;
 std::atomic<bool> gLoaded{false};
 TTintavoApiTable gApi{};
 TSpSolverTable gSolver{};
+
+// Set only by the build tree's tests and benchmarks (SetSolverLibraryFallbackFolder).
+std::string& FallbackFolder() {
+  static std::string folder;
+  return folder;
+}
 
 bool OutOfMemory(const char* error, int err) {
   return err == ENOMEM || (error && std::strstr(error, std::strerror(ENOMEM)));
@@ -119,14 +131,14 @@ std::string DamagedElf(const std::string& path) {
 }
 
 // Opens name from the program's folder, else from lib/tintavo beside an installed program's
-// bin/, else from the build's; the first error is the one reported (the build folder may well
-// not exist where the program was copied to). A damaged copy (cut short) is reported at
-// once: another copy further on would only hide the broken installation.
+// bin/, else from the fallback folder when one was set; the first error is the one reported.
+// A damaged copy (cut short) is reported at once: another copy further on would only hide the
+// broken installation.
 void* Open(const std::string& name) {
   std::string firstError;
   const std::string program = ProgramFolder();
   const std::string installed = program.empty() ? "" : InstalledLibraryFolder(program);
-  for (const std::string& folder : {program, installed, std::string(TINTAVO_SOLVER_LIB_DIR)}) {
+  for (const std::string& folder : {program, installed, FallbackFolder()}) {
     if (folder.empty()) continue;
     const std::string path = folder + "/" + name;
     if (access(path.c_str(), F_OK) != 0) {
@@ -177,6 +189,11 @@ class TEnvOverride {
 
 }  // namespace
 
+void SetSolverLibraryFallbackFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(gLoadLock);
+  FallbackFolder() = folder;
+}
+
 void LoadSolverLibraries() {
   if (gLoaded.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(gLoadLock);
@@ -188,6 +205,8 @@ void LoadSolverLibraries() {
   Resolve(api, "libtintavoapi.so", "bmps2yiq", a.bmps2yiq);
   Resolve(api, "libtintavoapi.so", "buildtriplets", a.buildtriplets);
   Resolve(api, "libtintavoapi.so", "buildmatrixs", a.buildmatrixs);
+  Resolve(api, "libtintavoapi.so", "buildtripletsw", a.buildtripletsw);
+  Resolve(api, "libtintavoapi.so", "buildmatrixsw", a.buildmatrixsw);
   Resolve(api, "libtintavoapi.so", "doublecopy", a.doublecopy);
   Resolve(api, "libtintavoapi.so", "setthreadcount", a.setthreadcount);
   Resolve(api, "libtintavoapi.so", "yiq2bmp", a.yiq2bmp);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The functions of tintavoapi (see tintavoapi/tintavoapi.h for their contracts).
 struct TTintavoApiTable {
@@ -16,6 +17,13 @@ struct TTintavoApiTable {
                                 double* vals, std::int32_t width, std::int32_t height);
   void (*buildmatrixs)(const std::uint32_t* source, const std::uint32_t* marks, const double* yiq,
                        float* weights, std::int32_t width, std::int32_t height);
+  std::int32_t (*buildtripletsw)(const std::uint32_t* source, const std::uint32_t* marks,
+                                 const double* yiq, std::int32_t* rows, std::int32_t* cols,
+                                 double* vals, std::int32_t width, std::int32_t height,
+                                 std::int32_t formula);
+  void (*buildmatrixsw)(const std::uint32_t* source, const std::uint32_t* marks, const double* yiq,
+                        float* weights, std::int32_t width, std::int32_t height,
+                        std::int32_t formula);
   void (*doublecopy)(const double* from, double* to, std::int64_t length);
   void (*setthreadcount)(std::int32_t count);
   void (*yiq2bmp)(std::uint32_t* pixels, const double* yiq, std::int32_t width,
@@ -36,10 +44,14 @@ struct TSpSolverTable {
 
 // Loads both libraries once per process (a failed load is tried again on the next call),
 // from the folder of the running program, else from the installed layout's lib/tintavo
-// (InstalledLibraryFolder), else from the folder the build put them in. The
+// (InstalledLibraryFolder), else from the fallback folder when one was set. The
 // BLAS is held to one thread while it loads: the engine already solves one block per core.
 // Throws EColorizeError naming the library; std::bad_alloc when memory ran out.
 void LoadSolverLibraries();
+// A last folder to look in. Only programs that run inside the build tree away from the
+// libraries (tests, benchmarks) set it, before the first load: an installed program never
+// looks in a build folder, which another user may be able to write to.
+void SetSolverLibraryFallbackFolder(const std::string& folder);
 // The loaded tables; each loads the libraries first when they are not loaded yet.
 const TTintavoApiTable& TintavoApiTable();
 const TSpSolverTable& SpSolverTable();

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "engine/SlowWeights.h"
 #include "engine/SolverLibraries.h"
+
+// The library's number of a formula of the weights (TINTAVO_WEIGHTS_PAPER, _PUBLISHED).
+inline std::int32_t WeightsFormula(TSlowWeights weights) {
+  return weights == TSlowWeights::Published ? 1 : 0;
+}
 
 inline void bmp2yiq(const std::uint32_t* pixels, double* yiq, std::int32_t width,
                     std::int32_t height) {
@@ -26,6 +32,19 @@ inline void buildmatrixs(const std::uint32_t* source, const std::uint32_t* marks
 }
 inline void setthreadcount(std::int32_t count) {
   TintavoApiTable().setthreadcount(count);
+}
+inline std::int32_t buildtriplets(const std::uint32_t* source, const std::uint32_t* marks,
+                                  const double* yiq, std::int32_t* rows, std::int32_t* cols,
+                                  double* vals, std::int32_t width, std::int32_t height,
+                                  TSlowWeights weights) {
+  return TintavoApiTable().buildtripletsw(source, marks, yiq, rows, cols, vals, width, height,
+                                          WeightsFormula(weights));
+}
+inline void buildmatrixs(const std::uint32_t* source, const std::uint32_t* marks, const double* yiq,
+                         float* weights, std::int32_t width, std::int32_t height,
+                         TSlowWeights formula) {
+  TintavoApiTable().buildmatrixsw(source, marks, yiq, weights, width, height,
+                                  WeightsFormula(formula));
 }
 inline void doublecopy(const double* from, double* to, std::int64_t length) {
   TintavoApiTable().doublecopy(from, to, length);

@@ -2,8 +2,6 @@
 
 #include <QMetaObject>
 
-#include "engine/Colorize.h"
-
 TColorizeThread::TColorizeThread(bool CreateSuspended, TfrmProgress* progress)
     : progress_(progress) {
   if (!CreateSuspended) Start();
@@ -25,12 +23,7 @@ void TColorizeThread::WaitFor() {
 
 void TColorizeThread::Execute() {
   try {
-    if (Job) {
-      if (Work)
-        Work(*Job);
-      else
-        Job->Run();
-    }
+    if (Work) Work();
   } catch (...) {
     error_ = std::current_exception();
   }
@@ -46,20 +39,34 @@ void TColorizeThread::OnTerminate() {
   if (dialog) dialog->Finish();
 }
 
-bool RunColorizeJob(TColorize& job, TfrmProgress* progress, std::function<void(TColorize&)> work,
-                    int showAfterMs) {
+bool RunOnWorker(TColorizeState& state, TfrmProgress* progress,
+                 std::function<void(TColorizeState&)> work, int showAfterMs) {
   TfrmProgress* dialog = progress ? progress : frmProgress;
   TColorizeThread worker(true, dialog);
-  worker.Job = &job;
-  worker.Work = std::move(work);
+  if (work) worker.Work = [&state, &work] { work(state); };
   worker.Start();
   if (dialog) {
     dialog->Start();
-    dialog->Job = &job;
+    dialog->Job = &state;
     if (!dialog->WaitBeforeShowing(showAfterMs)) dialog->exec();
     dialog->Job = nullptr;
   }
   worker.WaitFor();
   if (worker.Error()) std::rethrow_exception(worker.Error());
-  return !job.Cancelled.load(std::memory_order_relaxed);
+  return !state.Cancelled.load(std::memory_order_relaxed);
+}
+
+TColorizeOutcome RunColorizeJob(const TColorizeRequest& request, TfrmProgress* progress,
+                                int showAfterMs) {
+  TColorizeState state;
+  TColorizeOutcome outcome;
+  RunOnWorker(
+      state, progress, [&](TColorizeState& s) { outcome = RunColorizeRequest(request, s); },
+      showAfterMs);
+  // A cancel pressed after the run's own last look at the flag still drops its result.
+  if (state.Cancelled.load(std::memory_order_relaxed)) {
+    outcome.Cancelled = true;
+    outcome.Picture = TBitmap32();
+  }
+  return outcome;
 }

@@ -1,5 +1,5 @@
-// The worker of the slow colorization: runs one job off the user-interface thread and hands
-// its end, and any error the run raised, back to that thread.
+// The worker of a colorization: runs the work off the user-interface thread and hands its
+// end, and any error the run raised, back to that thread.
 #pragma once
 
 #include <QObject>
@@ -7,22 +7,19 @@
 #include <functional>
 #include <thread>
 
+#include "engine/ColorizeRequest.h"
 #include "engine/Progress.h"
-
-class TColorize;
 
 class TColorizeThread : public QObject {
   Q_OBJECT
  public:
-  // Not suspended: starts at once (with no job it ends at once).
+  // Not suspended: starts at once (with no work it ends at once).
   explicit TColorizeThread(bool CreateSuspended, TfrmProgress* progress = nullptr);
   // Waits for the thread when it still runs.
   ~TColorizeThread() override;
 
-  // The job to run, not owned.
-  TColorize* Job = nullptr;
-  // What the thread does with the job; empty means Job->Run().
-  std::function<void(TColorize&)> Work;
+  // What the thread runs; empty means nothing.
+  std::function<void()> Work;
 
   void Start();
   void WaitFor();
@@ -43,9 +40,14 @@ class TColorizeThread : public QObject {
   bool terminated_ = false;
 };
 
-// The whole request around the job: worker started, progress dialog shown modally until
-// the worker ends, worker released. With showAfterMs the dialog shows only once the run has
-// taken that long (see TfrmProgress::WaitBeforeShowing). Returns false when the job was
-// cancelled. An error raised by the run is rethrown here, on the user-interface thread.
-bool RunColorizeJob(TColorize& job, TfrmProgress* progress = nullptr,
-                    std::function<void(TColorize&)> work = nullptr, int showAfterMs = 0);
+// The whole run around work: worker started, progress dialog watching state shown modally
+// until the worker ends, worker released. With showAfterMs the dialog shows only once the run
+// has taken that long (see TfrmProgress::WaitBeforeShowing). Returns false when state was
+// cancelled. An error raised by the work is rethrown here, on the user-interface thread.
+bool RunOnWorker(TColorizeState& state, TfrmProgress* progress,
+                 std::function<void(TColorizeState&)> work, int showAfterMs = 0);
+
+// A colorization request run so (RunColorizeRequest on the worker): its outcome, or its
+// error rethrown here.
+TColorizeOutcome RunColorizeJob(const TColorizeRequest& request, TfrmProgress* progress = nullptr,
+                                int showAfterMs = 0);

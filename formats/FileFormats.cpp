@@ -7,6 +7,9 @@
 #include "formats/ProjectFile.h"
 #include "platform/SafeFile.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 std::string LowerExtension(const std::string& path) {
@@ -22,31 +25,39 @@ std::string LowerExtension(const std::string& path) {
 
 namespace {
 
-TBitmap32 ReadPngFlattened(TInStream& in) {
+TBitmap32 ReadPngFlattened(TInStream& in, TMetadata* metadata) {
   TPngInfo info;
-  TBitmap32 picture = ReadPng(in, info);
+  TBitmap32 picture = ReadPng(in, info, metadata);
   FlattenOverBlack(picture);
   return picture;
 }
 
-TBitmap32 ReadProjectPicture(TInStream& in) {
+// A project keeps no metadata.
+TBitmap32 ReadProjectPicture(TInStream& in, TMetadata* metadata) {
+  if (metadata) metadata->Clear();
   TBitmap32 picture, marks;
   ReadProjectStream(in, picture, marks);
   return picture;
 }
 
-void WriteBmp(TSafeFileWriter& out, const TBitmap32& picture, int) {
+// A BMP keeps no metadata.
+TBitmap32 ReadBmp(TInStream& in, TMetadata* metadata) {
+  if (metadata) metadata->Clear();
+  return ReadBmpFile(in);
+}
+void WriteBmp(TSafeFileWriter& out, const TBitmap32& picture, int, const TMetadata*) {
   WriteBmpRecord(out, picture);
 }
-void WritePngFile(TSafeFileWriter& out, const TBitmap32& picture, int) {
-  WritePng(out.File(), picture);
+void WritePngFile(TSafeFileWriter& out, const TBitmap32& picture, int, const TMetadata* metadata) {
+  WritePng(out.File(), picture, metadata);
 }
-void WriteJpegFile(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
-  WriteJpeg(out.File(), picture, quality);
+void WriteJpegFile(TSafeFileWriter& out, const TBitmap32& picture, int quality,
+                   const TMetadata* metadata) {
+  WriteJpeg(out.File(), picture, quality, metadata);
 }
 
 const TFileType kFileTypes[] = {
-    {"Точечный рисунок Windows (*.bmp)", {".bmp", ""}, false, ReadBmpFile, WriteBmp},
+    {"Точечный рисунок Windows (*.bmp)", {".bmp", ""}, false, ReadBmp, WriteBmp},
     {"JPEG (*.jpg, *.jpeg)", {".jpg", ".jpeg"}, false, ReadJpeg, WriteJpegFile},
     {"Графические сетевые (*.png)", {".png", ""}, false, ReadPngFlattened, WritePngFile},
     {"Tintavo Project (*.tnv)", {".tnv", ""}, true, ReadProjectPicture, nullptr},
@@ -96,7 +107,7 @@ void WriteProjectFile(const std::string& path, const TBitmap32& picture, const T
   out.Commit();
 }
 
-TBitmap32 ReadPictureFile(const std::string& path) {
+TBitmap32 ReadPictureFile(const std::string& path, TMetadata* metadata) {
   const TFileType* type = FileTypeOf(path);
   if (!type) {
     const std::string ext = LowerExtension(path);
@@ -104,27 +115,77 @@ TBitmap32 ReadPictureFile(const std::string& path) {
         ReadErrorMessage(path, ext.empty() ? "the file name has no extension that says its type"
                                            : "files of type \"" + ext + "\" cannot be read"));
   }
-  TFileInStream in(path);
-  return WithReadErrors(path, [&] { return type->Read(in); });
+  return ReadPictureFile(path, *type, metadata);
 }
 
-void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality) {
+TBitmap32 ReadPictureFile(const std::string& path, const TFileType& type, TMetadata* metadata) {
+  TFileInStream in(path);
+  return WithReadErrors(path, [&] { return type.Read(in, metadata); });
+}
+
+const TFileType* FileTypeOfContent(const std::uint8_t* head, std::size_t n) {
+  auto starts = [&](const char* magic, std::size_t k) {
+    return n >= k && std::memcmp(head, magic, k) == 0;
+  };
+  const char* ext = starts("BM", 2)                  ? ".bmp"
+                    : starts("\xFF\xD8\xFF", 3)      ? ".jpg"
+                    : starts("\x89PNG\r\n\x1A\n", 8) ? ".png"
+                    : starts("TNVF", 4)              ? ".tnv"
+                                                     : nullptr;
+  return ext ? FileTypeOf(ext) : nullptr;
+}
+
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality,
+                    const TMetadata* metadata) {
   const TFileType* type = FileTypeOf(out.Path());
   if (!type || !type->Write) out.Fail("unknown file type");
   RequirePixels(out.Path(), picture);
   try {
-    type->Write(out, picture, quality);
+    type->Write(out, picture, quality, metadata);
   } catch (const EFormatError& e) {
     out.Fail(e.what());
   }
 }
 
-void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality) {
+std::vector<std::uint8_t> EncodePicture(const TFileType& type, const TBitmap32& picture,
+                                        int quality, const std::string& name,
+                                        const TMetadata* metadata) {
+  if (!type.Write) throw EFileError("Cannot write " + name + ": unknown file type");
+  RequirePixels(name, picture);
+  if (type.Write == WriteBmp) {
+    TMemoryOutStream out;
+    WriteBmpRecord(out, picture);
+    return std::move(out.Bytes);
+  }
+  // The codecs write through stdio, here into memory.
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = open_memstream(&data, &size);
+  if (!f) throw EFileError("Cannot write " + name + ": " + std::strerror(errno));
+  struct TFree {
+    char*& data;
+    ~TFree() { std::free(data); }
+  } release{data};
+  try {
+    if (type.Write == WritePngFile)
+      WritePng(f, picture, metadata);
+    else
+      WriteJpeg(f, picture, quality, metadata);
+  } catch (const EFormatError& e) {
+    std::fclose(f);
+    throw EFileError("Cannot write " + name + ": " + e.what());
+  }
+  if (std::fclose(f) != 0) throw EFileError("Cannot write " + name + ": not enough memory");
+  return std::vector<std::uint8_t>(data, data + size);
+}
+
+void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality,
+                      const TMetadata* metadata) {
   // Refused before anything is made: no file is left behind.
   if (!IsPictureFile(path)) throw EFileError("Cannot write " + path + ": unknown file type");
   RequirePixels(path, picture);
   TSafeFileWriter out(path);
-  WritePictureTo(out, picture, quality);
+  WritePictureTo(out, picture, quality, metadata);
   out.Commit();
 }
 

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "formats/Metadata.h"
 #include "platform/SafeFile.h"
 #include "platform/gr32/GR32.h"
 
@@ -23,10 +27,13 @@ struct TFileType {
   std::array<std::string_view, 2> Extensions;
   // A project keeps the marks beside the picture (ReadProjectFile, WriteProjectFile).
   bool Project;
-  // The picture of a whole file (a project's picture); throws EFormatError.
-  TBitmap32 (*Read)(TInStream& in);
-  // Pictures only: writes the picture at a JPEG quality of 1..100 (used by JPEG alone).
-  void (*Write)(TSafeFileWriter& out, const TBitmap32& picture, int quality);
+  // The picture of a whole file (a project's picture); throws EFormatError. Fills metadata,
+  // when given, with what the file keeps of it (nothing for a BMP or a project).
+  TBitmap32 (*Read)(TInStream& in, TMetadata* metadata);
+  // Pictures only: writes the picture at a JPEG quality of 1..100 (used by JPEG alone), with
+  // the metadata when given (JPEG and PNG keep it, BMP none).
+  void (*Write)(TSafeFileWriter& out, const TBitmap32& picture, int quality,
+                const TMetadata* metadata);
 };
 // In the order of the open and save dialogs: bmp, JPEG, png, project.
 std::span<const TFileType> FileTypes();
@@ -45,16 +52,36 @@ void WriteProjectFile(const std::string& path, const TBitmap32& picture, const T
 
 // By the lower-cased extension: .bmp (32-bit keeps its alpha), .jpg/.jpeg, .png (flattened
 // over black, opaque), .tnv (the project's picture). Every other picture is opaque.
-TBitmap32 ReadPictureFile(const std::string& path);
+// With metadata, it gets the photo's EXIF, XMP, IPTC and ICC profile from a JPEG or PNG
+// file (see Metadata.h) and is cleared for the other types; damaged metadata is left out
+// and never keeps the picture from being read.
+TBitmap32 ReadPictureFile(const std::string& path, TMetadata* metadata = nullptr);
+// The same for a file whose name does not tell its type (standard input kept in a file),
+// read as type.
+TBitmap32 ReadPictureFile(const std::string& path, const TFileType& type,
+                          TMetadata* metadata = nullptr);
+// The type a file's first bytes show: "BM" a BMP, FF D8 FF a JPEG, the PNG signature, "TNVF"
+// a project (which the project reader itself does not require); null for none of them.
+const TFileType* FileTypeOfContent(const std::uint8_t* head, std::size_t n);
 // By the lower-cased extension: .bmp (a 32-bit picture record), .jpg/.jpeg (24-bit at
 // quality 1..100), .png (truecolour, 8 bits, no alpha). Any other extension (a project's
 // too) throws EFileError "Cannot write <path>: unknown file type" and writes nothing.
 // An existing file is replaced only once the new one is complete.
 // A picture without pixels (0 x 0) is refused before anything is written, by every writer.
-void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality);
+// With metadata, a JPEG or PNG file keeps it (its EXIF orientation 1 and no thumbnail, as
+// the picture is written upright); a BMP file keeps none.
+void WritePictureFile(const std::string& path, const TBitmap32& picture, int quality,
+                      const TMetadata* metadata = nullptr);
 // The same into an open writer, named by the path it was made for, without committing it:
 // for replacing several files only once all of them are written.
-void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality);
+void WritePictureTo(TSafeFileWriter& out, const TBitmap32& picture, int quality,
+                    const TMetadata* metadata = nullptr);
+// The bytes WritePictureFile writes for a file of type (a picture type), with the metadata
+// as there, for output that is not a file (standard output); name is the output's in
+// messages ("Cannot write <name>: ...").
+std::vector<std::uint8_t> EncodePicture(const TFileType& type, const TBitmap32& picture,
+                                        int quality, const std::string& name,
+                                        const TMetadata* metadata = nullptr);
 
 // What the PNG reader tells beside the pixels (the import of marks decides by it).
 struct TPngInfo {

@@ -7,10 +7,11 @@
 namespace {
 
 // Opaque black is the absence of a mark in imported pictures without transparency.
-void BlackToNoMark(TBitmap32& bmp) {
+TBitmap32 BlackToNoMark(TBitmap32 bmp) {
   TColor32* p = bmp.Bits();
   for (std::size_t i = 0, n = bmp.PixelCount(); i < n; ++i)
     if (p[i] == clBlack32) p[i] = NoMarkColor;
+  return bmp;
 }
 
 }  // namespace
@@ -20,27 +21,28 @@ void ImportMarksFile(const std::string& path, TBitmap32& marks) {
 }
 
 TBitmap32 ReadImportedMarks(const std::string& path) {
-  const std::string ext = LowerExtension(path);
   if (IsProjectFile(path)) throw EImportError("*.TNV files cannot be imported");
-  TBitmap32 imported;
-  if (ext == ".png") {
-    TPngInfo info;
-    imported = ReadPngFile(path, info);
-    if (info.ColorType == 3) throw EImportError("Palletized PNG files are not supported");
-    TColor32* p = imported.Bits();
-    const std::size_t n = imported.PixelCount();
-    if (info.HasAlpha) {
-      // The PNG's own alpha stands.
-    } else if (info.HasTransparentColor) {
-      // The reader gave alpha 0 to the pixels equal to the transparent colour.
-      for (std::size_t i = 0; i < n; ++i)
-        if (AlphaComponent(p[i]) == 0 || p[i] == info.TransparentColor) p[i] = NoMarkColor;
-    } else {
-      BlackToNoMark(imported);
-    }
+  const TFileType* type = FileTypeOf(path);
+  if (!type) return BlackToNoMark(ReadPictureFile(path));  // which says why it cannot be read
+  return ReadImportedMarks(path, *type);
+}
+
+TBitmap32 ReadImportedMarks(const std::string& path, const TFileType& type) {
+  if (type.Project) throw EImportError("*.TNV files cannot be imported");
+  if (type.Read != FileTypeOf(".png")->Read) return BlackToNoMark(ReadPictureFile(path, type));
+  TPngInfo info;
+  TBitmap32 imported = ReadPngFile(path, info);
+  if (info.ColorType == 3) throw EImportError("Palletized PNG files are not supported");
+  TColor32* p = imported.Bits();
+  const std::size_t n = imported.PixelCount();
+  if (info.HasAlpha) {
+    // The PNG's own alpha stands.
+  } else if (info.HasTransparentColor) {
+    // The reader gave alpha 0 to the pixels equal to the transparent colour.
+    for (std::size_t i = 0; i < n; ++i)
+      if (AlphaComponent(p[i]) == 0 || p[i] == info.TransparentColor) p[i] = NoMarkColor;
   } else {
-    imported = ReadPictureFile(path);
-    BlackToNoMark(imported);
+    imported = BlackToNoMark(std::move(imported));
   }
   return imported;
 }

@@ -19,6 +19,10 @@ class EImportError : public std::runtime_error {
 void ImportMarksFile(const std::string& path, TBitmap32& marks);
 // The reading half of it: the marks picture at path with its no-mark pixels 0x00000000.
 TBitmap32 ReadImportedMarks(const std::string& path);
+// The same for a file whose name does not tell its type (standard input kept in a file),
+// read as type.
+struct TFileType;
+TBitmap32 ReadImportedMarks(const std::string& path, const TFileType& type);
 // The same from a picture already read: no-mark conversion done by the caller.
 void DrawImportedMarks(const TBitmap32& imported, TBitmap32& marks);
 // Marks of width × height from a layer of another size (a project may bring one): cut, or

@@ -290,7 +290,8 @@ struct TJpegWrite {
 };
 
 bool JpegWritePixels(TJpegWrite* w, std::FILE* file, TColor32* const* rows, int width, int height,
-                     int quality) {
+                     int quality, const TMetadata::TDensity* density, const TJpegSegment* segments,
+                     std::size_t segmentCount) {
   InitError(&w->err);
   w->cinfo.err = &w->err.pub;
   if (setjmp(w->err.jump)) return false;
@@ -304,7 +305,15 @@ bool JpegWritePixels(TJpegWrite* w, std::FILE* file, TColor32* const* rows, int 
   c->in_color_space = JCS_EXT_BGRX;  // the fourth byte is ignored
   jpeg_set_defaults(c);
   jpeg_set_quality(c, quality, TRUE);
+  if (density && density->Unit >= 0) {
+    c->density_unit = UINT8(density->Unit);
+    c->X_density = density->X;
+    c->Y_density = density->Y;
+  }
   jpeg_start_compress(c, TRUE);
+  for (std::size_t i = 0; i < segmentCount; ++i)
+    jpeg_write_marker(c, segments[i].Marker, segments[i].Payload.data(),
+                      unsigned(segments[i].Payload.size()));
   while (c->next_scanline < c->image_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(rows[c->next_scanline]);
     jpeg_write_scanlines(c, &row, 1);
@@ -322,7 +331,7 @@ struct TJpegWriteDeleter {
 
 }  // namespace
 
-TBitmap32 ReadJpeg(TInStream& in) {
+TBitmap32 ReadJpeg(TInStream& in, TMetadata* metadata) {
   std::unique_ptr<TJpegRead, TJpegReadDeleter> r(new TJpegRead{});
   r->src.in = &in;
   r->progress.maxBlocks = UINT64_MAX;  // until the frame is known
@@ -333,7 +342,8 @@ TBitmap32 ReadJpeg(TInStream& in) {
   // The scans are counted from the markers first: libjpeg meets them one by one, after it
   // has allocated the picture's coefficients.
   in.Rewind();
-  const TJpegLayout layout = ReadJpegLayout(in);
+  TMetadata gathered;
+  const TJpegLayout layout = ReadJpegLayout(in, metadata ? &gathered : nullptr);
   in.Rewind();
   in.Skip(2);
   if (!JpegReadHeader(r.get())) ReadFailure(*r);
@@ -389,10 +399,14 @@ TBitmap32 ReadJpeg(TInStream& in) {
                           SwapsSides(orientation)};
   std::vector<JSAMPLE> cmykRow(IsCmyk(c.jpeg_color_space) ? std::size_t(width) * 4 : 0);
   if (!JpegReadPixels(r.get(), &target, cmykRow.data())) ReadFailure(*r);
+  if (metadata) {
+    if (SwapsSides(orientation)) std::swap(gathered.Density.X, gathered.Density.Y);
+    *metadata = std::move(gathered);
+  }
   return bmp;
 }
 
-void WriteJpeg(std::FILE* file, const TBitmap32& picture, int quality) {
+void WriteJpeg(std::FILE* file, const TBitmap32& picture, int quality, const TMetadata* metadata) {
   if (picture.Empty()) throw EFormatError("an empty picture cannot be written as JPEG");
   if (picture.Width() > JPEG_MAX_DIMENSION || picture.Height() > JPEG_MAX_DIMENSION)
     throw EFormatError("the picture is too large for a JPEG file");
@@ -401,7 +415,10 @@ void WriteJpeg(std::FILE* file, const TBitmap32& picture, int quality) {
   std::vector<TColor32*> rows(std::size_t(picture.Height()));
   for (int y = 0; y < picture.Height(); ++y)
     rows[std::size_t(y)] = const_cast<TColor32*>(picture.ScanLine(y));
-  if (!JpegWritePixels(w.get(), file, rows.data(), picture.Width(), picture.Height(), quality)) {
+  const std::vector<TJpegSegment> segments =
+      metadata ? JpegSegmentsOf(*metadata) : std::vector<TJpegSegment>();
+  if (!JpegWritePixels(w.get(), file, rows.data(), picture.Width(), picture.Height(), quality,
+                       metadata ? &metadata->Density : nullptr, segments.data(), segments.size())) {
     if (w->err.pub.msg_code == JERR_FILE_WRITE && w->err.savedErrno)
       throw EFormatError(std::strerror(w->err.savedErrno));
     throw EFormatError(w->err.message);

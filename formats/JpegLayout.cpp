@@ -122,8 +122,9 @@ void ReadScan(const std::uint8_t* p, std::size_t n, TJpegLayout& layout) {
 
 }  // namespace
 
-TJpegLayout ReadJpegLayout(TInStream& in) {
+TJpegLayout ReadJpegLayout(TInStream& in, TMetadata* metadata) {
   TJpegLayout layout;
+  TJpegMetadataReader gathered;
   TByteReader r(in);
   if (r.Get() != 0xFF || r.Get() != 0xD8) return layout;
   std::vector<std::uint8_t> segment(65535);
@@ -140,7 +141,9 @@ TJpegLayout ReadJpegLayout(TInStream& in) {
     if (length < 2) break;
     // Other APP1 segments (XMP) may come first; the first EXIF one is the picture's.
     const bool exifCandidate = marker == 0xE1 && !sawExif && layout.Scans == 0;
-    if (IsFrameMarker(marker) || marker == 0xDA || exifCandidate) {
+    const bool metadataCandidate =
+        metadata && layout.Scans == 0 && TJpegMetadataReader::Wants(marker);
+    if (IsFrameMarker(marker) || marker == 0xDA || exifCandidate || metadataCandidate) {
       const std::size_t n = length - 2;
       if (!r.Read(segment.data(), n)) break;
       if (marker == 0xDA) {
@@ -148,10 +151,11 @@ TJpegLayout ReadJpegLayout(TInStream& in) {
         marker = SkipEntropyData(r);
         continue;
       }
+      if (metadataCandidate) gathered.Segment(marker, segment.data(), n);
       if (exifCandidate) {
         sawExif = IsExifPayload(segment.data(), n);
         if (sawExif) layout.Orientation = ExifOrientation(segment.data(), n);
-      } else {
+      } else if (!metadataCandidate) {
         ReadFrame(segment.data(), n, layout);
       }
     } else if (!r.Skip(length - 2)) {
@@ -159,6 +163,7 @@ TJpegLayout ReadJpegLayout(TInStream& in) {
     }
     marker = NextMarker(r);
   }
+  if (metadata) *metadata = gathered.Finish();
   return layout;
 }
 

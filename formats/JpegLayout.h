@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/FileIO.h"
+#include "formats/Metadata.h"
 
 struct TJpegLayout {
   // The 8 x 8 blocks of each frame component, in frame order, with its identifier.
@@ -28,8 +29,9 @@ struct TJpegLayout {
 // Walks the stream from its current position (the start-of-image marker) to the end-of-image
 // marker, or to the first thing that is not a well-formed segment: the decoder reports that
 // later; an EXIF segment that is damaged leaves the orientation 1. Reads to the end of the data at
-// worst; throws nothing for bad data.
-TJpegLayout ReadJpegLayout(TInStream& in);
+// worst; throws nothing for bad data. With metadata, also gathers the photo's metadata from
+// the segments before the first scan (see TJpegMetadataReader).
+TJpegLayout ReadJpegLayout(TInStream& in, TMetadata* metadata = nullptr);
 
 // The most blocks the scans of a frame of frameBlocks blocks may decode, all scans together.
 // Encoders' progressions decode each block some 5 or 6 times (libjpeg's, 10 scans), hand-made

@@ -171,7 +171,7 @@ class TPngReadHandle {
 
 }  // namespace
 
-TBitmap32 ReadPng(TInStream& in, TPngInfo& info) {
+TBitmap32 ReadPng(TInStream& in, TPngInfo& info, TMetadata* metadata) {
   static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::uint8_t sig[8];
   if (in.ReadSome(sig, 8) != 8 || std::memcmp(sig, signature, 8) != 0)
@@ -217,6 +217,12 @@ TBitmap32 ReadPng(TInStream& in, TPngInfo& info) {
   for (png_uint_32 y = 0; y < h.height; ++y)
     rows[y] = reinterpret_cast<png_bytep>(bmp.ScanLine(int(y)));
   if (!PngReadPixels(&s, &h, rows.data())) ReadFailure(s);
+  if (metadata) {
+    // The chunks may lie on either side of the pixels: walked again from the first.
+    in.Rewind();
+    in.Skip(8);
+    *metadata = ReadPngMetadata(in);
+  }
   info = result;
   return bmp;
 }

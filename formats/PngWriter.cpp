@@ -163,7 +163,7 @@ class TChunkWriter {
 
 }  // namespace
 
-void WritePng(std::FILE* file, const TBitmap32& picture) {
+void WritePng(std::FILE* file, const TBitmap32& picture, const TMetadata* metadata) {
   if (picture.Empty()) throw EFormatError("an empty picture cannot be written as PNG");
   const int w = picture.Width(), h = picture.Height();
   const std::size_t line = 1 + std::size_t(w) * 3;
@@ -225,6 +225,9 @@ void WritePng(std::FILE* file, const TBitmap32& picture) {
   Put32(ihdr, std::uint32_t(h));
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, truecolour, deflate, adaptive, none
   out.Write("IHDR", ihdr.data(), ihdr.size());
+  if (metadata)
+    for (const TPngChunk& chunk : PngChunksOf(*metadata))
+      out.Write(chunk.Type.c_str(), chunk.Data.data(), chunk.Data.size());
   // One IDAT chunk per group, in order, each written as soon as it is ready; the zlib
   // header (level 4 is "fast") opens the first, the stream's checksum closes the last.
   uLong adler = 1;

@@ -1,8 +1,11 @@
 #include "platform/Cursors.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -13,9 +16,12 @@ std::map<int, QCursor>& Registry() {
 }
 
 // Each cursor is a 32 × 32 picture: black strokes with a white rim so that it reads on
-// dark and light photos alike.
+// dark and light photos alike. It is drawn at the screens' whole scale, so that a scaled
+// screen shows it at its size and sharp rather than half as large.
 QPixmap Canvas() {
-  QPixmap pm(32, 32);
+  const int ratio = std::max(1, int(std::ceil(qApp ? qApp->devicePixelRatio() - 0.01 : 1.0)));
+  QPixmap pm(32 * ratio, 32 * ratio);
+  pm.setDevicePixelRatio(ratio);
   pm.fill(Qt::transparent);
   return pm;
 }

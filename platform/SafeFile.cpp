@@ -88,10 +88,12 @@ class TSignalsBlocked {
   sigset_t old_;
 };
 
-// Whether this process's writes may still be abandoned (kOpen), have been (kAbandoned: the
-// process is being ended) or have begun to replace files (kReplacing). Only ever leaves kOpen.
-enum : int { kOpen, kAbandoned, kReplacing };
-std::atomic<int> gWrites{kOpen};
+// Whether this process's writes may still be abandoned (0), have been (kAbandoned: the
+// process is being ended), or how many replaces are under way (a positive count). A command
+// that never calls EndReplace stays replacing from its first Commit on; a batch of files
+// ends each file's replace, and between files a signal may abandon the writes again.
+constexpr int kAbandoned = -1;
+std::atomic<int> gWrites{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // The signal handler that abandoned the writes ends the process, perhaps on another thread.
@@ -139,10 +141,16 @@ void RemoveTemporaryFiles() noexcept {
 }
 
 bool AbandonWrites() noexcept {
-  int state = kOpen;
-  if (!gWrites.compare_exchange_strong(state, kAbandoned) && state == kReplacing) return false;
+  int state = 0;
+  if (!gWrites.compare_exchange_strong(state, kAbandoned) && state > 0) return false;
   RemoveTemporaryFiles();
   return true;
+}
+
+void EndReplace() noexcept {
+  int state = gWrites.load();
+  while (state > 0 && !gWrites.compare_exchange_weak(state, state - 1)) {
+  }
 }
 
 std::string WriteTarget(const std::string& path) {
@@ -243,9 +251,15 @@ void TSafeFileWriter::Commit() {
   if (temp_.empty()) Fail("the file is not open");
   // The point of no return: from here a signal handler leaves the writes alone, so that a
   // signal after the rename cannot report a failure for a file already replaced.
-  int state = kOpen;
-  if (!gWrites.compare_exchange_strong(state, kReplacing) && state == kAbandoned) WaitToBeEnded();
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail(ErrnoText(errno));
+  for (int state = gWrites.load();;) {
+    if (state == kAbandoned) WaitToBeEnded();
+    if (gWrites.compare_exchange_weak(state, state + 1)) break;
+  }
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    EndReplace();  // nothing was replaced
+    Fail(ErrnoText(err));
+  }
   temp_.clear();
   UnregisterTemp(slot_);
 }

@@ -71,3 +71,7 @@ void RemoveTemporaryFiles() noexcept;
 // anything. Once a Commit has begun, touches nothing and returns false: the process has
 // replaced files (or is doing so) and should finish its writes.
 bool AbandonWrites() noexcept;
+// Ends the replace the last Commit began, for work made of several outputs in turn (a batch
+// of files): once no replace is under way, AbandonWrites abandons the writes again. Work that
+// never calls it stays past the point of no return from its first Commit on.
+void EndReplace() noexcept;

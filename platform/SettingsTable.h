@@ -35,12 +35,17 @@ inline constexpr TSetting BF{"Colorization", "BF", 4};  // the fast method's ble
 inline constexpr TSetting RF{"Colorization", "RF", 3};  // its relevance factor
 inline constexpr TSetting BlockSize{"Colorization", "BlockSize", 85000};
 
+// Settings of this program's own, beyond those the keys above were made for.
+inline constexpr std::string_view OwnSection = "Tintavo";
+// The slow method's formula of the neighbour weights: "published" or "paper".
+inline constexpr TSetting SlowWeights{OwnSection, "SlowWeights", 0, "published"};
+
 // Every setting, in the order the options dialog writes them (a new file gets its keys in
 // this order).
 inline constexpr const TSetting* All[] = {&PaletteType,  &MaxUndoMem, &UseUndoCompression,
                                           &ConfirmClose, &MRUNo,      &JPEGQuality,
                                           &Method,       &UseFilter,  &BF,
-                                          &RF,           &BlockSize};
+                                          &RF,           &BlockSize,  &SlowWeights};
 
 // What the main window keeps of the last run, in a section of its own that no other
 // reader looks at: the window's place and size (its normal geometry, also while maximised),

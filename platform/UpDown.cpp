@@ -19,6 +19,10 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent) {
   }
   up->setObjectName("btnUp");
   down->setObjectName("btnDown");
+  up->setAccessibleName(tr("Больше"));
+  up->setAccessibleDescription(tr("Увеличивает число на единицу"));
+  down->setAccessibleName(tr("Меньше"));
+  down->setAccessibleDescription(tr("Уменьшает число на единицу"));
   connect(up, &QToolButton::clicked, this, [this] { StepBy(1); });
   connect(down, &QToolButton::clicked, this, [this] { StepBy(-1); });
 }

@@ -11,6 +11,7 @@ TINTAVO_PACKAGES=(
   fonts-dejavu-core xvfb xauth xdotool imagemagick time xclip openbox
   poppler-utils qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   dpkg-dev desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl librsvg2-bin
+  lintian appstream devscripts python3
 )
 
 tintavo_install_deps() {

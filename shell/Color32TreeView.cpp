@@ -73,8 +73,10 @@ TColor32TreeView::TColor32TreeView(QWidget* parent) : QTreeWidget(parent) {
   QFont f = font();
   f.setPointSize(8);
   setFont(f);
+  // The background in the button face by its role, so that it follows a palette that
+  // changes later (a dark desktop); the rows draw their own colours.
+  viewport()->setBackgroundRole(QPalette::Button);
   QPalette pal = palette();
-  pal.setColor(QPalette::Base, pal.color(QPalette::Button));
   pal.setColor(QPalette::Text, Qt::black);
   setPalette(pal);
 

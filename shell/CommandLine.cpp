@@ -17,7 +17,7 @@ namespace {
 // "-reverse" or "-style" is never read as a bundle of short ones.
 struct TParser {
   QCommandLineParser parser;
-  QCommandLineOption help, version, lang;
+  QCommandLineOption help, version, lang, newInstance;
   TParser()
       : help(parser.addHelpOption()),
         version({QStringLiteral("v"), QStringLiteral("version")},
@@ -26,12 +26,19 @@ struct TParser {
              QCoreApplication::translate("CommandLine",
                                          "Язык интерфейса: ru (русский), en (английский) или "
                                          "system (язык системы, по умолчанию)."),
-             QStringLiteral("ru|en|system")) {
+             QStringLiteral("ru|en|system")),
+
+        newInstance(QStringLiteral("new-instance"),
+                    QCoreApplication::translate(
+                        "CommandLine",
+                        "Запустить отдельную копию программы, а не передавать файлы уже "
+                        "запущенной.")) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine", "Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам."));
     parser.addOption(version);
     parser.addOption(lang);
+    parser.addOption(newInstance);
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QCoreApplication::translate("CommandLine",
@@ -93,4 +100,10 @@ QStringList FilesOnCommandLine(const QStringList& arguments) {
     if (!path.isEmpty()) files << QFileInfo(path).absoluteFilePath();
   }
   return files;
+}
+
+bool NewInstanceRequested(const QStringList& arguments) {
+  TParser p;
+  p.parser.parse(arguments);
+  return p.parser.isSet(p.newInstance);
 }

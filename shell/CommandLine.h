@@ -1,4 +1,4 @@
-// The editor's command line: --help, --version and the files to open.
+// The editor's command line: --help, --version, --new-instance and the files to open.
 #pragma once
 
 #include <QStringList>
@@ -12,3 +12,5 @@ int RefuseUnknownOptions(const QStringList& arguments);
 // The files named by arguments (the program's name first), in order: paths made absolute
 // from the working folder, file: URLs (as some launchers pass them) made local paths.
 QStringList FilesOnCommandLine(const QStringList& arguments);
+// --new-instance: this start runs on its own rather than handing its files to a running editor.
+bool NewInstanceRequested(const QStringList& arguments);

@@ -48,6 +48,9 @@ struct TCommand {
   int Group;  // 0 none, 1 tools, 2 shape
   bool Checked, Hidden, Disabled;
   unsigned Needs;  // TCommandNeeds bits
+  // Keys that run the command too, the ones desktop programs share (Ctrl+Q, Ctrl+W,
+  // Ctrl+Shift+S), separated by "; ". Menus show the first key: Shortcut's, if any.
+  const char* MoreShortcuts = "";
 };
 
 // Every command, in the order the actions are made.

@@ -15,7 +15,9 @@
 
 TPreviewView::TPreviewView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("imgPreview"));
-  setMinimumSize(120, 90);
+  // Low enough that the status line and the Process button keep their room in a short
+  // tool window.
+  setMinimumSize(120, 40);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -54,7 +56,7 @@ void TPreviewView::resizeEvent(QResizeEvent* e) {
   emit Resized();
 }
 
-TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> options,
+TLivePreview::TLivePreview(QAction* process, std::function<TColorizeRequest()> options,
                            QWidget* parent)
     : QDockWidget(tr("Предпросмотр"), parent), process_(process), options_(std::move(options)) {
   setObjectName(QStringLiteral("ttbPreview"));
@@ -66,6 +68,8 @@ TLivePreview::TLivePreview(QAction* process, std::function<TPreviewOptions()> op
   layout->setSpacing(2);
   view_ = new TPreviewView(panel);
   view_->setToolTip(tr("Двойной щелчок: окраска в полном размере"));
+  view_->setAccessibleName(tr("Предпросмотр"));
+  view_->setAccessibleDescription(view_->toolTip());
   layout->addWidget(view_, 1);
   // The status line has a row of its own, so that a narrow dock never cuts the time off.
   status_ = new QLabel(panel);
@@ -226,7 +230,8 @@ void TLivePreview::Refresh() {
   }
   if (!s->Stale) return;
   // Read before anything changes: a bad option text is refused here, as Process refuses it.
-  const TPreviewOptions options = options_();
+  const TColorizeRequest options = options_();
+  const bool slow = options.Method == TColorizeMethod::Slow;
   s->Stale = false;
   if (s->Source->Empty()) {
     s->Result = TBitmap32();
@@ -240,13 +245,13 @@ void TLivePreview::Refresh() {
   // Any other change makes the run under way worthless.
   const bool stroking = s->Stroking;
   s->SlowOwed = false;
-  if (options.Slow && stroking) {
+  if (slow && stroking) {
     // The slow run waits for the stroke's end: started and dropped at every piece, it would
     // keep every core busy while the user paints.
     s->SlowOwed = true;
-  } else if (options.Slow) {
+  } else if (slow) {
     s->SlowMarks.Update(doc->Marks());
-    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize};
+    request.Slow = TSlowPreview{s->SlowMarks.Bitmap(), options.BlockSize, options.Weights};
   }
   worker_->Submit(std::move(request), !stroking);
   ShowState();

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "document/CHILDWIN.h"
-#include "engine/FastColorize.h"
+#include "engine/ColorizeRequest.h"
 #include "engine/PreviewReduce.h"
 #include "engine/PreviewWorker.h"
 #include "platform/SettingsTable.h"
@@ -21,13 +21,6 @@
 
 class QLabel;
 class QTimer;
-
-// The options a preview follows, as Process would read them.
-struct TPreviewOptions {
-  TFastParams Fast;
-  bool Slow = false;
-  std::int32_t BlockSize = settings::BlockSize.Default;
-};
 
 // The picture, scaled to fit and centred; a double-click asks for the full result.
 class TPreviewView : public QWidget {
@@ -57,7 +50,9 @@ class TLivePreview : public QDockWidget {
  public:
   // process runs the full colorization; options gives the method and its options as they
   // stand.
-  TLivePreview(QAction* process, std::function<TPreviewOptions()> options, QWidget* parent);
+  // options gives the method and its options as Process would read them (no pictures), the
+  // fast method's read whichever is chosen.
+  TLivePreview(QAction* process, std::function<TColorizeRequest()> options, QWidget* parent);
   ~TLivePreview() override;
 
   // The document shown, or none.
@@ -111,7 +106,7 @@ class TLivePreview : public QDockWidget {
   void ShowState();
 
   QAction* process_;
-  std::function<TPreviewOptions()> options_;
+  std::function<TColorizeRequest()> options_;
   TPreviewView* view_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* refresh_ = nullptr;  // gathers the changes of one event-loop turn

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -56,6 +58,16 @@ void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
   panels[2]->setFixedWidth(third);
 }
 
+// The least client height of a tool window: a few rows of the presets, a strip of the
+// palette or the preview, with the rest a scroll away. Three of them, the menu, two rows of
+// bars and the status bar fit a screen of 540 logical pixels (1080 at twice the scale).
+constexpr int kLeastToolWindowHeight = 48;
+// The heights the palette, the presets and the preview start with where there is room.
+constexpr int kToolWindowHeights[3] = {222, 200, 130};
+
+// Room for the window manager's title bar and borders around a window that is to fit a screen.
+constexpr QSize kFrameAllowance(16, 48);
+
 QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
   auto* l = new QLabel(caption, parent);
   l->setObjectName(objectName);
@@ -64,6 +76,23 @@ QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget*
   l->setMargin(4);
   l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   return l;
+}
+
+// A tool window's content in a scroll area: the window can then shrink below the content's
+// least size on a small screen, and what no longer fits stays reachable by scrolling. Only
+// vertically: the area is as wide as the content beside a scroll bar.
+QWidget* ScrollingContent(QWidget* content, const QString& objectName) {
+  auto* area = new QScrollArea;
+  area->setObjectName(objectName);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setWidget(content);
+  area->setMinimumSize(
+      content->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width(),
+      kLeastToolWindowHeight);
+  return area;
 }
 
 }  // namespace
@@ -127,10 +156,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // The design's client area is 604 × 506; toolbars and tool windows with this desktop's
   // fonts need more, so the window starts large enough to show every button, the palette and
   // the longest hint in the status bar.
-  resize(QSize(604, 506).expandedTo(
-      QSize(settings::WindowWidth.Default, settings::WindowHeight.Default)));
+  // No larger than the screen, though, title bar included: a small or scaled screen (960 ×
+  // 540 logical) gets a window that fits it whole.
+  QSize start = QSize(604, 506).expandedTo(
+      QSize(settings::WindowWidth.Default, settings::WindowHeight.Default));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    start = start.boundedTo(screen->availableGeometry().size() - kFrameAllowance);
+  resize(start.expandedTo(minimumSizeHint()));
   // The palette keeps its designed height; the presets and the preview share the rest.
-  resizeDocks({ttbColors, ttbColorPresets, ttbPreview}, {222, 200, 130}, Qt::Vertical);
+  resizeDocks({ttbColors, ttbColorPresets, ttbPreview},
+              {kToolWindowHeights[0], kToolWindowHeights[1], kToolWindowHeights[2]}, Qt::Vertical);
   LoadSession();
   ActiveDocumentChanged();
 }
@@ -156,6 +191,10 @@ void TMainForm::CreateMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("tbtMenu"));
   bar->setWindowTitle(tr("Главное меню"));
+  if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"))) {
+    more->setAccessibleName(tr("Другие меню"));
+    more->setAccessibleDescription(tr("Меню, которым не хватило места"));
+  }
   auto menu = [&](const char* name, const QString& title, const QString& hint) {
     QMenu* m = bar->addMenu(title);
     m->setObjectName(QString::fromLatin1(name));
@@ -223,6 +262,11 @@ void TMainForm::CreateToolBars() {
     tb->setIconSize(QSize(24, 24));
     tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tb->installEventFilter(this);
+    // Qt's button for what does not fit the bar has no name of its own.
+    if (auto* more = tb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+      more->setAccessibleName(tr("Другие кнопки"));
+      more->setAccessibleDescription(tr("Кнопки панели, которым не хватило места"));
+    }
     return tb;
   };
   ttbFile = makeBar("ttbFile", tr("Файл / Правка / Окно"));
@@ -272,6 +316,8 @@ void TMainForm::CreateToolBars() {
         QRegularExpression(QStringLiteral("[0-9]{0,4}")), edtBrushSize));
     edtBrushSize->setToolTip(tr("Размер кисти "));
     edtBrushSize->setStatusTip(tr(" Устанавка  размера  кисти"));
+    edtBrushSize->setAccessibleName(tr("Размер кисти"));
+    edtBrushSize->setAccessibleDescription(tr("Размер кисти в точках; клавиши [ и ] меняют его"));
     auto* ud = new TUpDown(pnlBrush);
     ud->setObjectName(QStringLiteral("UpDown1"));
     ud->Min = 1;
@@ -315,6 +361,8 @@ void TMainForm::CreateToolBars() {
     cbZoom->setEditable(false);
     cbZoom->setMaxVisibleItems(26);
     cbZoom->setMinimumWidth(80);
+    cbZoom->setAccessibleDescription(tr("Масштаб активного документа"));
+    lblZoom->setBuddy(cbZoom);
     l->addWidget(lblZoom);
     l->addWidget(cbZoom);
     connect(cbZoom, &QComboBox::activated, this, &TMainForm::cbZoomSelect);
@@ -340,7 +388,7 @@ void TMainForm::CreateToolWindows() {
   ttbColors = new QDockWidget(tr("Палитра цветов"), this);
   ttbColors->setObjectName(QStringLiteral("ttbColors"));
   ttbColors->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-  ttbColors->setWidget(CreatePalettePanel());
+  ttbColors->setWidget(ScrollingContent(CreatePalettePanel(), QStringLiteral("scrPalette")));
   addDockWidget(Qt::RightDockWidgetArea, ttbColors);
 
   ttbColorPresets = new QDockWidget(tr("Предв. установки цвета"), this);
@@ -350,7 +398,8 @@ void TMainForm::CreateToolWindows() {
   // At least 152 wide, and wide enough for the whole caption beside the title bar's buttons.
   const int captionWidth =
       ttbColorPresets->fontMetrics().horizontalAdvance(ttbColorPresets->windowTitle());
-  presets->setMinimumSize(std::max(152, captionWidth + 56), 180);
+  // The tree scrolls by itself: a few rows at least.
+  presets->setMinimumSize(std::max(152, captionWidth + 56), kLeastToolWindowHeight);
   ttbColorPresets->setWidget(presets);
   addDockWidget(Qt::RightDockWidgetArea, ttbColorPresets);
   splitDockWidget(ttbColors, ttbColorPresets, Qt::Vertical);
@@ -579,11 +628,35 @@ bool TMainForm::event(QEvent* e) {
     LayoutStatusPanels(StatusPanels, statusBar()->contentsRect().width() - 24);
     return true;
   }
+  // The document area takes its ground from the palette once, when it is made: a palette
+  // that changes later (a dark desktop) must reach it too.
+  if (e->type() == QEvent::PaletteChange && MDIArea)
+    MDIArea->setBackground(palette().brush(QPalette::Dark));
   return QMainWindow::event(e);
+}
+
+void TMainForm::FitToolWindowHeights() {
+  const QList<QDockWidget*> column = {ttbColors, ttbColorPresets, ttbPreview};
+  for (QDockWidget* d : column)
+    if (!d->isVisibleTo(this) || d->isFloating() || d->x() != ttbColors->x()) return;
+  const int room = ttbColors->height() + ttbColorPresets->height() + ttbPreview->height();
+  if (room >= kToolWindowHeights[0] + kToolWindowHeights[1] + kToolWindowHeights[2]) return;
+  // Short of room: the preview keeps its status line and its button, the presets a few
+  // rows, the palette what is left up to its designed height; the tree takes any rest.
+  const int preview = ttbPreview->minimumSizeHint().height();
+  const int presets = ttbColorPresets->minimumSizeHint().height();
+  const int palette = std::max(ttbColors->minimumSizeHint().height(),
+                               std::min(room - preview - presets, kToolWindowHeights[0]));
+  resizeDocks(column, {palette, std::max(presets, room - palette - preview), preview},
+              Qt::Vertical);
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (!e->spontaneous() && !toolWindowsFitted_) {
+    toolWindowsFitted_ = true;
+    FitToolWindowHeights();
+  }
   // After the window system has placed the main window, so that they land in front of it.
   if (!floatingToShow_.isEmpty())
     QTimer::singleShot(0, this, [this] {

@@ -17,6 +17,7 @@
 
 #include "document/DocumentHost.h"
 #include "platform/gr32/GR32.h"
+#include "shell/DesktopRecent.h"
 #include "shell/MRUList.h"
 
 class QActionGroup;
@@ -40,7 +41,9 @@ class TShapeBrush;
 class TLivePreview;
 class TFastMemory;
 class TPrintSetup;
+struct THandOver;
 struct TFastParams;
+struct TColorizeRequest;
 
 class TMainForm;
 // The one main window of the program (set while it exists).
@@ -86,6 +89,12 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   bool WriteDocument(TMDIChild* child, const QString& path);
   // Paths to open one second after the window is shown.
   QStringList CommandLineFiles;
+  // Files a later start of the program handed over: the window comes to the front and they
+  // open as Open opens them (a file already open is activated), once no dialog and no wait of
+  // a running command is under way.
+  void OpenHandedFiles(const THandOver& handOver);
+  // The desktop's recently-used list, which each file opened or saved joins.
+  TDesktopRecent DesktopRecent;
   // How long a fast colorization runs before its progress dialog shows (tests shorten it).
   int FastProgressDelayMs = 500;
   // Imports a marks picture into doc (Import marks, and pictures dropped with Shift); false
@@ -125,6 +134,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   static int OptJPEGQuality();
   // The fast method's blend factor, relevance factor and denoise.
   static TFastParams OptFastParams();
+  // The method and its options, the pictures left out: the fast method's options for the
+  // fast method, or with withFast for either (the preview runs it first whatever is chosen).
+  static TColorizeRequest OptColorizeRequest(bool withFast = false);
   // Bytes the fast method keeps from the last Process for the next one.
   std::size_t KeptFastMemory() const;
   // Runs a call on the user-interface thread from any thread.
@@ -313,6 +325,10 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.
   void CheckClipboard();
   QWidget* CreatePalettePanel();
+  // On a screen too short for the tool windows' designed heights, shares the room so that
+  // the preview keeps its Process button in view (at the first showing).
+  void FitToolWindowHeights();
+  bool toolWindowsFitted_ = false;
   QWidget* CreatePresetsPanel();
   // Asks for a name in the name dialog, starting from name; false on Cancel.
   bool AskName(QString& name);
@@ -354,5 +370,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QHash<const QWidget*, bool> shownAtClose_;
   // Floating tool windows of the saved layout, shown once the main window shows.
   QList<QWidget*> floatingToShow_;
+  // Handed-over files still to open, and whether a later look for a free moment is due.
+  QStringList handedFiles_;
+  bool handedWaiting_ = false;
+  void OpenFilesHandedOver();
   friend class TMainFormTest;
 };

@@ -102,7 +102,11 @@ void TMainForm::CreateActions() {
     a->setProperty("imageIndex", row.Image);
     // UpdateCommandStates enables the commands that need something by it.
     a->setProperty("needs", row.Needs);
-    if (row.Shortcut[0]) a->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
+    QList<QKeySequence> keys;
+    if (row.Shortcut[0]) keys << QKeySequence(QString::fromLatin1(row.Shortcut));
+    if (row.MoreShortcuts[0])
+      keys << QKeySequence::listFromString(QString::fromLatin1(row.MoreShortcuts));
+    a->setShortcuts(keys);
     // Hidden commands keep their shortcuts: they live on the window itself.
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);

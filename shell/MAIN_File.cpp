@@ -4,12 +4,17 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <utility>
 
 #include "dialogs/uProjDlg.h"
 #include "document/CHILDWIN.h"
 #include "formats/FileFormats.h"
 #include "shell/FileDialogs.h"
 #include "shell/MAIN.h"
+#include "shell/SingleInstance.h"
 
 namespace {
 
@@ -41,9 +46,11 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
     if (open->isMinimized()) open->showNormal();
     MDIArea->setActiveSubWindow(open);
     MRUList.Add(path);
+    DesktopRecent.Add(path);
     return true;
   }
   TBitmap32 picture, marks;
+  TMetadata metadata;
   bool project = false;
   try {
     const std::string p = path.toStdString();
@@ -51,7 +58,7 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
     if (project)
       ReadProjectFile(p, picture, marks);
     else
-      picture = ReadPictureFile(p);
+      picture = ReadPictureFile(p, &metadata);
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
     return false;
@@ -59,8 +66,39 @@ bool TMainForm::OpenDocumentFile(const QString& path) {
   TMDIChild* child = NewDocumentWindow(path);
   child->LoadPicture(&picture, project ? &marks : nullptr);
   child->CanonicalFile = canonical;
+  child->Metadata = std::move(metadata);
   MRUList.Add(path);
+  DesktopRecent.Add(path);
   return true;
+}
+
+void TMainForm::OpenHandedFiles(const THandOver& handOver) {
+  handedFiles_ += handOver.Files;
+  // Wayland lets a window take the focus only with the token its start was given.
+  if (!handOver.ActivationToken.isEmpty() &&
+      QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    qputenv("XDG_ACTIVATION_TOKEN", handOver.ActivationToken.toLatin1());
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  raise();
+  activateWindow();
+  OpenFilesHandedOver();
+}
+
+void TMainForm::OpenFilesHandedOver() {
+  if (handedFiles_.isEmpty()) return;
+  // A modal dialog or a command's own wait (the fast method's first half second) runs a loop
+  // of its own: a new document then would land under what that command works on.
+  if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+    if (!handedWaiting_) {
+      handedWaiting_ = true;
+      QTimer::singleShot(250, this, [this] {
+        handedWaiting_ = false;
+        OpenFilesHandedOver();
+      });
+    }
+    return;
+  }
+  for (const QString& f : std::exchange(handedFiles_, {})) OpenDocumentFile(f);
 }
 
 void TMainForm::FileOpen1Execute() {
@@ -81,7 +119,7 @@ bool TMainForm::WriteDocument(TMDIChild* child, const QString& path) {
     if (IsProjectFile(p))
       WriteProjectFile(p, child->Picture(), child->Marks());
     else
-      WritePictureFile(p, child->Picture(), JpegQuality());
+      WritePictureFile(p, child->Picture(), JpegQuality(), &child->Metadata);
   } catch (const std::exception& ex) {
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromStdString(ex.what()));
     return false;
@@ -93,6 +131,7 @@ bool TMainForm::SaveDocument(TMDIChild* child) {
   if (!child) return false;
   if (IsProjectFile(child->FileName.toStdString())) {
     if (!WriteDocument(child, child->FileName)) return false;
+    DesktopRecent.Add(child->FileName);
     child->MarksUnsaved = false;
     child->SetModified(false);
     return true;
@@ -107,6 +146,7 @@ bool TMainForm::SaveDocumentAs(TMDIChild* child) {
   if (name.isEmpty()) return false;
   if (!WriteDocument(child, name)) return false;
   MRUList.Add(name);
+  DesktopRecent.Add(name);
   child->SetFileName(name);
   child->CanonicalFile = QFileInfo(name).canonicalFilePath();
   // A picture file holds no marks: marks that no project holds yet keep the document

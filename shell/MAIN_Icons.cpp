@@ -1,10 +1,17 @@
 // The pictures of the command image list, indices 0 to 28, drawn by the program itself
-// at 24 × 24 (and twice that for dense screens).
+// on a 24 × 24 design grid at whatever size and scale they are asked for, so that they stay
+// sharp at any screen scale, and in colours that follow the palette: on a dark window the
+// outlines and the bare strokes turn light.
+#include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <map>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
+#include <cmath>
 
 #include "shell/MAIN.h"
 
@@ -17,8 +24,30 @@ const QColor kFolder(236, 188, 72);
 const QColor kRed(208, 56, 48);
 const QColor kGreen(60, 160, 72);
 
+// The colours of the picture being drawn (pictures are drawn on the user-interface thread
+// only, one at a time): Line for outlines and strokes on the bare background, Shape for the
+// brush shapes, which are the text colour itself, Arrow for undo and redo, Red for red
+// strokes on the bare background.
+struct TInk {
+  QColor Line = kInk, Shape = kInk, Arrow = kBlue, Red = kRed;
+};
+TInk ink;
+
+TInk InkOf(const QPalette& pal) {
+  const QColor text = pal.color(QPalette::Active, QPalette::WindowText);
+  const bool dark = pal.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
+  TInk k;
+  k.Shape = text;
+  // On a light window the design's own dark ink; on a dark one the text colour, and a
+  // blue light enough to read against it.
+  k.Line = dark ? text : kInk;
+  k.Arrow = dark ? QColor(110, 165, 245) : kBlue;
+  k.Red = dark ? QColor(245, 110, 100) : kRed;
+  return k;
+}
+
 QPen Ink(double w = 1.4) {
-  return QPen(kInk, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  return QPen(ink.Line, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 void Page(QPainter& p, QRectF r) {
@@ -46,11 +75,11 @@ void Arrow(QPainter& p, bool redo) {
   path.moveTo(6, 10);
   path.cubicTo(12, 4, 21, 6, 20, 14);
   path.cubicTo(19.5, 18, 16, 20, 12, 20);
-  p.setPen(QPen(kBlue, 2.6, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(ink.Arrow, 2.6, Qt::SolidLine, Qt::RoundCap));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   p.setPen(Qt::NoPen);
-  p.setBrush(kBlue);
+  p.setBrush(ink.Arrow);
   p.drawPolygon(QPolygonF({QPointF(2.5, 6), QPointF(10.5, 6.5), QPointF(4, 13.5)}));
   p.restore();
 }
@@ -67,7 +96,7 @@ void Floppy(QPainter& p) {
 }
 
 void Magnifier(QPainter& p, QPointF c, double r) {
-  p.setPen(QPen(kInk, 3.2, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(ink.Line, 3.2, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(c + QPointF(r * 0.7, r * 0.7), c + QPointF(r * 1.9, r * 1.9));
   p.setPen(Ink(1.8));
   p.setBrush(QColor(200, 228, 250));
@@ -130,7 +159,7 @@ void Eyedropper(QPainter& p) {
   tube.closeSubpath();
   p.drawPath(tube);
   p.fillRect(QRectF(-1.2, 3, 2.4, 4.5), kRed);
-  p.setBrush(kInk);
+  p.setBrush(ink.Line);
   p.drawRoundedRect(QRectF(-4, -5.5, 8, 2.5), 1, 1);
   p.drawRoundedRect(QRectF(-2.5, -11, 5, 6), 2.5, 2.5);
   p.restore();
@@ -245,7 +274,7 @@ void Paint(QPainter& p, int index) {
       p.drawLine(QPointF(7, 3), QPointF(15, 15));
       p.drawLine(QPointF(17, 3), QPointF(9, 15));
       p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(kRed, 2));
+      p.setPen(QPen(ink.Red, 2));
       p.drawEllipse(QPointF(7.5, 18), 3.3, 3.3);
       p.drawEllipse(QPointF(16.5, 18), 3.3, 3.3);
       break;
@@ -331,13 +360,13 @@ void Paint(QPainter& p, int index) {
       Eyedropper(p);
       break;
     case 20:
-      p.setPen(Ink(1.4));
-      p.setBrush(kInk);
+      p.setPen(QPen(ink.Shape, 1.4));
+      p.setBrush(ink.Shape);
       p.drawEllipse(QRectF(4, 4, 16, 16));
       break;
     case 21:
-      p.setPen(Ink(1.4));
-      p.setBrush(kInk);
+      p.setPen(QPen(ink.Shape, 1.4));
+      p.setBrush(ink.Shape);
       p.drawRect(QRectF(4.5, 4.5, 15, 15));
       break;
     case 22:  // save as
@@ -355,7 +384,7 @@ void Paint(QPainter& p, int index) {
       p.drawLine(QPointF(5, 16), QPointF(11, 9));
       p.setPen(QPen(kGreen, 3, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(12, 17), QPointF(18, 8));
-      p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::RoundCap));
+      p.setPen(QPen(ink.Line, 2.2, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(6, 6), QPointF(18, 18));
       p.drawLine(QPointF(18, 6), QPointF(6, 18));
       break;
@@ -398,24 +427,76 @@ void Paint(QPainter& p, int index) {
   }
 }
 
-QPixmap Render(int index, int size) {
-  QPixmap pm(size, size);
+// Drawn at the device size asked for, in the application palette's colours; a disabled
+// picture is the style's greyed form of the normal one.
+QPixmap Render(int index, QSize size, QIcon::Mode mode) {
+  const QPalette pal = QGuiApplication::palette();
+  const TInk k = InkOf(pal);
+  const QString key = QStringLiteral("tintavo-icon-%1-%2x%3-%4-%5-%6-%7-%8-%9")
+                          .arg(index)
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(int(mode))
+                          .arg(k.Line.rgba())
+                          .arg(k.Shape.rgba())
+                          .arg(k.Arrow.rgba())
+                          .arg(k.Red.rgba())
+                          .arg(pal.color(QPalette::Window).rgba());
+  QPixmap pm;
+  if (QPixmapCache::find(key, &pm)) return pm;
+  pm = QPixmap(size);
   pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-  Paint(p, index);
+  {
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Square, centred in a box that is not.
+    const int side = std::min(size.width(), size.height());
+    p.translate((size.width() - side) / 2.0, (size.height() - side) / 2.0);
+    p.scale(side / 24.0, side / 24.0);
+    const TInk kept = ink;
+    ink = k;
+    Paint(p, index);
+    ink = kept;
+  }
+  if (mode == QIcon::Disabled) {
+    QStyleOption opt;
+    opt.palette = pal;
+    pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &opt);
+  }
+  QPixmapCache::insert(key, pm);
   return pm;
 }
+
+class TCommandIconEngine : public QIconEngine {
+ public:
+  explicit TCommandIconEngine(int index) : index_(index) {}
+  QIconEngine* clone() const override { return new TCommandIconEngine(index_); }
+  QString key() const override { return QStringLiteral("TCommandIconEngine"); }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    return {QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    return size.isEmpty() ? QPixmap() : Render(index_, size, mode);
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    // In device pixels of the target, so that a scaled screen gets a picture of its own
+    // size rather than an enlarged one.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize device(int(std::lround(rect.width() * ratio)),
+                       int(std::lround(rect.height() * ratio)));
+    if (device.isEmpty()) return;
+    QPixmap pm = Render(index_, device, mode);
+    pm.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect, pm);
+  }
+
+ private:
+  int index_;
+};
 
 }  // namespace
 
 QIcon TMainForm::CommandIcon(int index) {
-  static std::map<int, QIcon> cache;
-  auto it = cache.find(index);
-  if (it != cache.end()) return it->second;
-  QIcon icon;
-  for (int s : {16, 20, 24, 32, 48}) icon.addPixmap(Render(index, s));
-  cache[index] = icon;
-  return icon;
+  return QIcon(new TCommandIconEngine(index));
 }

@@ -1,6 +1,8 @@
 // The layout of the bars and tool windows in the "Toolbar<name>" sections (Rev 2000).
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <algorithm>
 
@@ -11,6 +13,8 @@
 namespace {
 
 constexpr int kLayoutRev = 2000;
+// Room for a window manager's title bar and borders around a floating tool window.
+constexpr QSize kFrameAllowance(16, 48);
 
 QString DockName(Qt::ToolBarArea a) {
   switch (a) {
@@ -47,6 +51,19 @@ Qt::ToolBarArea ToolBarAreaOf(const QString& dock) {
 
 Qt::DockWidgetArea DockAreaOf(const QString& dock) {
   return dock == "tbdLeft" ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+}
+
+// A floating window's place from another desktop moved onto a screen of this one, whole where
+// it fits: a layout saved on a large screen never leaves a tool window out of reach.
+QPoint OnScreen(const QPoint& at, const QSize& size) {
+  const QScreen* screen = QGuiApplication::screenAt(QRect(at, size).center());
+  if (!screen) screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return at;
+  const QRect room = screen->availableGeometry();
+  return QPoint(
+      std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())),
+      std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
 }
 
 }  // namespace
@@ -162,8 +179,12 @@ void TMainForm::LoadBarLayout() {
     const QString docked = IniRead(sec, "DockedTo", "tbdRight");
     if (docked == "+") {
       d->setFloating(true);
-      d->move(num(sec, "FloatLeft", 100), num(sec, "FloatTop", 100));
-      d->resize(num(sec, "ClientWidth", 152), num(sec, "ClientHeight", 202) + 20);
+      QSize size(num(sec, "ClientWidth", 152), num(sec, "ClientHeight", 202) + 20);
+      if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - kFrameAllowance);
+      d->resize(size);
+      d->move(OnScreen(QPoint(num(sec, "FloatLeft", 100), num(sec, "FloatTop", 100)),
+                       d->size() + kFrameAllowance));
     } else {
       addDockWidget(DockAreaOf(docked), d);
       resizeDocks({d}, {num(sec, "ClientWidth", 152)}, Qt::Horizontal);

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "dialogs/ChartPaintBox32.h"
 #include "dialogs/Utils.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+void ShowArrows(QLabel* arrows, const QColor& ink);
+
 // Places the children as anchored controls: the chart follows all four sides, the rest
 // keep their distance to the left or right and to the bottom edge.
 class TPalettePanel : public QWidget {
@@ -26,8 +29,8 @@ class TPalettePanel : public QWidget {
   QWidget *Chart = nullptr, *Rgb = nullptr, *Hsl = nullptr, *Arrows = nullptr, *Fg = nullptr,
           *Bg = nullptr;
   QSize sizeHint() const override { return QSize(152, 202); }
-  // Never below the designed height: the other tool windows give way instead of the chart.
-  QSize minimumSizeHint() const override { return QSize(100, 202); }
+  // At least 100 × 150; below that the tool window scrolls.
+  QSize minimumSizeHint() const override { return QSize(100, 150); }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
@@ -39,45 +42,69 @@ class TPalettePanel : public QWidget {
     Bg->setGeometry(W - 40, H - 36, 33, 33);
     Fg->setGeometry(W - 64, H - 60, 33, 33);
   }
+  // The arrows follow the palette and the screen's scale.
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange && Arrows)
+      ShowArrows(static_cast<QLabel*>(Arrows), palette().color(QPalette::WindowText));
+  }
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (Arrows) ShowArrows(static_cast<QLabel*>(Arrows), palette().color(QPalette::WindowText));
+  }
 };
 
+// Drawn on an 18 × 18 grid; the icon holds it at the scales screens use, so that a scaled
+// screen gets a sharp picture.
 QIcon ModeIcon(bool hs) {
-  QPixmap pm(18, 18);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  if (hs) {
-    QLinearGradient g(0, 0, 0, 18);
-    for (int i = 0; i <= 6; ++i) g.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 255, 255));
-    p.fillRect(1, 1, 16, 16, g);
-    QLinearGradient s(0, 0, 18, 0);
-    s.setColorAt(0, QColor(128, 128, 128, 255));
-    s.setColorAt(1, QColor(128, 128, 128, 0));
-    p.fillRect(1, 1, 16, 16, s);
-  } else {
-    p.fillRect(1, 1, 5, 16, QColor(230, 30, 30));
-    p.fillRect(6, 1, 6, 16, QColor(30, 200, 30));
-    p.fillRect(12, 1, 5, 16, QColor(30, 60, 230));
+  QIcon icon;
+  for (int scale : {1, 2, 3}) {
+    QPixmap pm(18 * scale, 18 * scale);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.scale(scale, scale);
+    if (hs) {
+      QLinearGradient g(0, 0, 0, 18);
+      for (int i = 0; i <= 6; ++i) g.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 255, 255));
+      p.fillRect(1, 1, 16, 16, g);
+      QLinearGradient s(0, 0, 18, 0);
+      s.setColorAt(0, QColor(128, 128, 128, 255));
+      s.setColorAt(1, QColor(128, 128, 128, 0));
+      p.fillRect(1, 1, 16, 16, s);
+    } else {
+      p.fillRect(1, 1, 5, 16, QColor(230, 30, 30));
+      p.fillRect(6, 1, 6, 16, QColor(30, 200, 30));
+      p.fillRect(12, 1, 5, 16, QColor(30, 60, 230));
+    }
+    p.setPen(QPen(QColor(60, 60, 60), 1.0));
+    p.drawRect(QRectF(0.5, 0.5, 17, 17));
+    p.end();
+    icon.addPixmap(pm);
   }
-  p.setPen(QColor(60, 60, 60));
-  p.drawRect(0, 0, 17, 17);
-  return QIcon(pm);
+  return icon;
 }
 
-QPixmap ArrowsPicture() {
-  QPixmap pm(14, 14);
+// The swap arrows in the text colour, at the screen's scale.
+QPixmap ArrowsPicture(const QColor& ink, qreal ratio) {
+  QPixmap pm(int(std::ceil(14 * ratio)), int(std::ceil(14 * ratio)));
+  pm.setDevicePixelRatio(ratio);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::black, 1.2));
+  p.setPen(QPen(ink, 1.2));
   // A bent double arrow from the foreground swatch to the background swatch and back.
   QPainterPath path;
   path.moveTo(2.5, 5);
   path.quadTo(9, 4.5, 9.5, 11.5);
   p.drawPath(path);
-  p.setBrush(Qt::black);
+  p.setBrush(ink);
   p.drawPolygon(QPolygonF({QPointF(0.5, 5), QPointF(4, 2), QPointF(4, 8)}));
   p.drawPolygon(QPolygonF({QPointF(9.5, 13.5), QPointF(6.5, 10), QPointF(12.5, 10)}));
   return pm;
+}
+
+void ShowArrows(QLabel* arrows, const QColor& ink) {
+  arrows->setPixmap(ArrowsPicture(ink, arrows->devicePixelRatioF()));
 }
 
 void ShowSwatch(QLabel* swatch, TColor32 c) {
@@ -99,6 +126,9 @@ QWidget* TMainForm::CreatePalettePanel() {
   panel->setObjectName(QStringLiteral("pnlPalette"));
   imgPalette = new TChartPaintBox32(panel);
   imgPalette->setObjectName(QStringLiteral("imgPalette"));
+  imgPalette->setAccessibleName(tr("Цветовая карта"));
+  imgPalette->setAccessibleDescription(
+      tr("Левая кнопка выбирает цвет переднего плана, правая - цвет фона"));
   btnRGB = new QToolButton(panel);
   btnRGB->setObjectName(QStringLiteral("btnRGB"));
   btnHSL = new QToolButton(panel);
@@ -115,19 +145,27 @@ QWidget* TMainForm::CreatePalettePanel() {
   btnRGB->setStatusTip(tr("Красный/Зеленый/Синий цвет"));
   btnHSL->setToolTip(tr("Палитра цветов HS "));
   btnHSL->setStatusTip(tr("Тон/Насыщенность"));
+  btnRGB->setAccessibleName(tr("Палитра RGB"));
+  btnRGB->setAccessibleDescription(btnRGB->statusTip());
+  btnHSL->setAccessibleName(tr("Палитра HS"));
+  btnHSL->setAccessibleDescription(btnHSL->statusTip());
   btnHSL->setChecked(true);
   connect(btnRGB, &QToolButton::clicked, this, &TMainForm::btnRGBClick);
   connect(btnHSL, &QToolButton::clicked, this, &TMainForm::btnHSLClick);
 
   imgArrows = new QLabel(panel);
   imgArrows->setObjectName(QStringLiteral("imgArrows"));
-  imgArrows->setPixmap(ArrowsPicture());
+  ShowArrows(imgArrows, panel->palette().color(QPalette::WindowText));
+  imgArrows->setAccessibleName(tr("Поменять цвета местами"));
+  imgArrows->setAccessibleDescription(tr("Меняет местами цвет переднего плана и цвет фона"));
   imgArrows->installEventFilter(this);
 
   pnlBG = new QLabel(QStringLiteral("BG"), panel);
   pnlBG->setObjectName(QStringLiteral("pnlBG"));
   pnlFG = new QLabel(QStringLiteral("FG"), panel);
   pnlFG->setObjectName(QStringLiteral("pnlFG"));
+  pnlFG->setAccessibleName(tr("Цвет переднего плана"));
+  pnlBG->setAccessibleName(tr("Цвет фона"));
   for (QLabel* s : {pnlBG, pnlFG}) {
     s->setAutoFillBackground(true);
     s->setAlignment(Qt::AlignCenter);
@@ -135,6 +173,7 @@ QWidget* TMainForm::CreatePalettePanel() {
     s->setFrameShadow(QFrame::Raised);
     s->setLineWidth(1);
     s->installEventFilter(this);
+    s->setAccessibleDescription(tr("Щелчок открывает палитру цветов"));
   }
   // The captions' colours follow the swatches' (ShowSwatch): white on the first black,
   // black on the first white.

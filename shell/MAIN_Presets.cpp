@@ -115,6 +115,9 @@ QWidget* TMainForm::CreatePresetsPanel() {
   auto* layout = new QHBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   tvColor = new TColor32TreeView(panel);
+  tvColor->setAccessibleName(tr("Предустановки цвета"));
+  tvColor->setAccessibleDescription(
+      tr("Цвета по категориям; Enter делает выбранный цвет цветом переднего плана"));
   layout->addWidget(tvColor);
 
   pmCTV = new QMenu(this);

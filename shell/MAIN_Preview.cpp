@@ -5,10 +5,24 @@
 
 #include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
+#include "engine/ColorizeRequest.h"
 #include "engine/FastColorize.h"
+#include "engine/SlowWeights.h"
 #include "platform/SettingsTable.h"
 #include "shell/LivePreview.h"
 #include "shell/MAIN.h"
+
+TColorizeRequest TMainForm::OptColorizeRequest(bool withFast) {
+  TColorizeRequest request;
+  const bool fast = frmOptions ? frmOptions->FastMethod() : settings::Method.Default == 0;
+  if (!fast) request.Method = TColorizeMethod::Slow;
+  if (fast || withFast) request.Fast = OptFastParams();
+  if (!fast && frmOptions) {
+    request.BlockSize = frmOptions->BlockSize();
+    request.Weights = SlowWeightsOfName(frmOptions->SlowWeights()).value_or(kDefaultSlowWeights);
+  }
+  return request;
+}
 
 TFastParams TMainForm::OptFastParams() {
   // The defaults without the dialog.
@@ -22,15 +36,8 @@ TFastParams TMainForm::OptFastParams() {
 }
 
 void TMainForm::CreatePreviewWindow() {
-  // The method and its options as Process reads them.
-  auto options = [] {
-    TPreviewOptions o;
-    o.Fast = OptFastParams();
-    o.Slow = frmOptions ? !frmOptions->FastMethod() : settings::Method.Default != 0;
-    if (o.Slow && frmOptions) o.BlockSize = frmOptions->BlockSize();
-    return o;
-  };
-  ttbPreview = new TLivePreview(Process, options, this);
+  ttbPreview = new TLivePreview(
+      Process, [] { return OptColorizeRequest(true); }, this);
   addDockWidget(Qt::RightDockWidgetArea, ttbPreview);
   splitDockWidget(ttbColorPresets, ttbPreview, Qt::Vertical);
   // "Вид" > "Предпросмотр", after the status bar's toggle.

@@ -200,6 +200,7 @@ void TMainForm::OfferRecovery() {
     }
     TMDIChild* child = NewDocumentWindow(QString::fromStdString(doc.FileName));
     child->LoadPicture(&doc.Picture, &doc.Marks);
+    child->Metadata = std::move(doc.Metadata);
     child->SetDocName(QString::fromStdString(doc.DocName));
     child->MarksUnsaved = doc.MarksUnsaved;
     child->SetModified(true);

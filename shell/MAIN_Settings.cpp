@@ -63,7 +63,11 @@ void TMainForm::LoadRecentFiles() {
 
 void TMainForm::SaveRecentFiles() {
   IniUpdate([this](TIniText& ini) {
+    // Read too: what another instance wrote since this one read the list is kept.
     TMRUList::TStore store;
+    store.Read = [&ini](const QString& k) {
+      return QString::fromStdString(ini.Value(TMRUList::Section, k.toStdString()).value_or(""));
+    };
     store.Write = [&ini](const QString& k, const QString& v) {
       ini.SetValue(TMRUList::Section, k.toStdString(), v.toStdString());
     };

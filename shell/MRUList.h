@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "platform/SettingsTable.h"
 
@@ -33,12 +34,16 @@ class TMRUList {
   void Remove(const QString& path);
   // Moves an entry to the top, keeping its spelling.
   void MoveToTop(int index);
-  void Clear() { items_.clear(); }
+  void Clear();
 
-  // Empties the list, then reads MRU1 .. MRU<limit>, appending every non-empty value.
+  // Empties the list, then reads MRU1 .. MRU<limit>, appending every non-empty value. What
+  // the section held is remembered, to tell at Save whether another instance wrote since.
   void Load(const TStore& store);
-  // Writes MRU1 .. MRU<limit>, deleting the keys of positions without an entry.
-  void Save(const TStore& store) const;
+  // Writes MRU1 .. MRU<limit>, deleting the keys of positions without an entry. When the
+  // section changed since Load or the last Save (another instance of the program wrote its
+  // own list), this list's changes since then are made to the list on disk instead, which
+  // then becomes this list: neither instance drops the other's entries.
+  void Save(const TStore& store);
 
   // Submenu caption of entry i: "&1 name" .. "&9 name", "&A name" .. "&Z name", then the
   // name alone; every "&" of the name doubled.
@@ -46,7 +51,19 @@ class TMRUList {
   static QString DisplayName(const QString& path);
 
  private:
+  // The keys compared to tell whether the section changed: more than the options allow.
+  static constexpr int ComparedKeys = 99;
+  enum class TChange { Add, Remove, Clear };
+  struct TStep {
+    TChange Change;
+    QString Path;
+  };
   int IndexOf(const QString& path) const;
+  void Record(TStep step);
+  QStringList Snapshot(const TStore& store) const;
   QStringList items_;
   int limit_ = DefaultLimit;
+  // The section as last read or written, and this list's changes since then.
+  QStringList stored_;
+  std::vector<TStep> steps_;
 };

@@ -588,7 +588,7 @@ TRecoveryDoc ReadRecoveryEntry(const std::string& manifestPath) {
     TBitmap32 marks;
     ReadProjectFile(doc.FileName, doc.Picture, marks);
   } else {
-    doc.Picture = ReadPictureFile(doc.FileName);
+    doc.Picture = ReadPictureFile(doc.FileName, &doc.Metadata);
   }
   return doc;
 }

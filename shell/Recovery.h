@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/Metadata.h"
 #include "platform/SafeFile.h"
 #include "platform/gr32/GR32.h"
 
@@ -44,6 +45,8 @@ struct TRecoveryDoc {
   TBitmap32 Picture;
   // Which state of the document's picture that is (it changes rarely; marks often).
   std::uint64_t PictureVersion = 0;
+  // Read with the picture from FileName when that is a photo (never kept in the entry).
+  TMetadata Metadata;
 };
 
 // The disk a process's copies may take. A 24 MP photo's marks are 96 MB as pixels and a

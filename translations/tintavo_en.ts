@@ -52,12 +52,17 @@
         <translation>The interface language: ru (Russian), en (English) or system (the system&apos;s language, the default).</translation>
     </message>
     <message>
+        <location line="+6"/>
+        <source>Запустить отдельную копию программы, а не передавать файлы уже запущенной.</source>
+        <translation>Start a separate instance rather than handing the files to the one already running.</translation>
+    </message>
+    <message>
         <location line="+5"/>
         <source>Tintavo раскрашивает чёрно-белые фотографии по цветным штрихам.</source>
         <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
         <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
     </message>
@@ -136,12 +141,42 @@
         <translation>Colour Palette</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+8"/>
+        <source>Цветовое кольцо</source>
+        <translation>Colour ring</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Кольцо выбирает тон, квадрат внутри него насыщенность и яркость</source>
+        <translation>The ring picks the hue, the square inside it the saturation and lightness</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+5"/>
+        <source>Красный</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Зеленый</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Синий</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Составляющая цвета, от 0 до 255</source>
+        <translation>Colour component, 0 to 255</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>Текущий:</source>
         <translation>Current:</translation>
     </message>
@@ -154,18 +189,19 @@
 <context>
     <name>TLivePreview</name>
     <message>
-        <location filename="../shell/LivePreview.cpp" line="+59"/>
-        <location filename="../shell/MAIN_Preview.cpp" line="+38"/>
+        <location filename="../shell/LivePreview.cpp" line="+61"/>
+        <location line="+10"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+45"/>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-1"/>
         <source>Двойной щелчок: окраска в полном размере</source>
         <translation>Double-click: colorize at full size</translation>
     </message>
     <message>
-        <location line="+235"/>
+        <location line="+238"/>
         <source>Нет документа</source>
         <translation>No document</translation>
     </message>
@@ -203,6 +239,19 @@
         <location line="+5"/>
         <source>; медленный не удался</source>
         <translation>; slow method failed</translation>
+    </message>
+</context>
+<context>
+    <name>TMDIChild</name>
+    <message>
+        <location filename="../document/CHILDWIN.cpp" line="+46"/>
+        <source>Изображение</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Изображение документа с разметкой: с ним работает выбранный инструмент</source>
+        <translation>The document&apos;s picture with its marks, on which the chosen tool works</translation>
     </message>
 </context>
 <context>
@@ -329,7 +378,7 @@
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../shell/MAIN.cpp" line="+311"/>
+        <location filename="../shell/MAIN.cpp" line="+357"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
@@ -472,7 +521,7 @@
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../shell/MAIN.cpp" line="+20"/>
+        <location filename="../shell/MAIN.cpp" line="+22"/>
         <source>Замена цвета</source>
         <translation>Colour Replacer</translation>
     </message>
@@ -528,12 +577,22 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN.cpp" line="-167"/>
+        <location filename="../shell/MAIN.cpp" line="-180"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+2"/>
+        <source>Другие меню</source>
+        <translation>More menus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Меню, которым не хватило места</source>
+        <translation>The menus there is no room for</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>&amp;Файл</source>
         <translation>&amp;File</translation>
     </message>
@@ -600,24 +659,34 @@
     </message>
     <message>
         <location line="+15"/>
-        <location line="+133"/>
+        <source>Другие кнопки</source>
+        <translation>More buttons</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Кнопки панели, которым не хватило места</source>
+        <translation>The bar&apos;s buttons there is no room for</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+138"/>
         <source>Файл / Правка / Окно</source>
         <translation>File / Edit / Window</translation>
     </message>
     <message>
-        <location line="-124"/>
-        <location line="+125"/>
+        <location line="-129"/>
+        <location line="+130"/>
         <source>Инструменты</source>
         <translation>Tools</translation>
     </message>
     <message>
-        <location line="-114"/>
-        <location line="+115"/>
+        <location line="-119"/>
+        <location line="+120"/>
         <source>Опции инструмента</source>
         <translation>Tool Options</translation>
     </message>
     <message>
-        <location line="-99"/>
+        <location line="-104"/>
         <source>Размер</source>
         <translation>Size</translation>
     </message>
@@ -632,20 +701,35 @@
         <translation>Sets the brush size</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>Размер кисти</source>
+        <translation>Brush size</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Размер кисти в точках; клавиши [ и ] меняют его</source>
+        <translation>The brush size in pixels; the [ and ] keys change it</translation>
+    </message>
+    <message>
         <location line="+20"/>
         <source>Форма</source>
         <translation>Shape</translation>
     </message>
     <message>
-        <location line="+46"/>
         <location line="+24"/>
-        <location filename="../shell/MAIN_Palette.cpp" line="+200"/>
+        <source>Масштаб активного документа</source>
+        <translation>The zoom of the active document</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <location line="+25"/>
+        <location filename="../shell/MAIN_Palette.cpp" line="+239"/>
         <source>Палитра цветов</source>
         <translation>Colour Palette</translation>
     </message>
     <message>
-        <location line="-18"/>
-        <location line="+19"/>
+        <location line="-19"/>
+        <location line="+20"/>
         <source>Предв. установки цвета</source>
         <translation>Colour Presets</translation>
     </message>
@@ -655,7 +739,17 @@
         <translation>Save all</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN_Palette.cpp" line="-86"/>
+        <location filename="../shell/MAIN_Palette.cpp" line="-110"/>
+        <source>Цветовая карта</source>
+        <translation>Colour chart</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Левая кнопка выбирает цвет переднего плана, правая - цвет фона</source>
+        <translation>The left button picks the foreground colour, the right button the background colour</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>Палитра цветов RGB </source>
         <translation>RGB colour palette</translation>
     </message>
@@ -675,7 +769,52 @@
         <translation>Hue/Saturation</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN_Presets.cpp" line="+147"/>
+        <location line="+1"/>
+        <source>Палитра RGB</source>
+        <translation>RGB palette</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Палитра HS</source>
+        <translation>HS palette</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Поменять цвета местами</source>
+        <translation>Swap colours</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Меняет местами цвет переднего плана и цвет фона</source>
+        <translation>Swaps the foreground and background colours</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Цвет переднего плана</source>
+        <translation>Foreground colour</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Цвет фона</source>
+        <translation>Background colour</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Щелчок открывает палитру цветов</source>
+        <translation>A click opens the colour palette</translation>
+    </message>
+    <message>
+        <location filename="../shell/MAIN_Presets.cpp" line="+75"/>
+        <source>Предустановки цвета</source>
+        <translation>Colour presets</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Цвета по категориям; Enter делает выбранный цвет цветом переднего плана</source>
+        <translation>Colours by category; Enter makes the chosen colour the foreground colour</translation>
+    </message>
+    <message>
+        <location line="+73"/>
         <source>Исходный файл сохранён без изменений как %1.</source>
         <translation>The original file is kept unchanged as %1.</translation>
     </message>
@@ -710,7 +849,7 @@
         <translation>Discard them</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>Не удалось восстановить:</source>
         <translation>Could not restore:</translation>
     </message>
@@ -724,8 +863,13 @@
     </message>
     <message>
         <location line="+5"/>
-        <source>Имя:</source>
-        <translation>Name:</translation>
+        <source>Новое имя</source>
+        <translation>The new name</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Имя:</source>
+        <translation>&amp;Name:</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -741,17 +885,42 @@
         <translation>New Project</translation>
     </message>
     <message>
-        <location line="+20"/>
-        <source>Исходное изображение</source>
-        <translation>Source picture</translation>
+        <location line="+17"/>
+        <source>Файл фотографии, которую нужно окрасить</source>
+        <translation>The file of the photo to colorize</translation>
     </message>
     <message>
-        <location line="+4"/>
-        <source>Формат (дополнительно)</source>
-        <translation>Marks (optional)</translation>
+        <location line="+1"/>
+        <source>Файл с цветной разметкой, если он есть</source>
+        <translation>A file with colour marks, if there is one</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+1"/>
+        <source>Выбрать исходное изображение</source>
+        <translation>Choose the source picture</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Выбрать файл разметки</source>
+        <translation>Choose the marks file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Открывает окно выбора файла</source>
+        <translation>Opens a file chooser</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Исходное изображение</source>
+        <translation>&amp;Source picture</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;Формат (дополнительно)</source>
+        <translation>&amp;Marks (optional)</translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
@@ -779,24 +948,34 @@
         <translation> Preview </translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>Масштаб:</source>
-        <translation>Scale:</translation>
-    </message>
-    <message>
-        <location line="+19"/>
-        <source>Копий</source>
-        <translation>Copies</translation>
-    </message>
-    <message>
-        <location line="+5"/>
+        <location line="+33"/>
         <source>Печать</source>
         <translation>Print</translation>
     </message>
     <message>
+        <location line="-26"/>
+        <source>&amp;Масштаб:</source>
+        <translation>&amp;Scale:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Размер изображения на листе, в процентах</source>
+        <translation>The picture&apos;s size on the sheet, in per cent</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Число копий</source>
+        <translation>The number of copies</translation>
+    </message>
+    <message>
         <location line="+1"/>
-        <source>Установка</source>
-        <translation>Setup</translation>
+        <source>&amp;Копий</source>
+        <translation>&amp;Copies</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>&amp;Установка</source>
+        <translation>Se&amp;tup</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -852,29 +1031,39 @@
         <translation>PDF file</translation>
     </message>
     <message>
-        <location line="+3"/>
-        <source>Принтер:</source>
-        <translation>Printer:</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Бумага:</source>
-        <translation>Paper:</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+13"/>
         <source>Ориентация</source>
         <translation>Orientation</translation>
     </message>
     <message>
+        <location line="-10"/>
+        <source>Принтер или файл PDF, куда идёт печать</source>
+        <translation>The printer, or the PDF file, to print to</translation>
+    </message>
+    <message>
         <location line="+1"/>
-        <source>Книжная</source>
-        <translation>Portrait</translation>
+        <source>&amp;Принтер:</source>
+        <translation>&amp;Printer:</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Размер бумаги</source>
+        <translation>The paper size</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Бумага:</source>
+        <translation>P&amp;aper:</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>&amp;Книжная</source>
+        <translation>P&amp;ortrait</translation>
     </message>
     <message>
         <location line="+2"/>
-        <source>Альбомная</source>
-        <translation>Landscape</translation>
+        <source>&amp;Альбомная</source>
+        <translation>&amp;Landscape</translation>
     </message>
     <message>
         <location line="+8"/>
@@ -893,89 +1082,208 @@
     </message>
 </context>
 <context>
+    <name>TUpDown</name>
+    <message>
+        <location filename="../platform/UpDown.cpp" line="+22"/>
+        <source>Больше</source>
+        <translation>Increase</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Увеличивает число на единицу</source>
+        <translation>Increases the number by one</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Меньше</source>
+        <translation>Decrease</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Уменьшает число на единицу</source>
+        <translation>Decreases the number by one</translation>
+    </message>
+</context>
+<context>
     <name>TfrmOptions</name>
     <message>
-        <location filename="../dialogs/uOptions.cpp" line="+131"/>
+        <location filename="../dialogs/uOptions.cpp" line="+132"/>
         <source>Параметры</source>
         <translation>Options</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+6"/>
+        <source>Разделы параметров</source>
+        <translation>Option pages</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Выбирает страницу параметров, показанную справа</source>
+        <translation>Chooses the page of options shown on the right</translation>
+    </message>
+    <message>
+        <location line="+16"/>
         <source> Палитра цветов </source>
         <translation> Colour Palette </translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Палитра HS (Тон, Насыщенность)</source>
-        <translation>HS palette (Hue, Saturation)</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Палитра RGB (Красный, Зеленый, Синий)</source>
-        <translation>RGB palette (Red, Green, Blue)</translation>
-    </message>
-    <message>
-        <location line="+6"/>
+        <location line="+9"/>
         <source> Система отката </source>
         <translation> Undo </translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Использовать сжатие</source>
-        <translation>Use compression</translation>
-    </message>
-    <message>
-        <location line="+3"/>
-        <source>Использование памяти: </source>
-        <translation>Memory use: </translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+8"/>
         <source>Мб</source>
         <translation>MB</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source> Язык интерфейса </source>
-        <translation> Interface Language </translation>
-    </message>
-    <message>
-        <location line="+5"/>
+        <location line="+13"/>
         <source>Язык системы (%1)</source>
         <translation>System language (%1)</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-3"/>
+        <location line="+10"/>
         <source>Вступает в силу при следующем запуске.</source>
         <translation>Takes effect at the next start.</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="-36"/>
+        <source>Палитра HS (&amp;Тон, Насыщенность)</source>
+        <translation>&amp;HS palette (Hue, Saturation)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Палитра RGB (&amp;Красный, Зеленый, Синий)</source>
+        <translation>&amp;RGB palette (Red, Green, Blue)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Наибольший объём памяти для отката, в мегабайтах</source>
+        <translation>The most memory undo may take, in megabytes</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Использовать с&amp;жатие</source>
+        <translation>Use &amp;compression</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&amp;Использование памяти: </source>
+        <translation>&amp;Memory use: </translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source> &amp;Язык интерфейса </source>
+        <translation> Interface &amp;Language </translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Язык интерфейса</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <location line="+35"/>
         <source> Загрузка / Сохранение </source>
         <translation> Load / Save </translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Подтверждать закрытие несохраненных изображений</source>
-        <translation>Confirm closing unsaved pictures</translation>
+        <source>&amp;Подтверждать закрытие несохраненных изображений</source>
+        <translation>Confirm closing &amp;unsaved pictures</translation>
     </message>
     <message>
         <location line="+3"/>
-        <source>Очистить</source>
-        <translation>Clear</translation>
+        <source>Сколько файлов предлагает меню «Открыть снова»</source>
+        <translation>How many files the Reopen menu offers</translation>
     </message>
     <message>
-        <location line="+16"/>
-        <source>Запоминать последние </source>
-        <translation>Remember the last </translation>
+        <location line="+1"/>
+        <source>&amp;Очистить</source>
+        <translation>Cl&amp;ear</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Очищает список недавних файлов</source>
+        <translation>Empties the list of recent files</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Качество сохраняемых файлов JPEG, от 1 до 100</source>
+        <translation>The quality of the JPEG files saved, 1 to 100</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>&amp;Запоминать последние </source>
+        <translation>Remember the las&amp;t </translation>
     </message>
     <message>
         <location line="+7"/>
-        <source>Качество JPEG: </source>
-        <translation>JPEG quality: </translation>
+        <source>Ка&amp;чество JPEG: </source>
+        <translation>&amp;JPEG quality: </translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+21"/>
+        <source>&amp;Быстро</source>
+        <translation>&amp;Fast</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Коэффициент смешивания цветов быстрого метода</source>
+        <translation>The colour blend factor of the fast method</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Интенсивность цветов быстрого метода</source>
+        <translation>The colour intensity of the fast method</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Фильтр</source>
+        <translation>F&amp;ilter</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Подавляет шум в результате быстрого метода</source>
+        <translation>Removes noise from the fast method&apos;s result</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Мед&amp;ленно</source>
+        <translation>&amp;Slow</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Размер блока медленного метода</source>
+        <translation>The block size of the slow method</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>как в статье</source>
+        <translation>as in the paper</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>как в коде авторов (точнее)</source>
+        <translation>as in the authors&apos; code (more accurate)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Коэфф.с&amp;мешиваниия: </source>
+        <translation>&amp;Blend factor: </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>И&amp;нтенсивность: </source>
+        <translation>I&amp;ntensity: </translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>&amp;Размер блока: </source>
+        <translation>Bloc&amp;k size: </translation>
+    </message>
+    <message>
+        <location line="-66"/>
         <source>Низкое</source>
         <translation>Low</translation>
     </message>
@@ -990,47 +1298,22 @@
         <translation> Colorization Method </translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Быстро</source>
-        <translation>Fast</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Быстрая окраска занимает меньше времени, чем медленная, но иногда может приводить к неточным результатам.</source>
         <translation>The fast method takes less time than the slow one but may give less accurate results.</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <source>Фильтр</source>
-        <translation>Filter</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Медленно</source>
-        <translation>Slow</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+15"/>
         <source>Дает более точный результат за счет времени обработки, но требует более тщательной  разметки.</source>
         <translation>Gives a more accurate result at the cost of processing time, but needs more careful marking.</translation>
     </message>
     <message>
-        <location line="+12"/>
-        <source>Коэфф.смешиваниия: </source>
-        <translation>Blend factor: </translation>
+        <location line="+38"/>
+        <source>Веса соседей: </source>
+        <translation>Neighbour weights: </translation>
     </message>
     <message>
-        <location line="+2"/>
-        <source>Интенсивность: </source>
-        <translation>Intensity: </translation>
-    </message>
-    <message>
-        <location line="+9"/>
-        <source>Размер блока: </source>
-        <translation>Block size: </translation>
-    </message>
-    <message>
-        <location line="+19"/>
+        <location line="+20"/>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
@@ -1049,6 +1332,11 @@
     </message>
     <message>
         <location line="+11"/>
+        <source>Ход окрашивания</source>
+        <translation>Colorization progress</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>

@@ -50,6 +50,8 @@ constexpr TMat3 kFromYiq = Inverse(kToYiq);
 // Keeps flat windows (variance 0) from dividing by zero; far below one grey level squared
 // (1.5e-5), so it leaves every window with real texture alone.
 constexpr double kMinVariance = 1e-6;
+// The published formula's own floor of its denominator, on the same 0..1 luminance scale.
+constexpr double kPublishedMinScale = 2e-6;
 
 struct TYiq {
   double y, i, q;
@@ -141,9 +143,10 @@ constexpr int kDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int kDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 
 // The normalised weights w(r,s) of pixel (x, y) towards its neighbours (0 for those
-// outside the picture). Returns false when the pixel has no neighbour at all.
+// outside the picture), by the formula `formula` names. Returns false when the pixel has
+// no neighbour at all.
 bool NeighbourWeights(const double* lum, int32_t width, int32_t height, int32_t x, int32_t y,
-                      double (&w)[8]) {
+                      int32_t formula, double (&w)[8]) {
   const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
   const double centre = lum[i];
   bool inside[8];
@@ -167,13 +170,24 @@ bool NeighbourWeights(const double* lum, int32_t width, int32_t height, int32_t 
   double var = (centre - mean) * (centre - mean);
   for (int k = 0; k < 8; ++k)
     if (inside[k]) var += (vals[k] - mean) * (vals[k] - mean);
-  var = std::max(var / count, kMinVariance);
-  // The exponent stays small (the window's variance bounds the smallest difference), so
-  // at least one weight is far from underflow and the sum is positive.
+  var /= count;
+  // The denominator of the exponent: 2 sigma² for the paper's formula; for the published
+  // one 0.6 sigma², raised until the most similar neighbour keeps a weight of 0.01, and
+  // never below an absolute floor. Either way the exponent of the most similar neighbour
+  // stays small, so the sum is positive.
+  double scale;
+  if (formula == TINTAVO_WEIGHTS_PUBLISHED) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 8; ++k)
+      if (inside[k]) nearest = std::min(nearest, (vals[k] - centre) * (vals[k] - centre));
+    scale = std::max({0.6 * var, nearest / -std::log(0.01), kPublishedMinScale});
+  } else {
+    scale = 2.0 * std::max(var, kMinVariance);
+  }
   double total = 0.0;
   for (int k = 0; k < 8; ++k) {
     const double d = vals[k] - centre;
-    w[k] = inside[k] ? std::exp(-(d * d) / (2.0 * var)) : 0.0;
+    w[k] = inside[k] ? std::exp(-(d * d) / scale) : 0.0;
     total += w[k];
   }
   for (double& v : w) v /= total;
@@ -220,8 +234,14 @@ void bmps2yiq(const uint32_t* source, const uint32_t* marks, double* yiq, int32_
   });
 }
 
-int32_t buildtriplets(const uint32_t*, const uint32_t* marks, const double* yiq, int32_t* rows,
-                      int32_t* cols, double* vals, int32_t width, int32_t height) {
+int32_t buildtriplets(const uint32_t* source, const uint32_t* marks, const double* yiq,
+                      int32_t* rows, int32_t* cols, double* vals, int32_t width, int32_t height) {
+  return buildtripletsw(source, marks, yiq, rows, cols, vals, width, height, TINTAVO_WEIGHTS_PAPER);
+}
+
+int32_t buildtripletsw(const uint32_t*, const uint32_t* marks, const double* yiq, int32_t* rows,
+                       int32_t* cols, double* vals, int32_t width, int32_t height,
+                       int32_t formula) {
   if (!ValidSize(width, height)) return 0;
   const std::size_t n = std::size_t(width) * std::size_t(height);
   if (n * 9 > std::size_t(std::numeric_limits<int32_t>::max())) return 0;
@@ -230,7 +250,7 @@ int32_t buildtriplets(const uint32_t*, const uint32_t* marks, const double* yiq,
     for (int32_t x = 0; x < width; ++x) {
       const int32_t i = y * width + x;
       double w[8];
-      const bool coupled = marks[i] == 0 && NeighbourWeights(yiq, width, height, x, y, w);
+      const bool coupled = marks[i] == 0 && NeighbourWeights(yiq, width, height, x, y, formula, w);
       // Entries in column order: the neighbours above, the diagonal, the neighbours below.
       for (int k = 0; k < 9; ++k) {
         if (k == 4) {
@@ -252,8 +272,13 @@ int32_t buildtriplets(const uint32_t*, const uint32_t* marks, const double* yiq,
   return int32_t(count);
 }
 
-void buildmatrixs(const uint32_t*, const uint32_t* marks, const double* yiq, float* weights,
+void buildmatrixs(const uint32_t* source, const uint32_t* marks, const double* yiq, float* weights,
                   int32_t width, int32_t height) {
+  buildmatrixsw(source, marks, yiq, weights, width, height, TINTAVO_WEIGHTS_PAPER);
+}
+
+void buildmatrixsw(const uint32_t*, const uint32_t* marks, const double* yiq, float* weights,
+                   int32_t width, int32_t height, int32_t formula) {
   if (!ValidSize(width, height)) return;
   ForRows(width, height, [=](int32_t y0, int32_t y1) {
     for (int32_t y = y0; y < y1; ++y) {
@@ -261,7 +286,7 @@ void buildmatrixs(const uint32_t*, const uint32_t* marks, const double* yiq, flo
         const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
         float* out = weights + 8 * i;
         double w[8];
-        if (marks[i] == 0 && NeighbourWeights(yiq, width, height, x, y, w)) {
+        if (marks[i] == 0 && NeighbourWeights(yiq, width, height, x, y, formula, w)) {
           for (int k = 0; k < 8; ++k) out[k] = float(-w[k]);
         } else {
           for (int k = 0; k < 8; ++k) out[k] = 0.0f;

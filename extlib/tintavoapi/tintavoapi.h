@@ -46,6 +46,23 @@ TINTAVOAPI_EXPORT void buildmatrixs(const uint32_t* source, const uint32_t* mark
  * or less: one per CPU of the process's affinity mask (the default). */
 TINTAVOAPI_EXPORT void setthreadcount(int32_t count);
 
+/* The formulas of the weights w(r,s), for the functions below that take one. PAPER (what
+ * buildtriplets and buildmatrixs use): exp(-d^2 / (2 var)), var the variance of the 3 x 3
+ * window's luminance (0..1), at least 1e-6. PUBLISHED: exp(-d^2 / v), v = 0.6 var raised to
+ * d_min^2 / ln 100 (the most similar neighbour's weight at least 0.01) and to 2e-6. Both are
+ * normalised to sum 1. Any other value means PAPER. */
+#define TINTAVO_WEIGHTS_PAPER 0
+#define TINTAVO_WEIGHTS_PUBLISHED 1
+
+/* buildtriplets and buildmatrixs with the weights of the named formula. */
+TINTAVOAPI_EXPORT int32_t buildtripletsw(const uint32_t* source, const uint32_t* marks,
+                                         const double* yiq, int32_t* rows, int32_t* cols,
+                                         double* vals, int32_t width, int32_t height,
+                                         int32_t formula);
+TINTAVOAPI_EXPORT void buildmatrixsw(const uint32_t* source, const uint32_t* marks,
+                                     const double* yiq, float* weights, int32_t width,
+                                     int32_t height, int32_t formula);
+
 /* Copies length / 8 doubles. */
 TINTAVOAPI_EXPORT void doublecopy(const double* from, double* to, int64_t length);
 

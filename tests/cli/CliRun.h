@@ -53,6 +53,30 @@ inline TRun Cli(const filetest::TScratch& dir, const std::vector<std::string>& a
   return r;
 }
 
+// The same with standard input read from the file in (or none: /dev/null) and standard
+// output written to the file out (or none: /dev/null).
+inline TRun CliStreams(const filetest::TScratch& dir, const std::vector<std::string>& args,
+                       const std::string& in, const std::string& out,
+                       const std::string& prefix = "") {
+  std::string cmd = prefix + Quote(TINTAVO_CLI_PATH);
+  for (const auto& a : args) {
+    cmd.push_back(' ');
+    cmd.append(Quote(a));
+  }
+  cmd.append(" <" + (in.empty() ? std::string("/dev/null") : Quote(in)));
+  cmd.append(" >" + (out.empty() ? std::string("/dev/null") : Quote(out)));
+  cmd.append(" 2>" + Quote(dir("stderr.txt")));
+  const int rc = std::system(cmd.c_str());
+  TRun r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream f(dir("stderr.txt"));
+  std::stringstream ss;
+  ss << f.rdbuf();
+  r.err = ss.str();
+  std::filesystem::remove(dir("stderr.txt"));
+  return r;
+}
+
 // An error: status 1 and exactly one line "tintavo-cli: " + message.
 inline void ExpectError(const TRun& r, const std::string& part) {
   EXPECT_EQ(r.status, 1) << r.err;

@@ -66,7 +66,10 @@ TEST_F(ColorizeFastCli, ProjectGivesTheColorizersPixelsAndTheTime) {
   WriteProjectFile(Path("p.tnv"), source, marks);
   ASSERT_EQ(Run("--method fast '" + Path("p.tnv") + "' '" + Path("out.png") + "'"), 0) << err;
   EXPECT_TRUE(ReadPictureFile(Path("out.png")).SamePixels(Direct(source, marks, 4, 3, false)));
-  EXPECT_TRUE(err.rfind("Rendered in ", 0) == 0 && err.find(" ms\n") != std::string::npos) << err;
+  // The success line names the output.
+  EXPECT_TRUE(err.rfind("Rendered in ", 0) == 0 &&
+              err.find(" ms: " + Path("out.png") + "\n") != std::string::npos)
+      << err;
 
   ASSERT_EQ(Run("--method fast --blend 0 --relevance 9 --denoise '" + Path("p.tnv") + "' '" +
                 Path("out.bmp") + "'"),

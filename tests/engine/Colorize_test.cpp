@@ -149,7 +149,8 @@ static TBitmap32 CancelledPicture(const TBitmap32& source, const TBitmap32& mark
   std::vector<float> weights(16 * W * H);
   bmp2yiq(coarseJob.Result->Bits(), coarse.data(), w, h);
   bmps2yiq(source.Bits(), marks.Bits(), planes.data(), W, H);
-  buildmatrixs(source.Bits(), marks.Bits(), planes.data(), weights.data(), W, H);
+  buildmatrixs(source.Bits(), marks.Bits(), planes.data(), weights.data(), W, H,
+               kDefaultSlowWeights);
   for (int p = 1; p <= 2; ++p) {
     UpsampleNearest(w, h, W, H, coarse.data() + p * w * h, x.data());
     for (int k = 0; k < (p == 1 ? sweepsI : 1); ++k) {

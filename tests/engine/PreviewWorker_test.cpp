@@ -85,17 +85,19 @@ TReduced Reduce(const TBitmap32& source, const TBitmap32& marks, TPreviewSize si
 }
 
 TPreviewRequest SlowRequest(std::uint64_t owner, std::uint64_t serial, const TReduced& r,
-                            std::int32_t blockSize) {
+                            std::int32_t blockSize, TSlowWeights weights = kDefaultSlowWeights) {
   return {owner,       serial,        r.Source,
-          r.FastMarks, TFastParams{}, TSlowPreview{r.SlowMarks, blockSize}};
+          r.FastMarks, TFastParams{}, TSlowPreview{r.SlowMarks, blockSize, weights}};
 }
 
 // The slow method run directly, as Process runs it.
-TBitmap32 SlowResult(const TBitmap32& source, const TBitmap32& marks, std::int32_t blockSize) {
+TBitmap32 SlowResult(const TBitmap32& source, const TBitmap32& marks, std::int32_t blockSize,
+                     TSlowWeights weights = kDefaultSlowWeights) {
   TColorize job;
   job.Source = &source;
   job.Marks = &marks;
   job.BlockSize = blockSize;
+  job.Weights = weights;
   job.Run();
   return *job.Result;
 }
@@ -223,6 +225,18 @@ TEST(PreviewWorker, SlowMethodFollowsTheFastResultAndEqualsItsDirectRun) {
       slow.Picture.SamePixels(SlowResult(*r.Source, r.SlowMarks, settings::BlockSize.Default)));
   // And the methods differ here: the preview's slow result is not the fast one again.
   EXPECT_FALSE(slow.Picture.SamePixels(fast.Picture));
+
+  // The weights count too: each formula's preview is Process's with that formula.
+  const TBitmap32 first = slow.Picture;  // rec.results is cleared below
+  for (TSlowWeights weights : {TSlowWeights::Paper, TSlowWeights::Published}) {
+    rec.results.clear();
+    worker.Submit(SlowRequest(4, 2, r, blockSize, weights));
+    WaitIdle(worker);
+    ASSERT_EQ(rec.results.size(), 2u);
+    EXPECT_TRUE(
+        rec.results[1].Picture.SamePixels(SlowResult(*r.Source, r.SlowMarks, blockSize, weights)));
+    EXPECT_EQ(rec.results[1].Picture.SamePixels(first), weights == kDefaultSlowWeights);
+  }
 }
 
 TEST(PreviewWorker, ANewerRequestCancelsTheSlowRunWhateverItsCancelSays) {

@@ -298,3 +298,130 @@ TEST(SpSolver, BlasBuffersAreTheThreadsOwn) {
   blas_memory_free(a);
   blas_memory_free(b);
 }
+
+namespace {
+
+// The weights one pixel of a small picture gets from buildtripletsw, by neighbour pixel
+// index (the luminance plane is given directly; every other pixel is marked, so that only
+// the tested pixel's row has weights).
+std::vector<double> RowWeights(const std::vector<double>& lum, int width, int pixel,
+                               std::int32_t formula) {
+  const int n = int(lum.size()), height = n / width;
+  std::vector<std::uint32_t> source(n, 0), marks(n, Rgb(1, 1, 1));
+  marks[pixel] = 0;
+  std::vector<double> yiq(3 * n, 0.0);
+  std::copy(lum.begin(), lum.end(), yiq.begin());
+  std::vector<std::int32_t> rows(9 * n), cols(9 * n);
+  std::vector<double> vals(9 * n);
+  const int count = buildtripletsw(source.data(), marks.data(), yiq.data(), rows.data(),
+                                   cols.data(), vals.data(), width, height, formula);
+  std::vector<double> w(n, 0.0);
+  for (int k = 0; k < count; ++k)
+    if (rows[k] == pixel && cols[k] != pixel) w[cols[k]] = -vals[k];
+  return w;
+}
+
+}  // namespace
+
+// The published formula on crafted 3 × 3 windows, against weights worked out by hand: the
+// denominator v is 0.6 × the window's variance, raised to d_min² / ln 100 and to 2e-6.
+TEST(TintavoApi, PublishedWeightsOnCraftedWindows) {
+  const double e25 = std::exp(-2.5);
+  // 0.01 raised to 16/9: the far neighbour's weight when the nearest one's is 0.01.
+  const double far = std::pow(0.01, 16.0 / 9.0);
+  const double cornerS = std::exp(-0.01 / 0.004125), cornerSE = std::exp(-0.04 / 0.004125);
+  const double cornerSum = 1 + cornerS + cornerSE;
+  const struct {
+    const char* what;
+    int pixel;
+    std::vector<double> lum, expected;
+  } cases[] = {
+      // Columns 0.4 / 0.5 / 0.6: variance 0.06 / 9, v = 0.004 (the floor is 0: two
+      // neighbours equal the centre), weight exp(-0.01 / 0.004) for a difference of 0.1.
+      {"variance",
+       4,
+       {0.4, 0.5, 0.6, 0.4, 0.5, 0.6, 0.4, 0.5, 0.6},
+       {e25, 1, e25, e25, 0, e25, e25, 1, e25}},
+      // Centre 0, seven neighbours at 0.3 and one at 0.4: 0.6 var = 0.0064 is below
+      // 0.09 / ln 100 = 0.0195, which decides: 0.01 for the near ones, 0.01^(16/9) the far.
+      {"0.01 floor",
+       4,
+       {0.3, 0.3, 0.3, 0.3, 0.0, 0.3, 0.3, 0.3, 0.4},
+       {0.01, 0.01, 0.01, 0.01, 0, 0.01, 0.01, 0.01, far}},
+      // One neighbour 0.001 brighter: 0.6 var = 6e-8, the absolute floor 2e-6 decides,
+      // exp(-1e-6 / 2e-6) for it and 1 for the others.
+      {"absolute floor",
+       4,
+       {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.501},
+       {1, 1, 1, 1, 0, 1, 1, 1, std::exp(-0.5)}},
+      // A flat window: every weight equal.
+      {"flat", 4, std::vector<double>(9, 0.25), {1, 1, 1, 1, 0, 1, 1, 1, 1}},
+      // The top-left corner has three neighbours: 0.2 (E), 0.3 (S), 0.4 (SE) around 0.2;
+      // window variance 0.006875, v = 0.004125; normalised over the three alone.
+      {"corner",
+       0,
+       {0.2, 0.2, 0.9, 0.3, 0.4, 0.9, 0.9, 0.9, 0.9},
+       {0, 1 / cornerSum, 0, cornerS / cornerSum, cornerSE / cornerSum, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<double> w = RowWeights(c.lum, 3, c.pixel, TINTAVO_WEIGHTS_PUBLISHED);
+    double raw = 0, sum = 0;
+    for (double v : c.expected) raw += v;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      EXPECT_NEAR(w[k], c.expected[k] / raw, 1e-12) << c.what << ", neighbour " << k;
+      sum += w[k];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-15) << c.what;
+  }
+  // The paper's formula on the first window: exp(-d² / 2 var) = exp(-0.75) for 0.1.
+  const std::vector<double> paper = RowWeights(cases[0].lum, 3, 4, TINTAVO_WEIGHTS_PAPER);
+  const double e075 = std::exp(-0.75);
+  EXPECT_NEAR(paper[0], e075 / (2 + 6 * e075), 1e-12);
+  EXPECT_NEAR(paper[1], 1 / (2 + 6 * e075), 1e-12);
+}
+
+// The entry points without a formula are the paper's, to the bit, and so is any number the
+// library does not know; the published weights differ.
+TEST(TintavoApi, PaperWeightsAreTheOldEntryPoints) {
+  const int W = 23, H = 17, n = W * H;
+  std::vector<std::uint32_t> source(n), marks(n, 0);
+  std::uint32_t state = 7;
+  for (int i = 0; i < n; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const int v = int(state >> 24);
+    source[i] = Rgb(v, (v * 3) & 0xFF, 255 - v);
+    if (i % 37 == 0) marks[i] = Rgb(v, 0, 255 - v);
+  }
+  std::vector<double> yiq(3 * n);
+  bmps2yiq(source.data(), marks.data(), yiq.data(), W, H);
+  auto triplets = [&](int formula) {
+    std::vector<std::int32_t> rows(9 * n), cols(9 * n);
+    std::vector<double> vals(9 * n);
+    const int count = formula < 0
+                          ? buildtriplets(source.data(), marks.data(), yiq.data(), rows.data(),
+                                          cols.data(), vals.data(), W, H)
+                          : buildtripletsw(source.data(), marks.data(), yiq.data(), rows.data(),
+                                           cols.data(), vals.data(), W, H, formula);
+    vals.resize(std::size_t(count));
+    return vals;
+  };
+  auto weights = [&](int formula) {
+    std::vector<float> w(8 * n);
+    if (formula < 0)
+      buildmatrixs(source.data(), marks.data(), yiq.data(), w.data(), W, H);
+    else
+      buildmatrixsw(source.data(), marks.data(), yiq.data(), w.data(), W, H, formula);
+    return w;
+  };
+  const std::vector<double> oldVals = triplets(-1);
+  const std::vector<float> oldWeights = weights(-1);
+  for (int formula : {TINTAVO_WEIGHTS_PAPER, 7}) {
+    const std::vector<double> vals = triplets(formula);
+    ASSERT_EQ(vals.size(), oldVals.size());
+    EXPECT_EQ(std::memcmp(vals.data(), oldVals.data(), vals.size() * sizeof(double)), 0);
+    const std::vector<float> w = weights(formula);
+    EXPECT_EQ(std::memcmp(w.data(), oldWeights.data(), w.size() * sizeof(float)), 0);
+  }
+  EXPECT_NE(triplets(TINTAVO_WEIGHTS_PUBLISHED), oldVals);
+  EXPECT_NE(weights(TINTAVO_WEIGHTS_PUBLISHED), oldWeights);
+}

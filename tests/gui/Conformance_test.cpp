@@ -53,14 +53,24 @@ QString U(const char* s) {
   return QString::fromUtf8(s);
 }
 
+// A caption as shown: an Alt key's ampersand is no part of the text, a doubled one shows once.
+QString Shown(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
 // Every text a user reads in the window: its caption, labels, buttons and group titles.
 QStringList Texts(const QWidget* w) {
   QStringList out{w->windowTitle()};
   for (const QLabel* l : w->findChildren<QLabel*>())
-    if (!l->text().isEmpty()) out << l->text();
+    if (!l->text().isEmpty()) out << Shown(l->text());
   for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
-    if (!b->text().isEmpty()) out << b->text();
-  for (const QGroupBox* g : w->findChildren<QGroupBox*>()) out << g->title();
+    if (!b->text().isEmpty()) out << Shown(b->text());
+  for (const QGroupBox* g : w->findChildren<QGroupBox*>()) out << Shown(g->title());
   return out;
 }
 
@@ -158,18 +168,22 @@ class TConformanceTest : public QObject {
       const char* hint;  // nullptr: the command has none
       int group;
       bool checked, hidden;
+      // Keys added beside the design's, as desktop programs have them; the first key of all
+      // is the one menus show.
+      const char* added = "";
     };
     const Row rows[] = {
         {"FileNew1", "File", "Новый", "Ctrl+N", 6, "Новый|Создает новый файл", 0, false, true},
         {"FileOpen1", "File", "Открыть", "Ctrl+O", 7, "Открыть|Открывает файл", 0, false, false},
         {"FileClose1", "File", "Закрыть", "Ctrl+F4", -1, "Закрыть|Закрывает текущий файл", 0, false,
-         false},
+         false, "Ctrl+W"},
         {"FileSave1", "File", "Сохранить", "Ctrl+S", 8, "Сохранить|Сохраняет текущий файл", 0,
          false, false},
         {"FileSaveAs1", "File", "Сохранить как...", "", 22,
-         "Сохранить как|Сохраняет текущий файл под другим  именем", 0, false, false},
+         "Сохранить как|Сохраняет текущий файл под другим  именем", 0, false, false,
+         "Ctrl+Shift+S"},
         {"FileExit1", "File", "Выход", "", -1, "Выход|Выход из приложения (программы)", 0, false,
-         false},
+         false, "Ctrl+Q"},
         {"EditCut1", "Edit", "Вырезать", "Ctrl+X", 0,
          "Вырезать|Вырезает выбранное и помещает его в Буфер обмена", 0, false, true},
         {"WindowCascade1", "Window", "Каскадом", "", 17, "Каскадом", 0, false, false},
@@ -236,7 +250,12 @@ class TConformanceTest : public QObject {
       QVERIFY2(a, r.name);
       QCOMPARE(a->text(), U(r.caption));
       QCOMPARE(a->property("category").toString(), QString::fromLatin1(r.category));
-      QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(r.shortcut)));
+      const QList<QKeySequence> added =
+          r.added[0] ? QKeySequence::listFromString(QString::fromLatin1(r.added))
+                     : QList<QKeySequence>();
+      QCOMPARE(a->shortcut(),
+               r.shortcut[0] ? QKeySequence(QString::fromLatin1(r.shortcut)) : added.value(0));
+      for (const QKeySequence& key : added) QVERIFY2(a->shortcuts().contains(key), r.name);
       if (r.hint) {
         const auto [shortHint, longHint] = HintParts(U(r.hint));
         QCOMPARE(a->toolTip(), shortHint);

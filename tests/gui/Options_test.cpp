@@ -32,7 +32,7 @@ class OptionsTest : public QObject {
   static QString State(const TfrmOptions& d) {
     return QString(
                "hs=%1 rgb=%2 compr=%3 undo=%4 confirm=%5 mru=%6 jpeg=%7/%8 fast=%9 slow=%10 "
-               "filter=%11 bf=%12 rf=%13 bs=%14 enabled=%15%16%17%18")
+               "filter=%11 bf=%12 rf=%13 bs=%14 enabled=%15%16%17%18 weights=%19%20/%21")
         .arg(d.rbHS->isChecked())
         .arg(d.rbRGB->isChecked())
         .arg(d.chkUndoCompr->isChecked())
@@ -50,11 +50,14 @@ class OptionsTest : public QObject {
         .arg(d.edtBlendFactor->isEnabled())
         .arg(d.edtRelevenceFactor->isEnabled())
         .arg(d.chkDenoise->isEnabled())
-        .arg(d.edtBlockSize->isEnabled());
+        .arg(d.edtBlockSize->isEnabled())
+        .arg(d.rbWeightsPaper->isChecked())
+        .arg(d.rbWeightsPublished->isChecked())
+        .arg(d.pnlWeights->isEnabled());
   }
   static constexpr const char* kDefaults =
       "hs=1 rgb=0 compr=1 undo=64 confirm=1 mru=4 jpeg=90/90 fast=0 slow=1 filter=0 bf=4 rf=3 "
-      "bs=85000 enabled=0001";
+      "bs=85000 enabled=0001 weights=01/1";
 
  private slots:
   void init() {
@@ -100,7 +103,15 @@ class OptionsTest : public QObject {
                                         .replace("confirm=1 mru=4", "confirm=0 mru=9")
                                         .replace("fast=0 slow=1 filter=0 bf=4 rf=3",
                                                  "fast=1 slow=0 filter=1 bf=7 rf=2")
-                                        .replace("enabled=0001", "enabled=1110");
+                                        .replace("enabled=0001", "enabled=1110")
+                                        .replace("weights=01/1", "weights=01/0");
+    // The slow method's weights, in a section of our own; a name the dialog does not know
+    // checks neither button.
+    QTest::newRow("paper weights") << QByteArray("[Tintavo]\nSlowWeights=Paper\n")
+                                   << QString(def).replace("weights=01", "weights=10");
+    QTest::newRow("published weights") << QByteArray("[Tintavo]\nSlowWeights=published\n") << def;
+    QTest::newRow("other weights") << QByteArray("[Tintavo]\nSlowWeights=exact\n")
+                                   << QString(def).replace("weights=01", "weights=00");
   }
   void storedValues() {
     QFETCH(QByteArray, file);
@@ -198,7 +209,7 @@ class OptionsTest : public QObject {
     QVERIFY(!QFile::exists(Ini()));
   }
 
-  void okWritesElevenKeysAndKeepsForeignSections() {
+  void okWritesTwelveKeysAndKeepsForeignSections() {
     Put("[RecentFiles]\nMRU1=/home/u/old photo.tnv\n\n[General]\nPaletteType=hs\n"
         "Extra=keep\n\n[ToolbarttbColors]\nRev=2000\nVisible=1\n");
     TfrmOptions d;
@@ -216,7 +227,7 @@ class OptionsTest : public QObject {
                                "UseUndoCompression=1\n\n[ToolbarttbColors]\nRev=2000\n"
                                "Visible=1\n\n[File]\nConfirmClose=0\nMRUNo=4\nJPEGQuality=77\n\n"
                                "[Colorization]\nMethod=0\nUseFilter=1\nBF=4\nRF=0\n"
-                               "BlockSize=85000\n"));
+                               "BlockSize=85000\n\n[Tintavo]\nSlowWeights=published\n"));
     QCOMPARE(d.edtBlendFactor->text(), QString("-"));
     // What OK wrote reads back as what the dialog held.
     const QString held = State(d).replace("bf=-", "bf=4");
@@ -289,6 +300,10 @@ class OptionsTest : public QObject {
     QCOMPARE(d.JPEGQuality(), 90);
     QVERIFY(!d.FastMethod() && d.PaletteIsHS() && d.ConfirmClose() && d.UseUndoCompression());
     QCOMPARE(d.BlockSize(), 85000);
+    QCOMPARE(d.SlowWeights(), std::string("published"));
+    d.rbWeightsPaper->setChecked(true);
+    QCOMPARE(d.SlowWeights(), std::string("paper"));
+    QVERIFY(d.rbWeightsPaper->isChecked() && d.rbSlow->isChecked());  // two separate choices
     d.edtBlendFactor->setText("q");
     try {
       d.BlendFactor();

@@ -240,6 +240,17 @@ class TPreviewTest : public QObject {
     job.Run();
     QVERIFY(shown.SamePixels(*job.Result));
     QVERIFY(!shown.SamePixels(ColorizeFast(source, TReducedMarks(1200, 900, size).Bitmap(), {})));
+    // The weights chosen in the options reach the preview's slow run.
+    options->rbWeightsPaper->setChecked(true);
+    Preview()->OptionsChanged();
+    const TBitmap32 paper = Settled();
+    job.Weights = TSlowWeights::Paper;
+    job.Run();
+    QVERIFY(paper.SamePixels(*job.Result));
+    QVERIFY(!paper.SamePixels(shown));
+    options->rbWeightsPublished->setChecked(true);
+    Preview()->OptionsChanged();
+    QVERIFY(Settled().SamePixels(shown));
 
     // While a stroke goes on only the fast method runs; the slow one follows its end.
     QWidget* vp = c->ImgView->viewport();

@@ -185,7 +185,7 @@ class PrintFormTest : public QObject {
     QCOMPARE(form->pbxPreview->size(), QSize(192, 192));
     QCOMPARE(form->pbxPreview->parentWidget(), form->grpPreview);
     for (auto [button, text] : {std::pair{form->btnPrint, "Печать"},
-                                {form->btnSetup, "Установка"},
+                                {form->btnSetup, "&Установка"},
                                 {form->btnCancel, "Отмена"}})
       QCOMPARE(button->text(), QString::fromUtf8(text));
 

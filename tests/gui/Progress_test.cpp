@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/Colorize.h"
+#include "engine/ColorizeRequest.h"
 #include "engine/cThread.h"
 
 namespace {
@@ -41,7 +41,7 @@ class ProgressTest : public QObject {
 
   void barNeverAboveItsMaximum() {
     TfrmProgress d;
-    TColorize job;
+    TColorizeState job;
     d.Start();
     d.Job = &job;
     struct Poll {
@@ -58,11 +58,11 @@ class ProgressTest : public QObject {
 
   void timerPollsTheRunningJob() {
     TfrmProgress d;
-    TColorize job;
+    TColorizeState job;
     // The worker's two steps; the second waits until the bar has been read after the first.
     std::atomic<int> step{0};
     std::atomic<bool> past{false};
-    auto work = [&](TColorize& j) {
+    auto work = [&](TColorizeState& j) {
       j.ProgressMax = 10;
       j.ProgressPos = 4;
       step = 1;
@@ -84,7 +84,7 @@ class ProgressTest : public QObject {
       }
       seen = step;
     });
-    QVERIFY(!RunColorizeJob(job, &d, work));
+    QVERIFY(!RunOnWorker(job, &d, work));
     QCOMPARE(first, 4);
     QCOMPARE(second, 4);
     QCOMPARE(d.ProgressBar->maximum(), 10);
@@ -93,12 +93,12 @@ class ProgressTest : public QObject {
 
   void jobEndingBeforeTheFirstPoll() {
     TfrmProgress d;
-    TColorize job;
-    auto work = [](TColorize& j) {
+    TColorizeState job;
+    auto work = [](TColorizeState& j) {
       j.ProgressMax = 7;
       j.ProgressPos = 7;
     };
-    QVERIFY(RunColorizeJob(job, &d, work));
+    QVERIFY(RunOnWorker(job, &d, work));
     QCOMPARE(d.ProgressBar->maximum(), 100);  // never polled
     QCOMPARE(d.ProgressBar->value(), 0);
     QVERIFY(!d.isVisible());
@@ -112,9 +112,9 @@ class ProgressTest : public QObject {
   void cancelTwiceAndFrameCloseKeepTheDialogUntilTheWorkerEnds() {
     TfrmProgress d;
     for (int way = 0; way < 3; ++way) {
-      TColorize job;
+      TColorizeState job;
       std::atomic<bool> release{false};
-      auto work = [&](TColorize& j) {
+      auto work = [&](TColorizeState& j) {
         j.ProgressMax = 10;
         WaitUntil(release);
       };
@@ -135,7 +135,7 @@ class ProgressTest : public QObject {
           release = true;
         });
       });
-      QVERIFY(!RunColorizeJob(job, &d, work));
+      QVERIFY(!RunOnWorker(job, &d, work));
       QVERIFY2(openAfterCancel, "the dialog stays open until the worker ends");
       QVERIFY(flagged);
       QVERIFY(timerOff);
@@ -145,10 +145,10 @@ class ProgressTest : public QObject {
 
   void errorOfTheRunReachesTheInterfaceThread() {
     TfrmProgress d;
-    TColorize job;
-    auto work = [](TColorize&) { throw std::runtime_error("solver failed"); };
+    TColorizeState job;
+    auto work = [](TColorizeState&) { throw std::runtime_error("solver failed"); };
     try {
-      RunColorizeJob(job, &d, work);
+      RunOnWorker(job, &d, work);
       QFAIL("the error must not be lost");
     } catch (const std::runtime_error& e) {
       QCOMPARE(QString(e.what()), QString("solver failed"));
@@ -167,28 +167,30 @@ class ProgressTest : public QObject {
       }
     marks.ScanLine(4)[4] = 0xFFC04020u;
     marks.ScanLine(20)[28] = 0xFF2040C0u;
-    TColorize job;
-    job.Source = &source;
-    job.Marks = &marks;
-    QVERIFY(RunColorizeJob(job, &d));
-    QVERIFY(job.Result);
-    QCOMPARE(job.Result->Width(), 32);
-    QCOMPARE(job.Result->Height(), 24);
+    TColorizeRequest request;
+    request.Method = TColorizeMethod::Slow;
+    request.Source = &source;
+    request.Marks = &marks;
+    const TColorizeOutcome outcome = RunColorizeJob(request, &d);
+    QVERIFY(!outcome.Cancelled);
+    QVERIFY(!outcome.Picture.Empty());
+    QCOMPARE(outcome.Picture.Width(), 32);
+    QCOMPARE(outcome.Picture.Height(), 24);
     QVERIFY(!d.isVisible());
 
-    TColorize bad;  // no pictures: the run's own error arrives here
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, RunColorizeJob(bad, &d));
-    QVERIFY(!bad.Result);
+    TColorizeRequest bad;  // no pictures: the run's own error arrives here
+    bad.Method = TColorizeMethod::Slow;
+    TColorizeOutcome none;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, none = RunColorizeJob(bad, &d));
+    QVERIFY(none.Picture.Empty());
   }
 
   void releasedWorkerWaitsAndItsLateNoticeIsDropped() {
     TfrmProgress d;
-    TColorize job;
     std::atomic<bool> done{false};
     {
       TColorizeThread worker(true, &d);
-      worker.Job = &job;
-      worker.Work = [&](TColorize&) {
+      worker.Work = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         done = true;
       };

@@ -1,9 +1,10 @@
 // Recent files: duplicates, names that differ in letter case only, the limit from the options, "&"
-// in captions, the MRU keys written and deleted; files from the command line one second after
-// showing.
+// in captions, the MRU keys written and deleted, two instances' lists merged; files from the
+// command line one second after showing.
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -70,12 +71,15 @@ class TRecentFilesTest : public QObject {
   }
 
   void keysWrittenAndDeleted() {
+    // Written before the start, so that the list read is this instance's own (keys written
+    // while it ran would be another instance's entries, which the merge keeps).
     TMainFixture f;
-    f.Start();
-    const std::string path = f.main->SettingsPath().toStdString();
-    TIniFile ini(path);
+    f.dir = std::make_unique<QTemporaryDir>();
+    TIniFile ini(f.Path("Tintavo.ini").toStdString());
     ini.WriteString("RecentFiles", "MRU6", "/old/six.png");
     ini.WriteString("Other", "Keep", "1");
+    f.Start(true);
+    QCOMPARE(f.main->SettingsPath(), f.Path("Tintavo.ini"));
     f.main->MRUList.SetLimit(6);
     for (const char* p : {"/1.png", "/2.png", "/3.png", "/4.png", "/5.png"}) f.main->MRUList.Add(p);
     f.Stop();
@@ -170,6 +174,69 @@ class TRecentFilesTest : public QObject {
     }
     QCOMPARE(f.main->MRUList.Items(), QStringList({kept}));
     QVERIFY(f.main->Children().isEmpty());
+    f.Stop();
+  }
+
+  void twoInstancesKeepEachOthersEntries() {
+    // One settings section that two instances read at their start and write at their end.
+    QMap<QString, QString> section;
+    TMRUList::TStore store;
+    store.Read = [&](const QString& k) { return section.value(k); };
+    store.Write = [&](const QString& k, const QString& v) { section[k] = v; };
+    store.Delete = [&](const QString& k) { section.remove(k); };
+    const auto saved = [&] {
+      QStringList l;
+      for (int i = 1; section.contains(QStringLiteral("MRU%1").arg(i)); ++i)
+        l << section[QStringLiteral("MRU%1").arg(i)];
+      return l;
+    };
+    section["MRU1"] = "/old/1.png";
+    section["MRU2"] = "/old/2.png";
+    TMRUList a, b;
+    a.SetLimit(6);
+    b.SetLimit(6);
+    a.Load(store);
+    b.Load(store);
+    a.Add("/a.png");
+    a.Remove("/old/2.png");
+    b.Add("/b.png");
+    b.MoveToTop(2);  // /old/2.png, which a removed
+    b.Save(store);
+    QCOMPARE(saved(), QStringList({"/old/2.png", "/b.png", "/old/1.png"}));
+    // a's changes are made to b's list: its addition on top, its removal kept.
+    a.Save(store);
+    QCOMPARE(saved(), QStringList({"/a.png", "/b.png", "/old/1.png"}));
+    QCOMPARE(a.Items(), saved());
+    // Unchanged on disk since a's own write: a's list is written as it stands.
+    a.Remove("/b.png");
+    a.Save(store);
+    QCOMPARE(saved(), QStringList({"/a.png", "/old/1.png"}));
+    // A clear in one instance clears what the other listed too.
+    TMRUList c;
+    c.Load(store);
+    b.Load(store);
+    b.Add("/b2.png");
+    b.Save(store);
+    c.Clear();
+    c.Add("/c.png");
+    c.Save(store);
+    QCOMPARE(saved(), QStringList({"/c.png"}));
+  }
+
+  void twoMainWindowsOverOneSettingsFile() {
+    TMainFixture f;
+    f.Start();
+    f.main->MRUList.Add("/first.png");
+    f.Stop();
+    f.Start(true);
+    auto second = std::make_unique<TMainForm>();
+    second->CommandLineFiles.clear();
+    f.main->MRUList.Add("/one.png");
+    second->MRUList.Add("/two.png");
+    f.main.reset();
+    second.reset();
+    f.Start(true);
+    QCOMPARE(f.main->MRUList.Items(), QStringList({"/two.png", "/one.png", "/first.png"}));
     f.Stop();
   }
 };

@@ -388,10 +388,11 @@ class TranslationsTest : public QObject {
       QCOMPARE(d.cbLanguage->itemText(0), QString::fromUtf8("Язык системы (Русский)"));
       QCOMPARE(d.LanguageChoice(), std::string("system"));
       d.btnOKClick();
-      QVERIFY(!text().contains("[Tintavo]"));  // the default left unsaid
+      // The default left unsaid (the section holds the slow method's weights too).
+      QVERIFY(text().contains("[Tintavo]\n") && !text().contains("Language="));
       d.cbLanguage->setCurrentIndex(d.cbLanguage->findData("en"));
       d.btnOKClick();
-      QVERIFY(text().contains("[Tintavo]\nLanguage=en\n"));
+      QVERIFY(text().contains("[Tintavo]\nSlowWeights=published\nLanguage=en\n"));
     }
     {
       TfrmOptions d;  // reads back; Cancel's reload puts back what the file holds
@@ -407,7 +408,7 @@ class TranslationsTest : public QObject {
       TfrmOptions d;
       d.cbLanguage->setCurrentIndex(0);
       d.btnOKClick();
-      QVERIFY(text().contains("[Tintavo]\nLanguage=system\n"));
+      QVERIFY(text().contains("[Tintavo]\nSlowWeights=published\nLanguage=system\n"));
       QVERIFY(StartupLanguage({"tintavo"}, ini) == TLanguage::Russian);
       QCOMPARE(TfrmOptions().LanguageChoice(), std::string("system"));
     }
@@ -419,10 +420,11 @@ class TranslationsTest : public QObject {
     QCOMPARE(d.LanguageChoice(), std::string("system"));
     QCOMPARE(d.cbLanguage->currentText(), QString::fromUtf8("System language (Русский)"));
     d.btnOKClick();
-    QVERIFY(!text().contains("[Tintavo]"));
+    QVERIFY(!text().contains("Language="));
     d.cbLanguage->setCurrentIndex(d.cbLanguage->findData("ru"));
     d.btnOKClick();
-    QVERIFY(text().endsWith("\n[Tintavo]\nLanguage=ru\n"));  // after the eleven keys
+    // After the twelve keys, the last of them in the same section.
+    QVERIFY(text().endsWith("\n[Tintavo]\nSlowWeights=published\nLanguage=ru\n"));
   }
 
   // The program as a user starts it: only the environment and the settings file differ. The

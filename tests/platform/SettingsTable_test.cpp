@@ -43,6 +43,7 @@ TEST_F(SettingsTableTest, EveryKeyWithItsDefaultInTheDialogsOrder) {
       {"Colorization", "BF", 4, ""},
       {"Colorization", "RF", 3, ""},
       {"Colorization", "BlockSize", 85000, ""},
+      {"Tintavo", "SlowWeights", 0, "published"},
   };
   ASSERT_EQ(std::size(settings::All), std::size(expected));
   // A missing file gives every default, and reading it makes no file.

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The install as a user gets it: `cmake --install` into a temporary prefix, then the installed
 # programs run from there with no build folder on the path and no LD_LIBRARY_PATH (the slow
-# method's libraries come from lib/tintavo beside bin/); the desktop entry validated;
-# the project file type and the entry's association looked up by xdg-mime in a temporary
-# XDG_DATA_HOME.
-# Usage: install_test.sh BUILD_DIR VERSION APP_ID GUI(0|1)
+# method's libraries come from lib/tintavo beside bin/, never from the build folder, whose
+# path no installed file holds); the desktop entry validated; the project file type and the
+# entry's association looked up by xdg-mime with the prefix as XDG_DATA_HOME, as an install
+# into ~/.local is found, with no step but the install.
+# Usage: install_test.sh BUILD_DIR VERSION APP_ID GUI(0|1) RELEASE(0|1)
+# RELEASE: a Release build without sanitizers, whose files carry no debug information (which
+# names the source and build folders, as a sanitizer's reports do).
 set -uo pipefail
-build="$1" version="$2" id="$3" gui="$4"
+build="$1" version="$2" id="$3" gui="$4" release="${5:-1}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 prefix="$tmp/prefix"
@@ -26,6 +29,17 @@ expect_file share/man/man1/tintavo-cli.1.gz
 expect_file share/tintavo/Help/index.html
 expect_file share/tintavo/Help/index_en.html
 expect_file share/tintavo/examples/example.tnv
+expect_file share/doc/tintavo/copyright
+expect_file share/doc/tintavo/changelog.gz
+
+# No installed file names the build or the source folder: a program that looked there would
+# load whatever another user put in a folder they can write to.
+if [ "$release" = 1 ]; then
+  for folder in "$(cd "$build" && pwd -P)" "$(cd "$(dirname "$0")/../.." && pwd -P)"; do
+    leaks="$(grep -rlF -- "$folder" "$prefix")"
+    [ -z "$leaks" ] || fail "installed files name $folder: $leaks"
+  done
+fi
 gzip -dc "$prefix/share/man/man1/tintavo-cli.1.gz" | grep -q "^\.TH TINTAVO-CLI 1 .*Tintavo $version" ||
   fail "manual page without its version"
 
@@ -46,6 +60,22 @@ done
 if readelf -d "$prefix/bin/tintavo-cli" | grep -E 'R(UN)?PATH' | grep -qv 'ORIGIN'; then
   fail "tintavo-cli carries an absolute library path"
 fi
+# With its own copy gone, the installed tool refuses the slow method rather than take the
+# library the build folder still holds.
+[ -f "$build/libspsolver.so" ] || fail "the build folder has no libspsolver.so to refuse"
+mv "$prefix/lib/tintavo/libspsolver.so" "$tmp/libspsolver.so"
+run_clean LD_DEBUG=files "$prefix/bin/tintavo-cli" colorize --method slow \
+  "$prefix/share/tintavo/examples/example.tnv" "$tmp/refused.png" >"$tmp/refused.log" 2>&1
+[ $? -ne 0 ] || fail "tintavo-cli colorized with its libspsolver.so gone"
+grep -q "Cannot load the library libspsolver.so" "$tmp/refused.log" ||
+  fail "no message naming the missing library: $(grep -v '^ *[0-9]*:' "$tmp/refused.log" | head -3)"
+for folder in "$build" "$(cd "$build" && pwd -P)"; do
+  if grep -qF "file=$folder/" "$tmp/refused.log"; then
+    fail "tintavo-cli loaded from the build folder: $(grep -F "file=$folder/" "$tmp/refused.log" | head -1)"
+  fi
+done
+[ ! -e "$tmp/refused.png" ] || fail "a result was written without the solver"
+mv "$tmp/libspsolver.so" "$prefix/lib/tintavo/libspsolver.so"
 
 if [ "$gui" = 1 ]; then
   expect_file bin/tintavo
@@ -80,13 +110,19 @@ if [ "$gui" = 1 ]; then
   grep -qx "Icon=$id" "$desktop" || fail "Icon line"
   grep -q "^MimeType=.*application/x-tintavo-project;" "$desktop" || fail "MimeType line"
 
-  # The file type and the association, as a desktop finds them in the user's data folder.
-  data="$tmp/xdg"
-  mkdir -p "$data/mime/packages" "$data/applications" "$tmp/home"
-  cp "$prefix/share/mime/packages/$id.xml" "$data/mime/packages/"
-  cp "$desktop" "$data/applications/"
-  XDG_DATA_HOME="$data" update-mime-database "$data/mime" || fail "update-mime-database"
-  update-desktop-database "$data/applications" || fail "update-desktop-database"
+  expect_file "share/metainfo/$id.metainfo.xml"
+  # The metainfo, the desktop entry and the icon together, as a software centre reads them.
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate-tree --no-net "$prefix" >"$tmp/tree.log" 2>&1 ||
+      { cat "$tmp/tree.log"; fail "appstreamcli validate-tree"; }
+  fi
+  # The file type and the association, as a desktop finds them in the user's data folder when
+  # the prefix was ~/.local: the install brought both databases up to date itself.
+  data="$prefix/share"
+  mkdir -p "$tmp/home"
+  [ -f "$data/mime/mime.cache" ] || fail "the install left the MIME database out of date"
+  grep -q "application/x-tintavo-project=$id.desktop" "$data/applications/mimeinfo.cache" ||
+    fail "the install left the desktop database out of date"
   cp "$prefix/share/tintavo/examples/example.tnv" "$tmp/Photo Project.TNV"
   # Found by its content too, whatever it is called.
   cp "$prefix/share/tintavo/examples/example.tnv" "$tmp/unnamed"

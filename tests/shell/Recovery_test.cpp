@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -201,7 +201,8 @@ TEST(Recovery, DamagedEntriesGiveAClearMessage) {
       ReadRecoveryEntry(entries[0]);
       ADD_FAILURE() << c.what << ": read";
     } catch (const EFileError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.what << ": " << e.what();
     }
   }
   // A set's other files (a folder without a lock, stray names) are passed over or ignored.
