@@ -436,7 +436,11 @@ TMDIChild* TMainForm::NewDocumentWindow(const QString& name) {
     if (listening_)
       QTimer::singleShot(0, this, [this] {
         ActiveDocumentChanged();
-        if (Children().isEmpty()) fastMemory_.reset();  // nothing left to process
+        if (Children().isEmpty()) {
+          // Nothing left to process or preview.
+          fastMemory_.reset();
+          ReleaseFastMemory();
+        }
       });
   });
   child->show();

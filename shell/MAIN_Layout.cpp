@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kLayoutRev = 2000;
 
+// The preview's tool window in the default layout: its picture at least 240 pixels wide,
+// the column of tool windows widened to it. Its minimum stays small for small screens.
+constexpr int kDefaultPreviewWidth = 248;
+
 QString DockName(Qt::ToolBarArea a) {
   switch (a) {
     case Qt::LeftToolBarArea:
@@ -158,7 +162,10 @@ void TMainForm::LoadBarLayout() {
   for (QDockWidget* d :
        std::initializer_list<QDockWidget*>{ttbColors, ttbColorPresets, ttbPreview}) {
     const QString sec = "Toolbar" + d->objectName();
-    if (!valid(sec)) continue;
+    if (!valid(sec)) {
+      if (d == ttbPreview) resizeDocks({d}, {kDefaultPreviewWidth}, Qt::Horizontal);
+      continue;
+    }
     const QString docked = IniRead(sec, "DockedTo", "tbdRight");
     if (docked == "+") {
       d->setFloating(true);
