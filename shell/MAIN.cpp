@@ -601,6 +601,8 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (previewDefaultWidth_ > 0 && ttbPreview->isVisibleTo(this) && !ttbPreview->isFloating())
+    resizeDocks({ttbPreview}, {std::exchange(previewDefaultWidth_, 0)}, Qt::Horizontal);
   // After the window system has placed the main window, so that they land in front of it.
   if (!floatingToShow_.isEmpty())
     QTimer::singleShot(0, this, [this] {

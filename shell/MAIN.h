@@ -378,5 +378,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QHash<const QWidget*, bool> shownAtClose_;
   // Floating tool windows of the saved layout, shown once the main window shows.
   QList<QWidget*> floatingToShow_;
+  // The preview's width of the default layout, set at the first show (0: none to set).
+  int previewDefaultWidth_ = 0;
   friend class TMainFormTest;
 };

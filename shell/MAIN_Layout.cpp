@@ -163,7 +163,9 @@ void TMainForm::LoadBarLayout() {
        std::initializer_list<QDockWidget*>{ttbColors, ttbColorPresets, ttbPreview}) {
     const QString sec = "Toolbar" + d->objectName();
     if (!valid(sec)) {
-      if (d == ttbPreview) resizeDocks({d}, {kDefaultPreviewWidth}, Qt::Horizontal);
+      // Sized once the window is shown: until then the window system's and the fonts' sizes
+      // may lay the docks out again from their hints.
+      if (d == ttbPreview) previewDefaultWidth_ = kDefaultPreviewWidth;
       continue;
     }
     const QString docked = IniRead(sec, "DockedTo", "tbdRight");
