@@ -17,6 +17,7 @@ TBitmap32 ColorizeFast(const TBitmap32& source, const TBitmap32& marks, const TF
                        const std::atomic<bool>* cancel, TFastMemory* memory) {
   TFastBuffers* kept = memory ? memory->buffers_.get() : nullptr;
   TColorization colorizer(source, kept);
+  if (colorizer.TookKeptBuffers()) ++memory->reuses_;
   // Given back whichever way the run ends: a cancelled run leaves records the next one
   // clears anyway.
   struct TGiveBack {

@@ -28,11 +28,14 @@ class TFastMemory {
   // Bytes held for the next run.
   std::size_t Bytes() const;
   void Release();
+  // Runs that took the kept memory over rather than allocating their own.
+  std::size_t Reuses() const { return reuses_; }
 
  private:
   friend TBitmap32 ColorizeFast(const TBitmap32&, const TBitmap32&, const TFastParams&,
                                 const std::atomic<bool>*, TFastMemory*);
   std::unique_ptr<struct TFastBuffers> buffers_;
+  std::size_t reuses_ = 0;
 };
 
 // A new picture of source's size: builds the colorizer, sets the parameters, colorizes

@@ -59,13 +59,29 @@ bool TPreviewWorker::Busy() const {
   return running_ || pending_ || slowPending_ || slowRun_;
 }
 
+void TPreviewWorker::ReleaseMemory() {
+  {
+    std::lock_guard lock(mutex_);
+    releaseMemory_ = true;
+  }
+  wake_.notify_all();
+}
+
 void TPreviewWorker::FastLoop() {
   for (;;) {
     TPreviewRequest request;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
+      wake_.wait(lock, [this] { return stop_ || pending_.has_value() || releaseMemory_; });
       if (stop_) return;
+      releaseMemory_ = false;
+      if (!pending_) {
+        // Only this thread touches the memory; a preview's is small enough to go under
+        // the lock.
+        memory_.Release();
+        keptBytes_ = 0;
+        continue;
+      }
       request = std::move(*pending_);
       pending_.reset();
       running_ = true;
@@ -96,6 +112,7 @@ void TPreviewWorker::FastLoop() {
       // again.
       if (!fast_.Cancelled) memory_.Release();
     }
+    keptBytes_ = memory_.Bytes();
     bool slow = false;
     {
       std::lock_guard lock(mutex_);

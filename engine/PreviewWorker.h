@@ -80,6 +80,11 @@ class TPreviewWorker {
   void CancelOwner(std::uint64_t owner);
   // True while a request waits or runs.
   bool Busy() const;
+  // The fast runs' kept memory: given back by the fast thread once it is idle (at once when
+  // it is; a run under way or waiting keeps it, since it needs it anyway), and its size as
+  // of the last run or release.
+  void ReleaseMemory();
+  std::size_t KeptBytes() const { return keptBytes_; }
 
   // For tests: called on the fast thread as each run starts, and on the slow thread as
   // each slow run starts (a request or cancel from then on reaches its job).
@@ -112,5 +117,7 @@ class TPreviewWorker {
   // The fast runs' planes and records, used only on the fast thread: previews of one
   // document come again and again at one size.
   TFastMemory memory_;
+  bool releaseMemory_ = false;  // under mutex_
+  std::atomic<std::size_t> keptBytes_{0};
   std::thread thread_, slowThread_;
 };

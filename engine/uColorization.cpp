@@ -287,6 +287,7 @@ void TColorization::Init(int width, int height, TFastBuffers* kept) {
     // never written after they are set, so the kept ones still refuse every offer.
     SwapBuffers(*kept);
     kept->Release();  // now this colorizer's empty ones
+    tookKept_ = true;
     return;
   }
   if (kept) kept->Release();  // before this size's memory is allocated

@@ -267,6 +267,9 @@ class TColorization {
   // The same on R, G, B planes.
   SmallInt3dArray ColorizePlanes(const SmallInt3dArray& marks);
 
+  // The kept buffers given to the constructor were of this size and taken over.
+  bool TookKeptBuffers() const { return tookKept_; }
+
   int GetWidth() const { return Width; }
   int GetHeight() const { return Height; }
   double GetBlendFactor() const { return BlendFactor; }
@@ -330,6 +333,7 @@ class TColorization {
 
   bool denoise_ = false;
   const std::atomic<bool>* cancel_ = nullptr;
+  bool tookKept_ = false;
   std::size_t stripStride_ = 0;  // records per strip
   std::ptrdiff_t upStep_[4] = {}, downStep_[4] = {};
   // The relevance factor, read at the start of a run.

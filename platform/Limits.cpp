@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "platform/Cores.h"
+#include "platform/MemoryInfo.h"
 
 namespace {
 
@@ -173,14 +175,8 @@ double CgroupCpuQuota(const TSystemFiles& files) {
 }
 
 double MachineMemoryAvailable(const TSystemFiles& files) {
-  std::ifstream in(files.MemInfo);
-  std::string key, unit;
-  double value = 0;
-  for (int n = 0; n < 256 && in >> key >> value; ++n) {
-    std::getline(in, unit);
-    if (key == "MemAvailable:") return value * 1024;
-  }
-  return kNone;
+  const std::optional<TMemoryInfo> info = ReadMemoryInfo(files.MemInfo.c_str());
+  return info ? double(info->Available) : kNone;
 }
 
 unsigned RunsInCgroup(const TSystemFiles& files) {

@@ -258,6 +258,7 @@ void TLivePreview::Refresh() {
 }
 
 void TLivePreview::Receive(TPreviewResult&& result) {
+  emit Ran();
   for (auto& [doc, s] : docs_) {
     if (s.Id != result.Owner) continue;
     // Only the answer to the newest request counts: an older one shows marks that are

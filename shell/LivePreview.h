@@ -75,6 +75,13 @@ class TLivePreview : public QDockWidget {
   bool Settled() const;
   TPreviewView* View() const { return view_; }
   QLabel* Status() const { return status_; }
+  // The fast runs' kept memory (see TPreviewWorker).
+  std::size_t KeptMemory() const { return worker_->KeptBytes(); }
+  void ReleaseMemory() { worker_->ReleaseMemory(); }
+
+ signals:
+  // A run's result arrived (for any document): its memory was just used.
+  void Ran();
 
  protected:
   void showEvent(QShowEvent* e) override;

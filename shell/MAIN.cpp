@@ -62,8 +62,9 @@ void LayoutStatusPanels(const std::array<QLabel*, 3>& panels, int width) {
 // palette or the preview, with the rest a scroll away. Three of them, the menu, two rows of
 // bars and the status bar fit a screen of 540 logical pixels (1080 at twice the scale).
 constexpr int kLeastToolWindowHeight = 48;
-// The heights the palette, the presets and the preview start with where there is room.
-constexpr int kToolWindowHeights[3] = {222, 200, 130};
+// The heights the palette, the presets and the preview start with where there is room (the
+// preview: a picture of some 120 pixels under its status line and its button).
+constexpr int kToolWindowHeights[3] = {222, 200, 180};
 
 // Room for the window manager's title bar and borders around a window that is to fit a screen.
 constexpr QSize kFrameAllowance(16, 48);
@@ -472,7 +473,11 @@ TMDIChild* TMainForm::NewDocumentWindow(const QString& name) {
     if (listening_)
       QTimer::singleShot(0, this, [this] {
         ActiveDocumentChanged();
-        if (Children().isEmpty()) fastMemory_.reset();  // nothing left to process
+        if (Children().isEmpty()) {
+          // Nothing left to process or preview.
+          fastMemory_.reset();
+          ReleaseFastMemory();
+        }
       });
   });
   child->show();
@@ -641,18 +646,24 @@ void TMainForm::FitToolWindowHeights() {
     if (!d->isVisibleTo(this) || d->isFloating() || d->x() != ttbColors->x()) return;
   const int room = ttbColors->height() + ttbColorPresets->height() + ttbPreview->height();
   if (room >= kToolWindowHeights[0] + kToolWindowHeights[1] + kToolWindowHeights[2]) return;
-  // Short of room: the preview keeps its status line and its button, the presets a few
-  // rows, the palette what is left up to its designed height; the tree takes any rest.
-  const int preview = ttbPreview->minimumSizeHint().height();
+  // Short of room: the presets keep a few rows and the palette its least height (it
+  // scrolls); the preview keeps its designed height while it can, and at least its status
+  // line and its button; the palette takes what is left up to its designed height, the tree
+  // any rest.
   const int presets = ttbColorPresets->minimumSizeHint().height();
-  const int palette = std::max(ttbColors->minimumSizeHint().height(),
-                               std::min(room - preview - presets, kToolWindowHeights[0]));
+  const int paletteLeast = ttbColors->minimumSizeHint().height();
+  const int preview = std::max(ttbPreview->minimumSizeHint().height(),
+                               std::min(kToolWindowHeights[2], room - paletteLeast - presets));
+  const int palette =
+      std::max(paletteLeast, std::min(room - preview - presets, kToolWindowHeights[0]));
   resizeDocks(column, {palette, std::max(presets, room - palette - preview), preview},
               Qt::Vertical);
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (previewDefaultWidth_ > 0 && ttbPreview->isVisibleTo(this) && !ttbPreview->isFloating())
+    resizeDocks({ttbPreview}, {std::exchange(previewDefaultWidth_, 0)}, Qt::Horizontal);
   if (!e->spontaneous() && !toolWindowsFitted_) {
     toolWindowsFitted_ = true;
     FitToolWindowHeights();

@@ -137,8 +137,22 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // The method and its options, the pictures left out: the fast method's options for the
   // fast method, or with withFast for either (the preview runs it first whatever is chosen).
   static TColorizeRequest OptColorizeRequest(bool withFast = false);
-  // Bytes the fast method keeps from the last Process for the next one.
+  // Bytes the fast method keeps from the last Process for the next one, and how many
+  // Process runs took them over rather than allocating their own.
   std::size_t KeptFastMemory() const;
+  std::size_t FastMemoryReuses() const;
+  // The fast method's memory, Process's and the preview's, is given back after this long
+  // with neither a Process nor a preview run, and whenever the machine's available memory
+  // runs low, looked at this often while any is kept (tests shorten both; a change counts
+  // from the next run).
+  int FastMemoryQuietMs = 60000;
+  int FastMemoryWatchMs = 5000;
+  // Whether memory runs low for this many kept bytes; the machine's figures when empty
+  // (tests replace it).
+  std::function<bool(std::size_t kept)> FastMemoryRunsLow;
+  // Gives the kept memory back now (the preview's as soon as its thread is idle); a run
+  // under way keeps its own.
+  void ReleaseFastMemory();
   // Runs a call on the user-interface thread from any thread.
   static void PostToMainThread(std::function<void()> call);
 
@@ -352,6 +366,12 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   // The fast method's memory, kept from one Process for the next of the same size while a
   // document is open.
   std::unique_ptr<TFastMemory> fastMemory_;
+  bool fastMemoryInUse_ = false;  // by the Process run under way
+  QTimer* fastMemoryQuiet_ = nullptr;
+  QTimer* fastMemoryWatch_ = nullptr;
+  // A Process or preview run used the kept memory: the quiet spell starts again.
+  void FastMemoryUsed();
+  void WatchFastMemory();
   // A new document is watched for its recovery copies; its changes reach them.
   void WatchForRecovery(TMDIChild* child);
   void RecoveryDocumentChanged(TMDIChild& doc, bool picture);
@@ -374,5 +394,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QStringList handedFiles_;
   bool handedWaiting_ = false;
   void OpenFilesHandedOver();
+  // The preview's width of the default layout, set at the first show (0: none to set).
+  int previewDefaultWidth_ = 0;
   friend class TMainFormTest;
 };

@@ -16,6 +16,10 @@ constexpr int kLayoutRev = 2000;
 // Room for a window manager's title bar and borders around a floating tool window.
 constexpr QSize kFrameAllowance(16, 48);
 
+// The preview's tool window in the default layout: its picture at least 240 pixels wide,
+// the column of tool windows widened to it. Its minimum stays small for small screens.
+constexpr int kDefaultPreviewWidth = 248;
+
 QString DockName(Qt::ToolBarArea a) {
   switch (a) {
     case Qt::LeftToolBarArea:
@@ -175,7 +179,12 @@ void TMainForm::LoadBarLayout() {
   for (QDockWidget* d :
        std::initializer_list<QDockWidget*>{ttbColors, ttbColorPresets, ttbPreview}) {
     const QString sec = "Toolbar" + d->objectName();
-    if (!valid(sec)) continue;
+    if (!valid(sec)) {
+      // Sized once the window is shown: until then the window system's and the fonts' sizes
+      // may lay the docks out again from their hints.
+      if (d == ttbPreview) previewDefaultWidth_ = kDefaultPreviewWidth;
+      continue;
+    }
     const QString docked = IniRead(sec, "DockedTo", "tbdRight");
     if (docked == "+") {
       d->setFloating(true);

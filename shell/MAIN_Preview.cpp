@@ -40,6 +40,7 @@ void TMainForm::CreatePreviewWindow() {
       Process, [] { return OptColorizeRequest(true); }, this);
   addDockWidget(Qt::RightDockWidgetArea, ttbPreview);
   splitDockWidget(ttbColorPresets, ttbPreview, Qt::Vertical);
+  connect(ttbPreview, &TLivePreview::Ran, this, &TMainForm::FastMemoryUsed);
   // "Вид" > "Предпросмотр", after the status bar's toggle.
   QAction* toggle = ttbPreview->toggleViewAction();
   toggle->setText(TLivePreview::tr("Предпросмотр"));

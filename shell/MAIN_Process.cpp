@@ -1,10 +1,12 @@
 // The Process command: colorizes the active document by the method chosen in the options
 // and opens the result in a new document window "Result" + number. Both methods run on the
 // worker thread behind the progress dialog, which the fast one shows only after half a
-// second.
+// second. The fast method's memory is kept for the next run and given back after a quiet
+// spell or when the machine runs short.
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -15,6 +17,8 @@
 #include "engine/Progress.h"
 #include "engine/cThread.h"
 #include "formats/ImportMarks.h"
+#include "platform/MemoryInfo.h"
+#include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -41,6 +45,48 @@ void SetStatusText(TMainForm& main, const QString& text) {
 
 std::size_t TMainForm::KeptFastMemory() const {
   return fastMemory_ ? fastMemory_->Bytes() : 0;
+}
+
+std::size_t TMainForm::FastMemoryReuses() const {
+  return fastMemory_ ? fastMemory_->Reuses() : 0;
+}
+
+void TMainForm::FastMemoryUsed() {
+  if (!fastMemoryQuiet_) {
+    fastMemoryQuiet_ = new QTimer(this);
+    fastMemoryQuiet_->setObjectName(QStringLiteral("tmrFastMemoryQuiet"));
+    fastMemoryQuiet_->setSingleShot(true);
+    connect(fastMemoryQuiet_, &QTimer::timeout, this, &TMainForm::ReleaseFastMemory);
+    fastMemoryWatch_ = new QTimer(this);
+    fastMemoryWatch_->setObjectName(QStringLiteral("tmrFastMemoryWatch"));
+    connect(fastMemoryWatch_, &QTimer::timeout, this, &TMainForm::WatchFastMemory);
+  }
+  fastMemoryQuiet_->start(FastMemoryQuietMs);
+  if (!fastMemoryWatch_->isActive() || fastMemoryWatch_->interval() != FastMemoryWatchMs)
+    fastMemoryWatch_->start(FastMemoryWatchMs);
+}
+
+void TMainForm::WatchFastMemory() {
+  const std::size_t kept = KeptFastMemory() + (ttbPreview ? ttbPreview->KeptMemory() : 0);
+  if (kept == 0) {
+    // Nothing to give back until the next run.
+    fastMemoryWatch_->stop();
+    return;
+  }
+  const bool low =
+      FastMemoryRunsLow ? FastMemoryRunsLow(kept) : MemoryRunsLow(ReadMemoryInfo(), kept);
+  if (low) ReleaseFastMemory();
+}
+
+void TMainForm::ReleaseFastMemory() {
+  // The run under way gives its memory back to fastMemory_ when it ends and restarts the
+  // spell; the modal dialog's event loop may bring a timer here meanwhile.
+  if (fastMemory_ && !fastMemoryInUse_) fastMemory_->Release();
+  if (ttbPreview) ttbPreview->ReleaseMemory();
+  if (fastMemoryQuiet_ && !fastMemoryInUse_) {
+    fastMemoryQuiet_->stop();
+    fastMemoryWatch_->stop();
+  }
 }
 
 void TMainForm::ProcessExecute() {
@@ -73,8 +119,13 @@ void TMainForm::ProcessExecute() {
   const qint64 start = Ticks();
   TColorizeOutcome outcome;
   try {
+    fastMemoryInUse_ = fast;
     outcome = RunColorizeJob(request, frmProgress, fast ? FastProgressDelayMs : 0);
+    fastMemoryInUse_ = false;
+    if (fast) FastMemoryUsed();
   } catch (const std::exception& ex) {
+    fastMemoryInUse_ = false;
+    if (fast) FastMemoryUsed();
     // A failed run has no result to show, not even an empty one.
     QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(ex.what()));
     return;

@@ -332,6 +332,9 @@ TEST_F(FastColorization, KeptMemoryGivesTheFreshPicturesAcrossSourcesSizesAndCan
     }
     EXPECT_GT(memory.Bytes(), std::size_t(k.p->Source.PixelCount()) * 16);
   }
+  // Every run of the last one's size took its memory over, the cancelled one too; the
+  // first and each change of size allocated afresh.
+  EXPECT_EQ(memory.Reuses(), 4u);
   memory.Release();
   EXPECT_EQ(memory.Bytes(), 0u);
 }

@@ -132,6 +132,32 @@ TEST(PreviewWorker, DeliversTheFastMethodsResult) {
       rec.results[0].Picture.SamePixels(ColorizeFast(Project().Source, Project().Marks, {})));
 }
 
+TEST(PreviewWorker, KeepsTheFastMemoryUntilToldToGiveItBack) {
+  TRecorder rec;
+  TPreviewWorker worker([&](TPreviewResult&& r) { rec.Deliver(std::move(r)); });
+  EXPECT_EQ(worker.KeptBytes(), 0u);
+  worker.ReleaseMemory();  // nothing kept: nothing happens
+  worker.Submit(Request(1, 1));
+  WaitIdle(worker);
+  const std::size_t kept = worker.KeptBytes();
+  EXPECT_GT(kept, std::size_t(Project().Source.PixelCount()) * 16);
+  // A run of the same size keeps as much.
+  worker.Submit(Request(1, 2));
+  WaitIdle(worker);
+  EXPECT_EQ(worker.KeptBytes(), kept);
+  worker.ReleaseMemory();
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (worker.KeptBytes() != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(worker.KeptBytes(), 0u);
+  // The next run allocates again and gives the same picture.
+  worker.Submit(Request(1, 3));
+  WaitIdle(worker);
+  EXPECT_EQ(worker.KeptBytes(), kept);
+  ASSERT_EQ(rec.Serials(), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_TRUE(rec.results[2].Picture.SamePixels(rec.results[0].Picture));
+}
+
 TEST(PreviewWorker, NewestWinsAndACancelledRunLeavesNoResult) {
   TRecorder rec;
   TPreviewWorker worker([&](TPreviewResult&& r) { rec.Deliver(std::move(r)); });

@@ -294,6 +294,67 @@ class TPreviewTest : public QObject {
     QVERIFY(Preview()->Status()->toolTip().contains(QStringLiteral("block size")));
   }
 
+  void byDefaultItIsWideAndFloatedLargeItRendersLargerWithinTheCap() {
+    // A fresh settings folder and the window at its own first size.
+    f.Stop();
+    f.dir = std::make_unique<QTemporaryDir>();
+    qputenv("TINTAVO_CONFIG_DIR", f.dir->path().toLocal8Bit());
+    f.main = std::make_unique<TMainForm>();
+    f.main->CommandLineFiles.clear();
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main.get()));
+    QVERIFY(!Preview()->isFloating());
+    QVERIFY2(Preview()->View()->width() >= 240,
+             qPrintable(QString::number(Preview()->View()->width())));
+    // Its minimum stays small: a small screen may narrow it again.
+    QVERIFY(Preview()->minimumSizeHint().width() <= 140);
+
+    f.Open(QStringLiteral("big.png"), 2400, 1800);
+    QVERIFY(!Settled().Empty());
+    const TPreviewSize docked = Preview()->ShownSize();
+    QVERIFY(docked.Width >= 120);
+    // Floated and enlarged, it asks for a reduced copy of its new size, up to the cap.
+    for (const QSize window : {QSize(700, 560), QSize(1600, 1200)}) {
+      Preview()->setFloating(true);
+      Preview()->resize(window);
+      QVERIFY(QTest::qWaitFor(
+          [&] {
+            return Preview()->View()->width() > window.width() - 40 && Preview()->Settled() &&
+                   Preview()->ShownSize() != docked;
+          },
+          10000));
+      const TPreviewSize floated = Preview()->ShownSize();
+      const QSize room = Preview()->View()->DeviceSize();
+      QCOMPARE(floated, PreviewSizeFor(2400, 1800, room.width(), room.height()));
+      QVERIFY(std::int64_t(floated.Width) * floated.Height <= MaxPreviewPixels);
+      QVERIFY(floated.Width > docked.Width && floated.Height > docked.Height);
+    }
+    // The largest is the cap's own size, not the window's.
+    const TPreviewSize capped = Preview()->ShownSize();
+    QVERIFY(std::int64_t(capped.Width) * capped.Height > MaxPreviewPixels * 99 / 100);
+  }
+
+  void itsFastMemoryIsGivenBackAfterTheQuietSpell() {
+    f.main->FastMemoryQuietMs = 3600 * 1000;
+    f.main->FastMemoryRunsLow = [](std::size_t) { return false; };
+    TMDIChild* c = f.Open(QStringLiteral("a.png"), 200, 150);
+    QVERIFY(!Settled().Empty());
+    const std::size_t kept = Preview()->KeptMemory();
+    QVERIFY(kept > std::size_t(200 * 150 * 16));
+    // A short spell from the next run on: the memory goes after it.
+    f.main->FastMemoryQuietMs = 50;
+    c->Marks().SetPixel(5, 5, kRed);
+    c->MarksLayer->Changed({5, 5, 6, 6});
+    QVERIFY(!Settled().Empty());
+    QVERIFY(QTest::qWaitFor([this] { return Preview()->KeptMemory() == 0; }, 10000));
+    // The next change is previewed as before, on memory of its own again.
+    f.main->FastMemoryQuietMs = 3600 * 1000;
+    c->Marks().SetPixel(150, 100, kBlue);
+    c->MarksLayer->Changed({150, 100, 151, 101});
+    QVERIFY(Settled().SamePixels(FastResult(c)));
+    QCOMPARE(Preview()->KeptMemory(), kept);
+  }
+
   void placeAndVisibilityComeBack() {
     Preview()->setFloating(false);
     Preview()->hide();

@@ -1,6 +1,7 @@
 // The Process command: result windows and the shared counter, the moment the status text is
 // set for each method, a cancelled or failed slow run, option texts read at the command, and
-// marks layers of another size than the picture.
+// marks layers of another size than the picture; the fast method's memory kept for the next run
+// within a quiet spell and given back after it or when memory runs low.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -10,6 +11,7 @@
 #include "GuiTestUtil.h"
 #include "dialogs/uOptions.h"
 #include "engine/Progress.h"
+#include "shell/LivePreview.h"
 
 class TProcessTest : public QObject {
   Q_OBJECT
@@ -104,6 +106,63 @@ class TProcessTest : public QObject {
       c->close();
     }
     QTRY_COMPARE(f.main->KeptFastMemory(), std::size_t(0));
+  }
+
+  void fastMemoryIsReusedWithinTheQuietSpellAndGivenBackAfterIt() {
+    Method(true);
+    // No spell ends while the reuse is looked at, nor does memory run low.
+    f.main->FastMemoryQuietMs = 3600 * 1000;
+    f.main->FastMemoryRunsLow = [](std::size_t) { return false; };
+    TMDIChild* src = Marked(300, 200);
+    f.main->ProcessExecute();
+    const std::size_t kept = f.main->KeptFastMemory();
+    QVERIFY(kept > std::size_t(300 * 200 * 16));
+    QCOMPARE(f.main->FastMemoryReuses(), std::size_t(0));
+    // Within the spell the next run takes the kept memory over: no allocation of its own.
+    f.main->MDIArea->setActiveSubWindow(src);
+    f.main->ProcessExecute();
+    QCOMPARE(f.main->KeptFastMemory(), kept);
+    QCOMPARE(f.main->FastMemoryReuses(), std::size_t(1));
+    // A short spell, counted from this run (which reuses too): then the memory goes.
+    f.main->FastMemoryQuietMs = 50;
+    f.main->MDIArea->setActiveSubWindow(src);
+    f.main->ProcessExecute();
+    QCOMPARE(f.main->FastMemoryReuses(), std::size_t(2));
+    QVERIFY(QTest::qWaitFor([this] { return f.main->KeptFastMemory() == 0; }, 10000));
+    // The run after the spell allocates afresh and keeps as much again.
+    f.main->FastMemoryQuietMs = 3600 * 1000;
+    f.main->MDIArea->setActiveSubWindow(src);
+    f.main->ProcessExecute();
+    QCOMPARE(f.main->KeptFastMemory(), kept);
+    QCOMPARE(f.main->FastMemoryReuses(), std::size_t(2));
+  }
+
+  void fastMemoryIsGivenBackWhenMemoryRunsLow() {
+    Method(true);
+    // Only Process's memory here: a hidden preview runs nothing.
+    f.main->ttbPreview->hide();
+    f.main->FastMemoryQuietMs = 3600 * 1000;
+    f.main->FastMemoryWatchMs = 10;
+    // Plenty of memory first: the watch looks at what is kept and leaves it.
+    std::size_t asked = 0;
+    bool low = false;
+    f.main->FastMemoryRunsLow = [&](std::size_t kept) {
+      asked = kept;
+      return low;
+    };
+    Marked(300, 200);
+    f.main->ProcessExecute();
+    const std::size_t kept = f.main->KeptFastMemory();
+    QVERIFY(QTest::qWaitFor([&] { return asked != 0; }, 10000));
+    QVERIFY(asked >= kept);
+    QCOMPARE(f.main->KeptFastMemory(), kept);
+    low = true;
+    QVERIFY(QTest::qWaitFor([this] { return f.main->KeptFastMemory() == 0; }, 10000));
+    QCOMPARE(f.main->ttbPreview->KeptMemory(), std::size_t(0));
+    // Nothing kept: the watch stops asking.
+    asked = 0;
+    QTest::qWait(50);
+    QCOMPARE(asked, std::size_t(0));
   }
 
   void cancelledSlowRunOpensNothingAndTakesNoNumber() {
