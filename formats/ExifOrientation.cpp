@@ -2,26 +2,15 @@
 
 #include <cstring>
 
+#include "formats/TiffFields.h"
+
 namespace {
 
 constexpr std::uint16_t OrientationTag = 0x0112;
 constexpr std::uint16_t TypeShort = 3;
 
-// The TIFF data of the payload in its byte order; reads outside it give 0 and are
-// refused by the caller's bounds checks first.
-struct TTiff {
-  const std::uint8_t* p;
-  std::size_t n;
-  bool big;
-
-  std::uint16_t U16(std::size_t at) const {
-    return big ? std::uint16_t(p[at] << 8 | p[at + 1]) : std::uint16_t(p[at] | p[at + 1] << 8);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    return big ? std::uint32_t(U16(at)) << 16 | U16(at + 2)
-               : std::uint32_t(U16(at)) | std::uint32_t(U16(at + 2)) << 16;
-  }
-};
+// The TIFF data of the payload; reads outside it are refused by the caller's bounds checks.
+using TTiff = TTiffFields<const std::uint8_t>;
 
 constexpr std::uint8_t Signature[6] = {'E', 'x', 'i', 'f', 0, 0};
 

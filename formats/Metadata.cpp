@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/FileIO.h"
+#include "formats/TiffFields.h"
 
 namespace {
 
@@ -32,28 +33,7 @@ TBytes Concat(std::string_view head, const std::uint8_t* p, std::size_t n) {
   return out;
 }
 
-// TIFF fields in the data's byte order; the callers check every offset first.
-struct TTiff {
-  std::uint8_t* p;
-  std::size_t n;
-  bool big;
-
-  std::uint16_t U16(std::size_t at) const {
-    return big ? std::uint16_t(p[at] << 8 | p[at + 1]) : std::uint16_t(p[at] | p[at + 1] << 8);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    return big ? std::uint32_t(U16(at)) << 16 | U16(at + 2)
-               : std::uint32_t(U16(at)) | std::uint32_t(U16(at + 2)) << 16;
-  }
-  void Put16(std::size_t at, std::uint16_t v) {
-    p[at + (big ? 0 : 1)] = std::uint8_t(v >> 8);
-    p[at + (big ? 1 : 0)] = std::uint8_t(v);
-  }
-  void Put32(std::size_t at, std::uint32_t v) {
-    Put16(at + (big ? 0 : 2), std::uint16_t(v >> 16));
-    Put16(at + (big ? 2 : 0), std::uint16_t(v));
-  }
-};
+using TTiff = TTiffFields<std::uint8_t>;
 
 // IFD0's offset and entry count when the data is well-formed, else false.
 bool FindIfd0(const TTiff& t, std::size_t& ifd, std::size_t& count) {

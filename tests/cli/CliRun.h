@@ -32,16 +32,9 @@ inline std::string Quote(const std::string& s) {
   return q;
 }
 
-// Runs the tool with args through sh; prefix is shell text run first (limits, traps).
-inline TRun Cli(const filetest::TScratch& dir, const std::vector<std::string>& args,
-                const std::string& prefix = "") {
-  std::string cmd = prefix + Quote(TINTAVO_CLI_PATH);
-  for (const auto& a : args) {
-    cmd.push_back(' ');
-    cmd.append(Quote(a));
-  }
-  cmd.append(" >/dev/null 2>");
-  cmd.append(Quote(dir("stderr.txt")));
+// Runs cmd through sh with standard error into the scratch folder, and reads it back.
+inline TRun RunShell(const filetest::TScratch& dir, std::string cmd) {
+  cmd.append(" 2>" + Quote(dir("stderr.txt")));
   const int rc = std::system(cmd.c_str());
   TRun r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -53,28 +46,30 @@ inline TRun Cli(const filetest::TScratch& dir, const std::vector<std::string>& a
   return r;
 }
 
-// The same with standard input read from the file in (or none: /dev/null) and standard
-// output written to the file out (or none: /dev/null).
-inline TRun CliStreams(const filetest::TScratch& dir, const std::vector<std::string>& args,
-                       const std::string& in, const std::string& out,
-                       const std::string& prefix = "") {
+// The tool and its arguments as shell text; prefix is shell text run first (limits, traps).
+inline std::string CliCommand(const std::vector<std::string>& args, const std::string& prefix) {
   std::string cmd = prefix + Quote(TINTAVO_CLI_PATH);
   for (const auto& a : args) {
     cmd.push_back(' ');
     cmd.append(Quote(a));
   }
-  cmd.append(" <" + (in.empty() ? std::string("/dev/null") : Quote(in)));
-  cmd.append(" >" + (out.empty() ? std::string("/dev/null") : Quote(out)));
-  cmd.append(" 2>" + Quote(dir("stderr.txt")));
-  const int rc = std::system(cmd.c_str());
-  TRun r;
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  std::ifstream f(dir("stderr.txt"));
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.err = ss.str();
-  std::filesystem::remove(dir("stderr.txt"));
-  return r;
+  return cmd;
+}
+
+// Runs the tool with args through sh; prefix is shell text run first (limits, traps).
+inline TRun Cli(const filetest::TScratch& dir, const std::vector<std::string>& args,
+                const std::string& prefix = "") {
+  return RunShell(dir, CliCommand(args, prefix) + " >/dev/null");
+}
+
+// The same with standard input read from the file in (or none: /dev/null) and standard
+// output written to the file out (or none: /dev/null).
+inline TRun CliStreams(const filetest::TScratch& dir, const std::vector<std::string>& args,
+                       const std::string& in, const std::string& out,
+                       const std::string& prefix = "") {
+  return RunShell(dir, CliCommand(args, prefix) + " <" +
+                           (in.empty() ? std::string("/dev/null") : Quote(in)) + " >" +
+                           (out.empty() ? std::string("/dev/null") : Quote(out)));
 }
 
 // An error: status 1 and exactly one line "tintavo-cli: " + message.
