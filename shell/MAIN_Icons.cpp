@@ -1,4 +1,4 @@
-// The pictures of the command image list, indices 0 to 28, drawn by the program itself
+// The pictures of the command image list, indices 0 to 31, drawn by the program itself
 // at 24 × 24 (and twice that for dense screens).
 #include <QIcon>
 #include <QPainter>
@@ -375,6 +375,44 @@ void Paint(QPainter& p, int index) {
     case 28:
       Hand(p);
       break;
+    case 29: {  // the result in the view: a grey frame filled with colour
+      p.setPen(Ink(1.0));
+      p.setBrush(QColor(120, 180, 240));
+      p.drawRect(QRectF(2.5, 3.5, 19, 17));
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(70, 165, 70));
+      p.drawRect(QRectF(3, 14, 18, 6));
+      p.setBrush(QColor(255, 215, 60));
+      p.drawEllipse(QRectF(14.5, 6, 4.5, 4.5));
+      p.setPen(QPen(QColor(150, 150, 150), 2.0));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(3.5, 4.5, 17, 15));
+      break;
+    }
+    case 30: {  // before and after: grey on the left, colour on the right, the divider
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(170, 170, 170));
+      p.drawRect(QRectF(2.5, 4.5, 9.5, 15));
+      p.setBrush(QColor(230, 120, 60));
+      p.drawRect(QRectF(12, 4.5, 9.5, 15));
+      p.setPen(Ink(1.0));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(2.5, 4.5, 19, 15));
+      p.setPen(QPen(kInk, 1.6));
+      p.drawLine(QPointF(12, 2), QPointF(12, 22));
+      p.setBrush(kPaper);
+      p.drawRect(QRectF(10.5, 9.5, 3, 5));
+      break;
+    }
+    case 31: {  // linked views: two windows and a chain link
+      Window(p, QRectF(2.5, 2.5, 10, 9), kBlue.lighter(130));
+      Window(p, QRectF(11.5, 12.5, 10, 9), kBlue);
+      p.setPen(QPen(kInk, 1.6));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(6, 13, 7, 4), 2, 2);
+      p.drawRoundedRect(QRectF(11, 7, 7, 4), 2, 2);
+      break;
+    }
     case TMainForm::DocumentIconIndex: {  // a photograph: sky, sun and a hill
       p.setPen(Ink(1.0));
       p.setBrush(QColor(150, 200, 240));

@@ -86,6 +86,8 @@ void TMainForm::ProcessExecute() {
   TMDIChild* child =
       NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
   child->LoadPicture(&outcome.Picture, nullptr);
+  // Its grey original, for the compare mode and the linked view.
+  child->SetOriginal(doc);
   child->Metadata = metadata;
   child->SetModified(true);
   if (!fast) SetStatusText(*this, QString::fromStdString(RenderedText(double(Ticks() - start))));

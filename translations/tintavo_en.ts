@@ -186,7 +186,7 @@
     <message>
         <location filename="../shell/LivePreview.cpp" line="+59"/>
         <location line="+10"/>
-        <location filename="../shell/MAIN_Preview.cpp" line="+41"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+42"/>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
@@ -239,7 +239,7 @@
 <context>
     <name>TMDIChild</name>
     <message>
-        <location filename="../document/CHILDWIN.cpp" line="+46"/>
+        <location filename="../document/CHILDWIN.cpp" line="+47"/>
         <source>Изображение</source>
         <translation>Picture</translation>
     </message>
@@ -373,7 +373,7 @@
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../shell/MAIN.cpp" line="+322"/>
+        <location filename="../shell/MAIN.cpp" line="+323"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
@@ -572,7 +572,47 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN.cpp" line="-180"/>
+        <location line="+3"/>
+        <source>Показать цвет</source>
+        <translation>Show Colour</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Показать цвет|Окрашенный результат на месте серого изображения</source>
+        <translation>Show Colour|The colorized result in place of the grey picture</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Показать разметку</source>
+        <translation>Show Marks</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Показать разметку|Рисует разметку поверх изображения</source>
+        <translation>Show Marks|Draws the marks over the picture</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Сравнить до и после</source>
+        <translation>Compare Before and After</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Сравнить до и после|Слева от разделителя оригинал, справа результат; O — оригинал целиком</source>
+        <translation>Compare Before and After|The original left of the divider, the result right of it; O shows the whole original</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Связать с исходным</source>
+        <translation>Link to Original</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Связать с исходным|Масштаб и прокрутка результата и исходного документа связаны</source>
+        <translation>Link to Original|The result and its original document zoom and scroll together</translation>
+    </message>
+    <message>
+        <location filename="../shell/MAIN.cpp" line="-181"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -664,13 +704,13 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+137"/>
+        <location line="+138"/>
         <source>Файл / Правка / Окно</source>
         <translation>File / Edit / Window</translation>
     </message>
     <message>
-        <location line="-128"/>
-        <location line="+129"/>
+        <location line="-129"/>
+        <location line="+130"/>
         <source>Инструменты</source>
         <translation>Tools</translation>
     </message>
@@ -729,7 +769,7 @@
         <translation>Colour Presets</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Сохранить все</source>
         <translation>Save all</translation>
     </message>
@@ -844,7 +884,7 @@
         <translation>Discard them</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+36"/>
         <source>Не удалось восстановить:</source>
         <translation>Could not restore:</translation>
     </message>

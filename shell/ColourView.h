@@ -1,0 +1,93 @@
+// The result in the view: for each document that shows it, the colours recomputed after
+// every change of its marks, first from a reduced colorization by the fast method (its
+// chroma under the picture's own luminance, at once), then, after a quiet spell with no
+// stroke open, by the chosen method at full size on a thread of its own, which the next
+// change cancels. Only the answer to a document's newest change is shown.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/ColorizeRequest.h"
+#include "engine/ColourView.h"
+#include "engine/PreviewReduce.h"
+#include "engine/PreviewWorker.h"
+#include "platform/gr32/GR32.h"
+
+class QTimer;
+class TMDIChild;
+
+// The reduced colorization's size: a picture of up to this many pixels is colorized at
+// its own size (and then shown as the fast method gives it).
+inline constexpr std::int64_t ColourViewReducedPixels = 250000;
+
+class TColourViewer : public QObject {
+  Q_OBJECT
+ public:
+  // options gives the method and its options as Process reads them, the fast method's
+  // read whichever is chosen.
+  explicit TColourViewer(std::function<TColorizeRequest()> options, QObject* parent = nullptr);
+  ~TColourViewer() override;
+
+  // Turns the result in the view on or off for a document.
+  void SetShown(TMDIChild& doc, bool on);
+  void MarksChanged(TMDIChild& doc, const TRect& area);
+  void PictureChanged(TMDIChild& doc);
+  void StrokeChanged(TMDIChild& doc, bool open);
+  void OptionsChanged();
+
+  enum class TStage { None, Reduced, Exact };
+  // What the document shows: nothing yet, the reduced stage or the exact one, and whether
+  // that answers its newest change.
+  TStage Stage(TMDIChild& doc) const;
+  bool UpToDate(TMDIChild& doc) const;
+  // Up to date and exact, or the exact run failed (Error says why).
+  bool Settled(TMDIChild& doc) const;
+  std::string Error(TMDIChild& doc) const;
+
+  // The quiet spell after the last change before the exact run starts.
+  int QuietMs = 400;
+
+  // For tests and benchmarks: the workers' start hooks.
+  TExactWorker& Exact() { return *exact_; }
+
+ signals:
+  // A document's colours changed (a stage landed).
+  void Shown(TMDIChild* doc);
+
+ private:
+  struct TDocState {
+    std::uint64_t Id = 0;
+    std::shared_ptr<const TBitmap32> Source;  // reduced; null until made
+    TReducedMarks Marks;
+    std::uint64_t Serial = 0;  // of the newest change asked for
+    std::uint64_t ReducedShown = 0, ExactShown = 0, ExactAsked = 0;
+    bool Stale = true;
+    bool Stroking = false;
+    bool OwnSize = false;  // reduced at the picture's own size
+    TMDIChild* Doc = nullptr;
+    QTimer* Quiet = nullptr;
+    std::string Error;
+  };
+  TDocState* Find(TMDIChild* doc);
+  const TDocState* Find(TMDIChild* doc) const;
+  void Forget(TMDIChild* doc);
+  void Schedule();
+  void Refresh();
+  void StartExact(TDocState& s);
+  void ReceiveReduced(TPreviewResult&& r);
+  void ReceiveExact(TExactResult&& r);
+
+  std::function<TColorizeRequest()> options_;
+  std::map<TMDIChild*, TDocState> docs_;
+  std::uint64_t nextId_ = 1;
+  QTimer* refresh_ = nullptr;
+  // Last: they go first, so that no run ends while the rest goes.
+  std::unique_ptr<TPreviewWorker> reduced_;
+  std::unique_ptr<TExactWorker> exact_;
+};
