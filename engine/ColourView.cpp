@@ -82,16 +82,20 @@ void ComposeReducedColour(const TBitmap32& picture, const TBitmap32& reduced, TB
     double Part;
   };
   std::vector<TChroma> chroma(std::size_t(rw) * std::size_t(rh));
-  for (int y = 0; y < rh; ++y) {
-    const TColor32* line = reduced.ScanLine(y);
-    for (int x = 0; x < rw; ++x) {
-      const TColor32 c = line[x];
-      const TYCbCr v = RgbToYCbCr(RedComponent(c), GreenComponent(c), BlueComponent(c));
-      chroma[std::size_t(y) * std::size_t(rw) + std::size_t(x)] = {
-          v.Cb, v.Cr, 0.3917616 * v.Cb + 0.81296805 * v.Cr};
-    }
-  }
   const unsigned team = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
+  // The exact conversion costs far more than the composition's lookups: it too is shared.
+  RunOnThreads(team, [&](unsigned k, unsigned size) {
+    const int y0 = int(std::int64_t(rh) * k / size), y1 = int(std::int64_t(rh) * (k + 1) / size);
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* line = reduced.ScanLine(y);
+      for (int x = 0; x < rw; ++x) {
+        const TColor32 c = line[x];
+        const TYCbCr v = RgbToYCbCr(RedComponent(c), GreenComponent(c), BlueComponent(c));
+        chroma[std::size_t(y) * std::size_t(rw) + std::size_t(x)] = {
+            v.Cb, v.Cr, 0.3917616 * v.Cb + 0.81296805 * v.Cr};
+      }
+    }
+  });
   RunOnThreads(team, [&](unsigned k, unsigned size) {
     const int y0 = int(std::int64_t(h) * k / size), y1 = int(std::int64_t(h) * (k + 1) / size);
     for (int y = y0; y < y1; ++y) {

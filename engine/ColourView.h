@@ -16,6 +16,11 @@
 #include "engine/FastColorize.h"
 #include "platform/gr32/GR32.h"
 
+// The reduced stage's size: a picture of up to this many pixels is colorized at its own
+// size (and then shown as the fast method gives it); one run of the fast method on it
+// stays well inside the time between two pieces of a stroke.
+inline constexpr std::int64_t ColourViewReducedPixels = 250000;
+
 // out takes picture's size: each pixel has the luminance (Y) of the picture's pixel and the
 // chroma (Cb, Cr) of the reduced pixel whose footprint (FootprintStarts) holds it, converted
 // as the fast method converts. So detail stays the picture's at any zoom while the colours

@@ -22,10 +22,6 @@
 class QTimer;
 class TMDIChild;
 
-// The reduced colorization's size: a picture of up to this many pixels is colorized at
-// its own size (and then shown as the fast method gives it).
-inline constexpr std::int64_t ColourViewReducedPixels = 250000;
-
 class TColourViewer : public QObject {
   Q_OBJECT
  public:
@@ -51,7 +47,7 @@ class TColourViewer : public QObject {
   std::string Error(TMDIChild& doc) const;
 
   // The quiet spell after the last change before the exact run starts.
-  int QuietMs = 400;
+  int QuietMs = 250;
 
   // For tests and benchmarks: the workers' start hooks.
   TExactWorker& Exact() { return *exact_; }
