@@ -222,6 +222,7 @@ void TColourViewer::ReceiveExact(TExactResult&& r) {
       doc->ColourPicture() = std::move(r.Picture);
       s.ExactShown = s.Serial;
       s.ReducedShown = s.Serial;
+      s.ExactMs = r.Milliseconds;
       doc->ColourChanged();
     }
     emit Shown(doc);
@@ -248,4 +249,9 @@ bool TColourViewer::Settled(TMDIChild& doc) const {
 std::string TColourViewer::Error(TMDIChild& doc) const {
   const TDocState* s = Find(&doc);
   return s ? s->Error : std::string();
+}
+
+double TColourViewer::ExactMilliseconds(TMDIChild& doc) const {
+  const TDocState* s = Find(&doc);
+  return s ? s->ExactMs : 0;
 }

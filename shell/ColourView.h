@@ -45,6 +45,8 @@ class TColourViewer : public QObject {
   // Up to date and exact, or the exact run failed (Error says why).
   bool Settled(TMDIChild& doc) const;
   std::string Error(TMDIChild& doc) const;
+  // The exact stage's colorization time, once it is shown.
+  double ExactMilliseconds(TMDIChild& doc) const;
 
   // The quiet spell after the last change before the exact run starts.
   int QuietMs = 250;
@@ -69,6 +71,7 @@ class TColourViewer : public QObject {
     TMDIChild* Doc = nullptr;
     QTimer* Quiet = nullptr;
     std::string Error;
+    double ExactMs = 0;
   };
   TDocState* Find(TMDIChild* doc);
   const TDocState* Find(TMDIChild* doc) const;

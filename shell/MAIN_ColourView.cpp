@@ -1,5 +1,6 @@
 // The before and after of the active document: the result in the view, the marks shown or
 // hidden, the compare divider and a result window's view linked to its original's.
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -9,6 +10,19 @@
 
 void TMainForm::CreateColourView() {
   ColourViewer = new TColourViewer([] { return OptColorizeRequest(true); }, this);
+  // The status line says which stage the active document shows.
+  connect(ColourViewer, &TColourViewer::Shown, this, [this](TMDIChild* doc) {
+    if (doc != ActiveChild() || !StatusPanels[0]) return;
+    QString text;
+    if (!ColourViewer->Error(*doc).empty())
+      text = tr("Цвет в окне: по уменьшенной копии; точный расчёт не удался");
+    else if (ColourViewer->Stage(*doc) == TColourViewer::TStage::Exact)
+      text = tr("Цвет в окне: точный результат, %1 мс")
+                 .arg(qRound(ColourViewer->ExactMilliseconds(*doc)));
+    else
+      text = tr("Цвет в окне: по уменьшенной копии");
+    StatusPanels[0]->setText(text);
+  });
   // "Вид": after the tool windows' toggles.
   if (auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("mnuView"))) {
     view->addSeparator();

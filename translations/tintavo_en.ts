@@ -888,6 +888,21 @@
         <source>Не удалось восстановить:</source>
         <translation>Could not restore:</translation>
     </message>
+    <message>
+        <location filename="../shell/MAIN_ColourView.cpp" line="+18"/>
+        <source>Цвет в окне: по уменьшенной копии; точный расчёт не удался</source>
+        <translation>Colour in the view: from the reduced copy; the exact run failed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Цвет в окне: точный результат, %1 мс</source>
+        <translation>Colour in the view: the exact result, %1 ms</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Цвет в окне: по уменьшенной копии</source>
+        <translation>Colour in the view: from the reduced copy</translation>
+    </message>
 </context>
 <context>
     <name>TNameDialog</name>

@@ -3,6 +3,7 @@
 // its reduced stage keeps the picture's luminance, a newer stroke never lets an older
 // result show, the compare divider splits exactly at its column and can be dragged, the
 // original flashes while O is held, and a result window's view follows its original's.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -88,6 +89,8 @@ class TColourViewTest : public QObject {
     Drag(c, {10, 45}, {60, 50});
     QVERIFY(Settle(c));
     QCOMPARE(Viewer()->Stage(*c), TColourViewer::TStage::Exact);
+    QVERIFY(f.main->StatusPanels[0]->text().startsWith(
+        QString::fromUtf8("Цвет в окне: точный результат, ")));
     const TBitmap32 want = ProcessResult(c);
     QVERIFY(c->ColourPicture().SamePixels(want));
     // What the screen shows, with the marks hidden: the result, pixel for pixel.
@@ -121,6 +124,8 @@ class TColourViewTest : public QObject {
     Drag(c, {100, 100}, {400, 120});
     QVERIFY(QTest::qWaitFor([&] { return Viewer()->UpToDate(*c); }, 20000));
     QCOMPARE(Viewer()->Stage(*c), TColourViewer::TStage::Reduced);
+    QCOMPARE(f.main->StatusPanels[0]->text(),
+             QString::fromUtf8("Цвет в окне: по уменьшенной копии"));
     const TPreviewSize size = PreviewSizeFor(1000, 700, 1000, 700, ColourViewReducedPixels);
     QVERIFY(size.Width < 1000);
     TReducedMarks marks(1000, 700, size);
