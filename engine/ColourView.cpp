@@ -123,6 +123,7 @@ TExactWorker::~TExactWorker() {
     std::lock_guard lock(mutex_);
     stop_ = true;
     pending_.reset();
+    requeue_ = false;
     if (running_) running_->Cancelled = true;
   }
   wake_.notify_all();
@@ -141,7 +142,10 @@ void TExactWorker::Submit(TExactJob job) {
 void TExactWorker::CancelOwner(std::uint64_t owner) {
   std::lock_guard lock(mutex_);
   if (pending_ && pending_->Owner == owner) pending_.reset();
-  if (running_ && runningOwner_ == owner) running_->Cancelled = true;
+  if (running_ && runningOwner_ == owner) {
+    running_->Cancelled = true;
+    requeue_ = false;
+  }
 }
 
 bool TExactWorker::Busy() const {
@@ -157,19 +161,48 @@ void TExactWorker::ReleaseMemory() {
   wake_.notify_all();
 }
 
+void TExactWorker::Pause() {
+  std::unique_lock lock(mutex_);
+  paused_ = true;
+  if (running_) {
+    running_->Cancelled = true;
+    requeue_ = true;
+  }
+  idle_.wait(lock, [this] { return !running_ && !releasing_; });
+}
+
+void TExactWorker::Resume() {
+  {
+    std::lock_guard lock(mutex_);
+    paused_ = false;
+  }
+  wake_.notify_all();
+}
+
+std::size_t TExactWorker::MemoryBytes() const {
+  std::lock_guard lock(mutex_);
+  // Read only while no run may change it.
+  return running_ || releasing_ ? 0 : memory_.Bytes();
+}
+
 void TExactWorker::Loop() {
   for (;;) {
     TExactJob job;
     TColorizeState state;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || pending_ || release_; });
+      wake_.wait(lock, [this] { return stop_ || (!paused_ && (pending_ || release_)); });
       if (stop_) return;
       if (release_ && !pending_) {
-        // Only this thread touches the memory.
+        // Only this thread touches the memory, and Pause waits for it.
         release_ = false;
+        releasing_ = true;
         lock.unlock();
         memory_.Release();
+        lock.lock();
+        releasing_ = false;
+        lock.unlock();
+        idle_.notify_all();
         continue;
       }
       release_ = false;
@@ -197,13 +230,16 @@ void TExactWorker::Loop() {
       result.Error = ex.what();
       if (result.Error.empty()) result.Error = "Colorization failed";
     }
-    // The pictures go before the next job is taken.
-    job = TExactJob();
     {
       std::lock_guard lock(mutex_);
       running_ = nullptr;
       if (state.Cancelled) deliver = false;
+      if (requeue_ && !pending_ && !stop_) pending_ = std::move(job);
+      requeue_ = false;
     }
+    idle_.notify_all();
+    // The pictures go before the next job is taken.
+    job = TExactJob();
     if (deliver) deliver_(std::move(result));
   }
 }

@@ -68,6 +68,14 @@ class TExactWorker {
   // The fast method's memory kept for the next run, released when nothing runs (a run
   // under way keeps it until it ends).
   void ReleaseMemory();
+  // Lends the memory to a run elsewhere (Process), so that one set of it serves both: Pause
+  // cancels the run under way, waits for it to end and starts no other until Resume; the
+  // job it cancelled runs again then, unless a newer one came. Memory() is the caller's
+  // only between the two, on their thread.
+  void Pause();
+  void Resume();
+  TFastMemory& Memory() { return memory_; }
+  std::size_t MemoryBytes() const;
 
   // For tests: called on the worker's thread as each run starts.
   std::function<void(const TExactJob&)> OnRunStart;
@@ -80,6 +88,11 @@ class TExactWorker {
   std::condition_variable wake_;
   bool stop_ = false;
   bool release_ = false;
+  bool paused_ = false;
+  bool releasing_ = false;
+  // The run under way was cancelled by Pause: its job waits again.
+  bool requeue_ = false;
+  std::condition_variable idle_;
   std::optional<TExactJob> pending_;
   // The run under way: its owner and state, set and cleared under mutex_.
   TColorizeState* running_ = nullptr;

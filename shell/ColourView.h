@@ -37,6 +37,9 @@ class TColourViewer : public QObject {
   void StrokeChanged(TMDIChild& doc, bool open);
   void OptionsChanged();
 
+  // Some document shows its result in the view.
+  bool Active() const { return !docs_.empty(); }
+
   enum class TStage { None, Reduced, Exact };
   // What the document shows: nothing yet, the reduced stage or the exact one, and whether
   // that answers its newest change.

@@ -54,6 +54,9 @@ void TMainForm::SyncCompareCommands() {
 }
 
 void TMainForm::ShowColourExecute() {
+  // The view's thread keeps the fast method's memory from now on, and Process borrows it:
+  // one set of it, not two.
+  if (ShowColour->isChecked() && fastMemory_) fastMemory_->Release();
   if (TMDIChild* doc = ActiveChild()) ColourViewer->SetShown(*doc, ShowColour->isChecked());
   SyncCompareCommands();
 }

@@ -15,6 +15,7 @@
 #include "engine/Progress.h"
 #include "engine/cThread.h"
 #include "formats/ImportMarks.h"
+#include "shell/ColourView.h"
 #include "shell/MAIN.h"
 
 namespace {
@@ -56,7 +57,22 @@ void TMainForm::ProcessExecute() {
   TColorizeRequest request = OptColorizeRequest();
   const bool fast = request.Method == TColorizeMethod::Fast;
   TBitmap32 sourceCopy, marksCopy;
-  if (fast) {
+  // While a document shows its result in the view, that view's thread holds the fast
+  // method's memory: Process borrows it (its run under way waits) rather than keep a second.
+  struct TBorrow {
+    TColourViewer* viewer = nullptr;
+    ~TBorrow() {
+      if (viewer) viewer->Exact().Resume();
+    }
+  } borrow;
+  if (fast && ColourViewer && ColourViewer->Active()) {
+    borrow.viewer = ColourViewer;
+    ColourViewer->Exact().Pause();
+    if (fastMemory_) fastMemory_->Release();
+    request.FastMemory = &ColourViewer->Exact().Memory();
+    request.Source = &source;
+    request.Marks = &marks;
+  } else if (fast) {
     if (!fastMemory_) fastMemory_ = std::make_unique<TFastMemory>();
     request.FastMemory = fastMemory_.get();
     // The fast run reads the document's own pictures: input to every window is held back

@@ -217,3 +217,37 @@ TEST(ColourView, FailedRunReportsItsError) {
   EXPECT_TRUE(rec.results[0].Picture.Empty());
   EXPECT_FALSE(rec.results[0].Error.empty());
 }
+
+// Pause cancels the run under way and waits for it; the memory is then the caller's (a
+// Process run in it, as the editor does), and Resume runs the cancelled job again.
+TEST(ColourView, PauseLendsTheMemoryAndRunsTheJobAgain) {
+  const fasttest::TProject p = fasttest::PhotoProject(300, 200);
+  TExactRecorder rec;
+  rec.open = false;
+  TExactWorker worker([&](TExactResult&& r) { rec.Deliver(std::move(r)); });
+  worker.OnRunStart = [&](const TExactJob& j) { rec.Start(j); };
+  worker.Submit(JobOf(p, 7, TColorizeMethod::Fast));
+  ASSERT_TRUE(rec.WaitFor([&] { return rec.started.size() == 1; }));
+  std::thread opener([&] {
+    std::this_thread::sleep_for(20ms);
+    {
+      std::lock_guard lock(rec.m);
+      rec.open = true;
+    }
+    rec.cv.notify_all();
+  });
+  worker.Pause();
+  opener.join();
+  const TBitmap32 own = ColorizeFast(p.Source, p.Marks, {}, nullptr, &worker.Memory());
+  EXPECT_GT(worker.Memory().Bytes(), 0u);
+  {
+    std::lock_guard lock(rec.m);
+    EXPECT_TRUE(rec.results.empty());
+    EXPECT_EQ(rec.started.size(), 1u);
+  }
+  worker.Resume();
+  ASSERT_TRUE(rec.WaitFor([&] { return !rec.results.empty(); }));
+  EXPECT_EQ(rec.results[0].Serial, 7u);
+  EXPECT_TRUE(rec.results[0].Picture.SamePixels(own));
+  EXPECT_EQ(rec.started, (std::vector<std::uint64_t>{7, 7}));
+}
