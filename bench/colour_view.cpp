@@ -1,7 +1,8 @@
 // The result in the view on photo-like projects (strokes over about 1% of the pixels), at
 // 1, 12 and 24 megapixels: from one more stroke to the reduced stage in the view (the
 // stroke's rectangle reduced, the reduced copy colorized by the fast method, its chroma put
-// under the picture's luminance at full size on all cores), the composition alone, and from
+// under the picture's luminance plane at full size on all cores, off the user-interface
+// thread), the composition alone, and from
 // the last stroke to the exact stage (the copies the run owns, then the fast method at full
 // size with its memory kept from the run before). The view adds its quiet spell
 // (TColourViewer::QuietMs) before the exact run starts.
@@ -41,13 +42,15 @@ void BM_StrokeToReducedView(benchmark::State& state) {
   reduced.MarkAllDirty();
   reduced.Update(marks);
   TFastMemory memory;
-  TBitmap32 shown;
+  const TLumaPlane luma = PictureLuma(p.Source);
   int k = 0;
   for (auto _ : state) {
     reduced.MarkDirty(Stroke(marks, ++k));
     reduced.Update(marks);
     const TBitmap32 result = ColorizeFast(source, reduced.Bitmap(), {}, nullptr, &memory);
-    ComposeReducedColour(p.Source, result, shown);
+    // A new picture each time, as the view's worker hands one over.
+    TBitmap32 shown;
+    ComposeReducedColour(luma, result, shown);
     benchmark::DoNotOptimize(shown.Bits());
   }
 }
@@ -60,9 +63,10 @@ void BM_ComposeReducedColour(benchmark::State& state) {
   reduced.MarkAllDirty();
   reduced.Update(p.Marks);
   const TBitmap32 result = ColorizeFast(ReduceSource(p.Source, size), reduced.Bitmap(), {});
+  const TLumaPlane luma = PictureLuma(p.Source);
   TBitmap32 shown;
   for (auto _ : state) {
-    ComposeReducedColour(p.Source, result, shown);
+    ComposeReducedColour(luma, result, shown);
     benchmark::DoNotOptimize(shown.Bits());
   }
 }

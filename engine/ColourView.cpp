@@ -45,26 +45,55 @@ const std::array<std::int8_t, 256>& GreyLuma() {
 // two integers, the engine's own conversion where only extended precision can tell.
 inline std::uint8_t GreenOf(int y, int cb, int cr, double part) {
   const double v = 1.16438355 * (y + 112) - part;
-  const double f = std::floor(v);
+  // v lies within ±1024: truncation after the shift is the floor, without a library call.
+  const int f = int(v + 1024.0) - 1024;
   const double frac = v - f;
   if (frac < 1e-6 || frac > 1.0 - 1e-6) return YCbCrToRgb(y, cb, cr).G;
-  const int g = int(f) + 1;
+  const int g = f + 1;
   return std::uint8_t(g < 0 ? 0 : g > 255 ? 255 : g);
 }
 
 }  // namespace
 
+TLumaPlane PictureLuma(const TBitmap32& picture, unsigned threads) {
+  TLumaPlane plane;
+  plane.Width = picture.Width();
+  plane.Height = picture.Height();
+  plane.Y.resize(picture.PixelCount());
+  if (picture.Empty()) return plane;
+  const auto& grey = GreyLuma();
+  const int h = picture.Height(), w = picture.Width();
+  const unsigned team = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
+  RunOnThreads(team, [&](unsigned k, unsigned size) {
+    const int y0 = int(std::int64_t(h) * k / size), y1 = int(std::int64_t(h) * (k + 1) / size);
+    for (int y = y0; y < y1; ++y) {
+      const TColor32* src = picture.ScanLine(y);
+      std::int8_t* dst = plane.Y.data() + std::size_t(y) * std::size_t(w);
+      for (int x = 0; x < w; ++x) {
+        const TColor32 c = src[x];
+        const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+        dst[x] = (r == g && g == b) ? grey[std::size_t(r)] : RgbToYCbCr(r, g, b).Y;
+      }
+    }
+  });
+  return plane;
+}
+
 void ComposeReducedColour(const TBitmap32& picture, const TBitmap32& reduced, TBitmap32& out,
                           unsigned threads) {
-  if (picture.Empty() || reduced.Empty()) {
+  ComposeReducedColour(PictureLuma(picture, threads), reduced, out, threads);
+}
+
+void ComposeReducedColour(const TLumaPlane& luma, const TBitmap32& reduced, TBitmap32& out,
+                          unsigned threads) {
+  if (luma.Width <= 0 || luma.Height <= 0 || reduced.Empty()) {
     out.SetSize(0, 0);
     return;
   }
-  const int w = picture.Width(), h = picture.Height();
+  const int w = luma.Width, h = luma.Height;
   const int rw = reduced.Width(), rh = reduced.Height();
   out.SetSize(w, h);
   const TRedBlue& rb = RedBlue();
-  const auto& grey = GreyLuma();
   // Which reduced column each picture column falls in.
   const std::vector<int> colStarts = FootprintStarts(w, rw);
   const std::vector<int> rowStarts = FootprintStarts(h, rh);
@@ -99,16 +128,14 @@ void ComposeReducedColour(const TBitmap32& picture, const TBitmap32& reduced, TB
   RunOnThreads(team, [&](unsigned k, unsigned size) {
     const int y0 = int(std::int64_t(h) * k / size), y1 = int(std::int64_t(h) * (k + 1) / size);
     for (int y = y0; y < y1; ++y) {
-      const TColor32* src = picture.ScanLine(y);
+      const std::int8_t* src = luma.Y.data() + std::size_t(y) * std::size_t(w);
       TColor32* dst = out.ScanLine(y);
       const TChroma* crow = chroma.data() + std::size_t(rowOf[std::size_t(y)]) * std::size_t(rw);
       for (int x = 0; x < w; ++x) {
-        const TColor32 c = src[x];
-        const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
-        const int luma = (r == g && g == b) ? grey[std::size_t(r)] : RgbToYCbCr(r, g, b).Y;
+        const int y8 = src[x];
         const TChroma& ch = crow[colOf[std::size_t(x)]];
-        const std::size_t row = std::size_t(luma + 128) * 256;
-        dst[x] = Color32(rb.R[row + std::size_t(ch.Cr + 128)], GreenOf(luma, ch.Cb, ch.Cr, ch.Part),
+        const std::size_t row = std::size_t(y8 + 128) * 256;
+        dst[x] = Color32(rb.R[row + std::size_t(ch.Cr + 128)], GreenOf(y8, ch.Cb, ch.Cr, ch.Part),
                          rb.B[row + std::size_t(ch.Cb + 128)]);
       }
     }

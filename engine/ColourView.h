@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/ColorizeRequest.h"
 #include "engine/FastColorize.h"
@@ -28,6 +29,18 @@ inline constexpr std::int64_t ColourViewReducedPixels = 250000;
 // core); the picture does not depend on it. An empty picture or reduced result gives an
 // empty out.
 void ComposeReducedColour(const TBitmap32& picture, const TBitmap32& reduced, TBitmap32& out,
+                          unsigned threads = 0);
+
+// A picture's luminance alone (Y minus 128, as the fast method converts), a quarter of the
+// picture's bytes: what the composition reads, kept so that it can run on another thread
+// than the one that owns the picture.
+struct TLumaPlane {
+  int Width = 0, Height = 0;
+  std::vector<std::int8_t> Y;  // row by row
+};
+TLumaPlane PictureLuma(const TBitmap32& picture, unsigned threads = 0);
+// The same from the picture's luminance plane.
+void ComposeReducedColour(const TLumaPlane& luma, const TBitmap32& reduced, TBitmap32& out,
                           unsigned threads = 0);
 
 struct TExactJob {

@@ -13,8 +13,19 @@ TColourViewer::TColourViewer(std::function<TColorizeRequest()> options, QObject*
   refresh_->setInterval(0);
   connect(refresh_, &QTimer::timeout, this, &TColourViewer::Refresh);
   // Results come back on the user-interface thread; the workers end before this object.
+  // The composition at full size runs here, on the reduced worker's thread, so that
+  // painting goes on while it runs; the user-interface thread only takes the picture.
   reduced_ = std::make_unique<TPreviewWorker>([this](TPreviewResult&& r) {
-    auto result = std::make_shared<TPreviewResult>(std::move(r));
+    auto result = std::make_shared<TReducedResult>();
+    result->Preview = std::move(r);
+    std::shared_ptr<const TLumaPlane> luma;
+    {
+      std::lock_guard lock(lumaMutex_);
+      auto it = lumas_.find(result->Preview.Owner);
+      if (it != lumas_.end()) luma = it->second;
+    }
+    if (luma && !result->Preview.Picture.Empty())
+      ComposeReducedColour(*luma, result->Preview.Picture, result->Composed);
     QMetaObject::invokeMethod(
         this, [this, result] { ReceiveReduced(std::move(*result)); }, Qt::QueuedConnection);
   });
@@ -72,6 +83,7 @@ void TColourViewer::Forget(TMDIChild* doc) {
   // Its runs stop; a result already on its way finds no owner and is dropped.
   reduced_->CancelOwner(it->second.Id);
   exact_->CancelOwner(it->second.Id);
+  ShareLuma(it->second.Id, nullptr);
   delete it->second.Quiet;
   docs_.erase(it);
   disconnect(doc, &QObject::destroyed, this, nullptr);
@@ -145,8 +157,11 @@ void TColourViewer::Refresh() {
       s.Source = std::make_shared<const TBitmap32>(ReduceSource(picture, size));
       s.Marks = TReducedMarks(picture.Width(), picture.Height(), size);
       s.Marks.MarkAllDirty();
+      s.OwnSize = size.Width == picture.Width() && size.Height == picture.Height();
+      // Once per picture: a quarter of its bytes, while the mode is on.
+      s.Luma = s.OwnSize ? nullptr : std::make_shared<const TLumaPlane>(PictureLuma(picture));
+      ShareLuma(s.Id, s.Luma);
     }
-    s.OwnSize = size.Width == picture.Width() && size.Height == picture.Height();
     s.Stale = false;
     ++s.Serial;
     s.Error.clear();
@@ -194,15 +209,24 @@ void TColourViewer::StartExact(TDocState& s) {
   exact_->Submit(std::move(job));
 }
 
-void TColourViewer::ReceiveReduced(TPreviewResult&& r) {
+void TColourViewer::ShareLuma(std::uint64_t id, std::shared_ptr<const TLumaPlane> luma) {
+  std::lock_guard lock(lumaMutex_);
+  if (luma)
+    lumas_[id] = std::move(luma);
+  else
+    lumas_.erase(id);
+}
+
+void TColourViewer::ReceiveReduced(TReducedResult&& result) {
+  TPreviewResult& r = result.Preview;
   for (auto& [doc, s] : docs_) {
     if (s.Id != r.Owner) continue;
     // Only the newest change counts, and an exact answer to it stays.
     if (r.Serial != s.Serial || s.ExactShown == s.Serial || r.Picture.Empty()) return;
-    if (s.OwnSize)
-      doc->ColourPicture() = std::move(r.Picture);
-    else
-      ComposeReducedColour(doc->Picture(), r.Picture, doc->ColourPicture());
+    const TBitmap32& picture = doc->Picture();
+    TBitmap32& shown = s.OwnSize ? r.Picture : result.Composed;
+    if (shown.Width() != picture.Width() || shown.Height() != picture.Height()) return;
+    doc->ColourPicture() = std::move(shown);
     s.ReducedShown = s.Serial;
     doc->ColourChanged();
     emit Shown(doc);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/ColorizeRequest.h"
@@ -65,6 +66,9 @@ class TColourViewer : public QObject {
   struct TDocState {
     std::uint64_t Id = 0;
     std::shared_ptr<const TBitmap32> Source;  // reduced; null until made
+    // The picture's luminance, for the composition on the worker's thread; null when the
+    // reduced copy has the picture's own size.
+    std::shared_ptr<const TLumaPlane> Luma;
     TReducedMarks Marks;
     std::uint64_t Serial = 0;  // of the newest change asked for
     std::uint64_t ReducedShown = 0, ExactShown = 0, ExactAsked = 0;
@@ -82,13 +86,22 @@ class TColourViewer : public QObject {
   void Schedule();
   void Refresh();
   void StartExact(TDocState& s);
-  void ReceiveReduced(TPreviewResult&& r);
+  // A reduced result with, unless it has the picture's size, its composition at full size.
+  struct TReducedResult {
+    TPreviewResult Preview;
+    TBitmap32 Composed;
+  };
+  void ReceiveReduced(TReducedResult&& r);
+  void ShareLuma(std::uint64_t id, std::shared_ptr<const TLumaPlane> luma);
   void ReceiveExact(TExactResult&& r);
 
   std::function<TColorizeRequest()> options_;
   std::map<TMDIChild*, TDocState> docs_;
   std::uint64_t nextId_ = 1;
   QTimer* refresh_ = nullptr;
+  // The documents' luminance planes by owner, as the reduced worker's thread reads them.
+  std::mutex lumaMutex_;
+  std::map<std::uint64_t, std::shared_ptr<const TLumaPlane>> lumas_;
   // Last: they go first, so that no run ends while the rest goes.
   std::unique_ptr<TPreviewWorker> reduced_;
   std::unique_ptr<TExactWorker> exact_;
