@@ -14,6 +14,7 @@
 
 #include "document/Brushes.h"
 #include "document/CHILDWIN_Tools.h"
+#include "document/CompareLayer.h"
 #include "document/Tools.h"
 #include "document/UndoRedo.h"
 #include "platform/Cursors.h"
@@ -65,10 +66,14 @@ TMDIChild::TMDIChild(TDocumentHost* host, QWidget* parent) : QMdiSubWindow(paren
   if (QMenu* menu = systemMenu())
     for (QAction* a : menu->actions()) a->setShortcut(QKeySequence());
 
+  AddCompareLayer();
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
   WatchMarksLayer();
   OutlineLayer = ImgView->AddLayer<TBrushLayer>();
   OutlineLayer->SetVisible(false);
+  // A linked window follows every zoom step and scroll of the other.
+  for (QScrollBar* bar : {ImgView->horizontalScrollBar(), ImgView->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] { emit ViewMoved(); });
 
   UndoRedo = std::make_unique<TUndoRedo>(host_ ? host_->MainThreadPost() : TPostToUiThread());
   UndoRedo->OnChange = [this](TUndoRedo&) { UpdateUndoCommands(); };
@@ -105,7 +110,12 @@ void TMDIChild::LoadPicture(const TBitmap32* picture, const TBitmap32* marks) {
   ZoomIn();
 
   ImgView->ClearLayers();
+  // The colours of the old picture are no longer its result.
+  compareLayer_ = nullptr;
+  split_ = -1;  // the divider starts in the middle of the new picture
+  AddCompareLayer();
   MarksLayer = ImgView->AddLayer<TBitmapLayer>();
+  MarksLayer->SetVisible(marksShown_);
   WatchMarksLayer();
   MarksLayer->Bitmap.SetSize(Picture().Width(), Picture().Height());
   if (marks) MarksLayer->Bitmap.Assign(marks);
@@ -156,6 +166,7 @@ void TMDIChild::ZoomStepped() {
   UpdateCaption();
   FitToImage(false);
   SyncZoomCombo();
+  emit ViewMoved();
 }
 
 void TMDIChild::ZoomIn() {
@@ -366,8 +377,22 @@ bool TMDIChild::eventFilter(QObject* o, QEvent* e) {
       keyPressEvent(k);
       return true;
     }
+    // The original, shown while its key is held.
+    if (k->key() == Qt::Key_O && !(k->modifiers() & ~Qt::KeypadModifier) && CanCompare()) {
+      if (!k->isAutoRepeat()) SetFlashing(true);
+      return true;
+    }
   } else if (e->type() == QEvent::KeyRelease) {
-    keyReleaseEvent(static_cast<QKeyEvent*>(e));
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_O && !k->isAutoRepeat()) SetFlashing(false);
+    keyReleaseEvent(k);
+  } else if (e->type() == QEvent::FocusOut && o == ImgView) {
+    // A key released elsewhere is never seen here.
+    SetFlashing(false);
+  } else if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+              e->type() == QEvent::MouseButtonRelease) &&
+             o == ImgView->viewport() && !activationPress_ && DividerMouse(e)) {
+    return true;
   } else if (e->type() == QEvent::FocusIn && o == ImgView &&
              static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason &&
              !(mdiArea() && mdiArea()->activeSubWindow() == this)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/gr32/GR32.h"
 
 class TUndoRedo;
+class TCompareLayer;
 
 // The 26 zoom steps shared by the document windows and the main window's zoom box.
 inline constexpr std::array<float, 26> ZoomLevels = {
@@ -120,6 +122,48 @@ class TMDIChild : public QMdiSubWindow {
   // The Space key went down (the temporary hand) or up, whichever widget had the focus.
   void SpaceKeyChanged(bool down);
 
+  // -- Before and after -------------------------------------------------------------------
+  // The result in the view: the colour picture the host feeds (ColourPicture, of the
+  // picture's size; empty until the first one) is shown over the grey picture, and the
+  // tools go on working on the marks drawn over it.
+  bool ColourShown() const { return colourShown_; }
+  void SetColourShown(bool on);
+  TBitmap32& ColourPicture();
+  // The host changed ColourPicture's pixels (or emptied it).
+  void ColourChanged();
+  // The marks layer drawn, or hidden to see the colours alone.
+  bool MarksShown() const { return marksShown_; }
+  void SetMarksShown(bool on);
+  // The grey original of a result window: the document it was made from (or none).
+  TMDIChild* Original() const { return original_.data(); }
+  void SetOriginal(TMDIChild* source);
+  // Whether there is a before and after to compare: the result in the view, or a result
+  // window whose original is open with the same size.
+  bool CanCompare() const;
+  // The compare mode: a divider across the picture, the original before it and the result
+  // from it on, dragged with the mouse.
+  bool Comparing() const { return comparing_; }
+  void SetComparing(bool on);
+  // The divider's picture column, 0 to the width; half the width at first.
+  int CompareSplit() const { return split_; }
+  void SetCompareSplit(int column);
+  // The original shown whole while its key (O) is held.
+  bool Flashing() const { return flashing_; }
+  void SetFlashing(bool on);
+  // Zoom and scroll follow the original's, and its follow this window's.
+  bool Linked() const { return linked_; }
+  void SetLinked(bool on);
+  // Takes the other window's zoom step and scroll position.
+  void FollowView(const TMDIChild& other);
+  TCompareLayer* CompareLayer() const { return compareLayer_; }
+
+ signals:
+  // The zoom step or the scroll position changed.
+  void ViewMoved();
+  // The before-and-after state changed (colour shown, marks shown, compare, link).
+  void CompareStateChanged();
+
+ public:
   // The wheel rule with an explicit tick, so that bursts can be replayed exactly.
   void WheelAt(const QPoint& viewPos, int delta, qint64 tick);
   // Milliseconds of a monotonic clock.
@@ -153,6 +197,20 @@ class TMDIChild : public QMdiSubWindow {
   void ReadUndoLimit();
   // Every change of the marks layer reaches the host.
   void WatchMarksLayer();
+  // The compare layer under the marks, made again with the layers.
+  void AddCompareLayer();
+  // The compare layer's picture, side and visibility from the modes.
+  void UpdateCompareLayer();
+  // The divider's screen column, or -1 when none is shown.
+  int DividerViewX() const;
+  // The view's press, movement and release on the divider (true: taken from the tools).
+  bool DividerMouse(QEvent* e);
+  TCompareLayer* compareLayer_ = nullptr;
+  bool colourShown_ = false, marksShown_ = true, comparing_ = false, flashing_ = false,
+       linked_ = false, draggingDivider_ = false, following_ = false;
+  int split_ = -1;
+  QPointer<TMDIChild> original_;
+  QMetaObject::Connection linkFrom_, linkTo_;
   TDocumentHost* host_ = nullptr;
   // The press under way activated the window (it paints nothing), and its release is not
   // the tools' either.

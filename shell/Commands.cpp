@@ -126,6 +126,24 @@ const TCommand kCommands[] = {
     {"FilePrint", "File", QT_TRANSLATE_NOOP("TMainForm", "Печать"), "Ctrl+P", 14,
      QT_TRANSLATE_NOOP("TMainForm", "Печать|Печать выбранных изображений"), 0, false, false, false,
      NeedsDocument},
+    // The before and after of the active document: checks of their own, following it.
+    {"ShowColour", "View", QT_TRANSLATE_NOOP("TMainForm", "Показать цвет"), "V", 29,
+     QT_TRANSLATE_NOOP("TMainForm",
+                       "Показать цвет|Окрашенный результат на месте серого изображения"),
+     3, false, false, false, NeedsDocument},
+    {"ShowMarks", "View", QT_TRANSLATE_NOOP("TMainForm", "Показать разметку"), "Shift+V", -1,
+     QT_TRANSLATE_NOOP("TMainForm", "Показать разметку|Рисует разметку поверх изображения"), 3,
+     true, false, false, NeedsDocument},
+    {"CompareView", "View", QT_TRANSLATE_NOOP("TMainForm", "Сравнить до и после"), "D", 30,
+     QT_TRANSLATE_NOOP("TMainForm",
+                       "Сравнить до и после|Слева от разделителя оригинал, справа результат; "
+                       "O — оригинал целиком"),
+     3, false, false, false, NeedsDocument},
+    {"LinkView", "View", QT_TRANSLATE_NOOP("TMainForm", "Связать с исходным"), "L", 31,
+     QT_TRANSLATE_NOOP("TMainForm",
+                       "Связать с исходным|Масштаб и прокрутка результата и исходного "
+                       "документа связаны"),
+     3, false, false, false, NeedsDocument},
 };
 
 }  // namespace

@@ -45,7 +45,7 @@ struct TCommand {
   const char* Shortcut;
   int Image;  // -1: none
   const char* Hint;
-  int Group;  // 0 none, 1 tools, 2 shape
+  int Group;  // 0 none, 1 tools, 2 shape, 3 a check of its own
   bool Checked, Hidden, Disabled;
   unsigned Needs;  // TCommandNeeds bits
   // Keys that run the command too, the ones desktop programs share (Ctrl+Q, Ctrl+W,

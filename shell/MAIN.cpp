@@ -283,6 +283,7 @@ void TMainForm::CreateToolBars() {
   tlbTools->addActions(ToolActions());
   tlbTools->addSeparator();
   tlbTools->addAction(Process);
+  tlbTools->addActions({ShowColour, CompareView});
   // The command the marks are for: its caption stands beside its picture, so that it is
   // found at once.
   if (auto* b = qobject_cast<QToolButton*>(tlbTools->widgetForAction(Process))) {
@@ -422,6 +423,7 @@ void TMainForm::CreateToolWindows() {
     }
   }
   CreatePreviewWindow();
+  CreateColourView();
 }
 
 void TMainForm::CreateStatusBar() {
@@ -514,6 +516,8 @@ void TMainForm::UpdateCommandStates() {
   for (QWidget* w : std::initializer_list<QWidget*>{edtBrushSize, UpDown1, lblShape, cbZoom,
                                                     lblZoom, pnlEyedrop})
     w->setEnabled(on);
+  // The before-and-after checks need more than a document.
+  SyncCompareCommands();
 }
 
 void TMainForm::ActiveDocumentChanged() {
@@ -522,6 +526,7 @@ void TMainForm::ActiveDocumentChanged() {
   CheckClipboard();
   UpdateCommandStates();
   ttbPreview->SetDocument(ActiveChild());
+  SyncCompareCommands();
   if (TMDIChild* child = ActiveChild()) {
     ShowImageInfo(-1, -1, child->Picture());
     child->SyncZoomCombo();

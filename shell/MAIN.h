@@ -209,7 +209,7 @@ class TMainForm : public QMainWindow, public TDocumentHost {
       *toCircle, *toSquare, *EditPaste1, *EditCopy1, *EditUndo, *EditRedo, *EditClear,
       *WindowFitToImage, *CollapseAll, *ExpandAll, *AddBackground, *AddForeground, *NewCategory,
       *EditCategory, *DeleteSelected, *ColorReplacer, *Options, *TintavoHelp, *TintavoHelpFr, *Hand,
-      *CopyStrokes, *PasteStrokes, *FilePrint;
+      *CopyStrokes, *PasteStrokes, *FilePrint, *ShowColour, *ShowMarks, *CompareView, *LinkView;
   QActionGroup* ToolGroup = nullptr;
   QActionGroup* ShapeGroup = nullptr;
   QAction* actStatusBar = nullptr;
@@ -219,6 +219,8 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   QToolBar *ttbFile = nullptr, *tlbTools = nullptr, *ttbToolOptions = nullptr;
   QDockWidget *ttbColors = nullptr, *ttbColorPresets = nullptr;
   TLivePreview* ttbPreview = nullptr;
+  // The result in the view of the documents that show it.
+  class TColourViewer* ColourViewer = nullptr;
   QMenu* TBSubmenuItem1 = nullptr;  // "Открыть снова"
   std::array<QAction*, 9> ToolOptionItems{};
   // The tool panel (TToolPanel) each item belongs to.
@@ -279,6 +281,11 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void EditClearExecute();
   void OptionsExecute();
   void ProcessExecute();
+  // The before-and-after checks, for the active document.
+  void ShowColourExecute();
+  void ShowMarksExecute();
+  void CompareViewExecute();
+  void LinkViewExecute();
   void ZoomExecute();
   void edtBrushSizeChange();
   void cbZoomSelect(int index);
@@ -334,6 +341,9 @@ class TMainForm : public QMainWindow, public TDocumentHost {
   void CreateToolBars();
   void CreateToolWindows();
   void CreatePreviewWindow();
+  void CreateColourView();
+  // The before-and-after checks show the active document's state.
+  void SyncCompareCommands();
   void CreateStatusBar();
   void ListenToClipboard();
   // Looks whether the clipboard holds a picture, for Paste and Paste strokes.

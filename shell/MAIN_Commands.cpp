@@ -64,6 +64,10 @@ const TCommandBinding kBindings[] = {
     {CMD(CopyStrokes), &TMainForm::CopyStrokesExecute},
     {CMD(PasteStrokes), &TMainForm::PasteStrokesExecute},
     {CMD(FilePrint), &TMainForm::FilePrintExecute},
+    {CMD(ShowColour), &TMainForm::ShowColourExecute},
+    {CMD(ShowMarks), &TMainForm::ShowMarksExecute},
+    {CMD(CompareView), &TMainForm::CompareViewExecute},
+    {CMD(LinkView), &TMainForm::LinkViewExecute},
 };
 #undef CMD
 
@@ -115,7 +119,7 @@ void TMainForm::CreateActions() {
     if (row.Group) {
       a->setCheckable(true);
       a->setChecked(row.Checked);
-      (row.Group == 1 ? ToolGroup : ShapeGroup)->addAction(a);
+      if (row.Group != 3) (row.Group == 1 ? ToolGroup : ShapeGroup)->addAction(a);
     }
     a->setVisible(!row.Hidden);
     a->setEnabled(!row.Disabled);

@@ -5,6 +5,7 @@
 
 #include "dialogs/uOptions.h"
 #include "document/CHILDWIN.h"
+#include "shell/ColourView.h"
 #include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 
@@ -37,4 +38,5 @@ void TMainForm::OptionsExecute() {
   }
   SetChartMode(OptPaletteHS());
   ttbPreview->OptionsChanged();
+  if (ColourViewer) ColourViewer->OptionsChanged();
 }

@@ -1,4 +1,4 @@
-// The pictures of the command image list, indices 0 to 28, drawn by the program itself
+// The pictures of the command image list, indices 0 to 31, drawn by the program itself
 // on a 24 × 24 design grid at whatever size and scale they are asked for, so that they stay
 // sharp at any screen scale, and in colours that follow the palette: on a dark window the
 // outlines and the bare strokes turn light.
@@ -404,6 +404,43 @@ void Paint(QPainter& p, int index) {
     case 28:
       Hand(p);
       break;
+    case 29: {  // the result in the view: a frame filled with colour
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(60, 130, 215));
+      p.drawRect(QRectF(2.5, 3.5, 19, 17));
+      p.setBrush(QColor(40, 135, 45));
+      p.drawRect(QRectF(2.5, 14, 19, 6.5));
+      p.setBrush(QColor(245, 190, 30));
+      p.drawEllipse(QRectF(14.5, 6, 4.5, 4.5));
+      p.setPen(Ink(1.4));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(2.5, 3.5, 19, 17));
+      break;
+    }
+    case 30: {  // before and after: grey on the left, colour on the right, the divider
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(170, 170, 170));
+      p.drawRect(QRectF(2.5, 4.5, 9.5, 15));
+      p.setBrush(QColor(230, 120, 60));
+      p.drawRect(QRectF(12, 4.5, 9.5, 15));
+      p.setPen(Ink(1.0));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(2.5, 4.5, 19, 15));
+      p.setPen(QPen(kInk, 1.6));
+      p.drawLine(QPointF(12, 2), QPointF(12, 22));
+      p.setBrush(kPaper);
+      p.drawRect(QRectF(10.5, 9.5, 3, 5));
+      break;
+    }
+    case 31: {  // linked views: two windows and a chain link
+      Window(p, QRectF(2.5, 2.5, 10, 9), kBlue.lighter(130));
+      Window(p, QRectF(11.5, 12.5, 10, 9), kBlue);
+      p.setPen(QPen(kInk, 1.6));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(6, 13, 7, 4), 2, 2);
+      p.drawRoundedRect(QRectF(11, 7, 7, 4), 2, 2);
+      break;
+    }
     case TMainForm::DocumentIconIndex: {  // a photograph: sky, sun and a hill
       p.setPen(Ink(1.0));
       p.setBrush(QColor(150, 200, 240));

@@ -9,6 +9,7 @@
 #include "engine/FastColorize.h"
 #include "engine/SlowWeights.h"
 #include "platform/SettingsTable.h"
+#include "shell/ColourView.h"
 #include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 
@@ -50,18 +51,22 @@ void TMainForm::CreatePreviewWindow() {
 
 void TMainForm::MarksChanged(TMDIChild& doc, const TRect& area) {
   if (ttbPreview) ttbPreview->MarksChanged(doc, area);
+  if (ColourViewer) ColourViewer->MarksChanged(doc, area);
   RecoveryDocumentChanged(doc, false);
 }
 
 void TMainForm::PictureChanged(TMDIChild& doc) {
   if (ttbPreview) ttbPreview->PictureChanged(doc);
+  if (ColourViewer) ColourViewer->PictureChanged(doc);
   RecoveryDocumentChanged(doc, true);
 }
 
 void TMainForm::StrokeOpened(TMDIChild& doc) {
   if (ttbPreview) ttbPreview->StrokeChanged(doc, true);
+  if (ColourViewer) ColourViewer->StrokeChanged(doc, true);
 }
 
 void TMainForm::StrokeClosed(TMDIChild& doc) {
   if (ttbPreview) ttbPreview->StrokeChanged(doc, false);
+  if (ColourViewer) ColourViewer->StrokeChanged(doc, false);
 }

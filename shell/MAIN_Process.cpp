@@ -18,6 +18,7 @@
 #include "engine/cThread.h"
 #include "formats/ImportMarks.h"
 #include "platform/MemoryInfo.h"
+#include "shell/ColourView.h"
 #include "shell/LivePreview.h"
 #include "shell/MAIN.h"
 
@@ -102,7 +103,22 @@ void TMainForm::ProcessExecute() {
   TColorizeRequest request = OptColorizeRequest();
   const bool fast = request.Method == TColorizeMethod::Fast;
   TBitmap32 sourceCopy, marksCopy;
-  if (fast) {
+  // While a document shows its result in the view, that view's thread holds the fast
+  // method's memory: Process borrows it (its run under way waits) rather than keep a second.
+  struct TBorrow {
+    TColourViewer* viewer = nullptr;
+    ~TBorrow() {
+      if (viewer) viewer->Exact().Resume();
+    }
+  } borrow;
+  if (fast && ColourViewer && ColourViewer->Active()) {
+    borrow.viewer = ColourViewer;
+    ColourViewer->Exact().Pause();
+    if (fastMemory_) fastMemory_->Release();
+    request.FastMemory = &ColourViewer->Exact().Memory();
+    request.Source = &source;
+    request.Marks = &marks;
+  } else if (fast) {
     if (!fastMemory_) fastMemory_ = std::make_unique<TFastMemory>();
     request.FastMemory = fastMemory_.get();
     // The fast run reads the document's own pictures: input to every window is held back
@@ -137,6 +153,8 @@ void TMainForm::ProcessExecute() {
   TMDIChild* child =
       NewDocumentWindow(QStringLiteral("Result") + QString::number(NextDocumentNumber()));
   child->LoadPicture(&outcome.Picture, nullptr);
+  // Its grey original, for the compare mode and the linked view.
+  child->SetOriginal(doc);
   child->Metadata = metadata;
   child->SetModified(true);
   if (!fast) SetStatusText(*this, QString::fromStdString(RenderedText(double(Ticks() - start))));

@@ -191,7 +191,7 @@
     <message>
         <location filename="../shell/LivePreview.cpp" line="+61"/>
         <location line="+10"/>
-        <location filename="../shell/MAIN_Preview.cpp" line="+45"/>
+        <location filename="../shell/MAIN_Preview.cpp" line="+47"/>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
@@ -201,7 +201,7 @@
         <translation>Double-click: colorize at full size</translation>
     </message>
     <message>
-        <location line="+238"/>
+        <location line="+239"/>
         <source>Нет документа</source>
         <translation>No document</translation>
     </message>
@@ -244,7 +244,7 @@
 <context>
     <name>TMDIChild</name>
     <message>
-        <location filename="../document/CHILDWIN.cpp" line="+46"/>
+        <location filename="../document/CHILDWIN.cpp" line="+47"/>
         <source>Изображение</source>
         <translation>Picture</translation>
     </message>
@@ -378,7 +378,7 @@
     </message>
     <message>
         <location line="+2"/>
-        <location filename="../shell/MAIN.cpp" line="+357"/>
+        <location filename="../shell/MAIN.cpp" line="+359"/>
         <source>Масштаб</source>
         <translation>Zoom</translation>
     </message>
@@ -577,7 +577,47 @@
         <translation>Print|Prints the chosen picture</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN.cpp" line="-180"/>
+        <location line="+3"/>
+        <source>Показать цвет</source>
+        <translation>Show Colour</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Показать цвет|Окрашенный результат на месте серого изображения</source>
+        <translation>Show Colour|The colorized result in place of the grey picture</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Показать разметку</source>
+        <translation>Show Marks</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Показать разметку|Рисует разметку поверх изображения</source>
+        <translation>Show Marks|Draws the marks over the picture</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Сравнить до и после</source>
+        <translation>Compare Before and After</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Сравнить до и после|Слева от разделителя оригинал, справа результат; O — оригинал целиком</source>
+        <translation>Compare Before and After|The original left of the divider, the result right of it; O shows the whole original</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Связать с исходным</source>
+        <translation>Link to Original</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Связать с исходным|Масштаб и прокрутка результата и исходного документа связаны</source>
+        <translation>Link to Original|The result and its original document zoom and scroll together</translation>
+    </message>
+    <message>
+        <location filename="../shell/MAIN.cpp" line="-181"/>
         <source>Главное меню</source>
         <translation>Main Menu</translation>
     </message>
@@ -669,13 +709,13 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+138"/>
+        <location line="+139"/>
         <source>Файл / Правка / Окно</source>
         <translation>File / Edit / Window</translation>
     </message>
     <message>
-        <location line="-129"/>
-        <location line="+130"/>
+        <location line="-130"/>
+        <location line="+131"/>
         <source>Инструменты</source>
         <translation>Tools</translation>
     </message>
@@ -734,7 +774,7 @@
         <translation>Colour Presets</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>Сохранить все</source>
         <translation>Save all</translation>
     </message>
@@ -852,6 +892,21 @@
         <location line="+36"/>
         <source>Не удалось восстановить:</source>
         <translation>Could not restore:</translation>
+    </message>
+    <message>
+        <location filename="../shell/MAIN_ColourView.cpp" line="+18"/>
+        <source>Цвет в окне: по уменьшенной копии; точный расчёт не удался</source>
+        <translation>Colour in the view: from the reduced copy; the exact run failed</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Цвет в окне: точный результат, %1 мс</source>
+        <translation>Colour in the view: the exact result, %1 ms</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Цвет в окне: по уменьшенной копии</source>
+        <translation>Colour in the view: from the reduced copy</translation>
     </message>
 </context>
 <context>

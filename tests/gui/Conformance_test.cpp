@@ -242,6 +242,17 @@ class TConformanceTest : public QObject {
         {"PasteStrokes", "Edit", "Вставить область", "", -1, nullptr, 0, false, false},
         {"FilePrint", "File", "Печать", "Ctrl+P", 14, "Печать|Печать выбранных изображений", 0,
          false, false},
+        {"ShowColour", "View", "Показать цвет", "V", 29,
+         "Показать цвет|Окрашенный результат на месте серого изображения", 3, false, false},
+        {"ShowMarks", "View", "Показать разметку", "Shift+V", -1,
+         "Показать разметку|Рисует разметку поверх изображения", 3, true, false},
+        {"CompareView", "View", "Сравнить до и после", "D", 30,
+         "Сравнить до и после|Слева от разделителя оригинал, справа результат; O — оригинал "
+         "целиком",
+         3, false, false},
+        {"LinkView", "View", "Связать с исходным", "L", 31,
+         "Связать с исходным|Масштаб и прокрутка результата и исходного документа связаны", 3,
+         false, false},
     };
     std::map<int, QImage> iconOf;
     for (const Row& r : rows) {
@@ -283,10 +294,10 @@ class TConformanceTest : public QObject {
       }
     }
     if (!qEnvironmentVariable("TINTAVO_SHOTS_DIR").isEmpty()) {
-      QImage sheet(29 * 36, 36, QImage::Format_ARGB32);
+      QImage sheet(32 * 36, 36, QImage::Format_ARGB32);
       sheet.fill(Qt::white);
       QPainter p(&sheet);
-      for (int i = 0; i < 29; ++i) TMainForm::CommandIcon(i).paint(&p, i * 36 + 2, 2, 32, 32);
+      for (int i = 0; i < 32; ++i) TMainForm::CommandIcon(i).paint(&p, i * 36 + 2, 2, 32, 32);
       p.end();
       sheet.save(qEnvironmentVariable("TINTAVO_SHOTS_DIR") + QStringLiteral("/icons.png"));
     }
@@ -320,7 +331,10 @@ class TConformanceTest : public QObject {
          "Команды редактирования",
          {"EditUndo", "EditRedo", "-", "EditCopy1", "EditPaste1", "-", "CopyStrokes",
           "PasteStrokes", "EditClear", "-", "Options"}},
-        {"Вид", "", {U("Панель инструментов"), "-", "actStatusBar", "actPreview"}},
+        {"Вид",
+         "",
+         {U("Панель инструментов"), "-", "actStatusBar", "actPreview", "-", "ShowColour",
+          "ShowMarks", "CompareView", "LinkView"}},
         {"Инструменты",
          "Команды редактирования",
          {"Freehand", "Erase", "Eyedrop", "ColorReplacer", "Zoom", "Hand", "-", "Process"}},
@@ -369,7 +383,7 @@ class TConformanceTest : public QObject {
                           "WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1"}));
     QCOMPARE(Items(Main()->tlbTools->actions()),
              QStringList({"Freehand", "Erase", "Eyedrop", "ColorReplacer", "Zoom", "Hand", "-",
-                          "Process"}));
+                          "Process", "ShowColour", "CompareView"}));
     // Every visible button of the bars shows its command's picture and hint.
     for (QToolBar* tb : {Main()->ttbFile, Main()->tlbTools, Main()->ttbToolOptions})
       for (QAction* a : tb->actions()) {

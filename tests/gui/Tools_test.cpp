@@ -173,7 +173,10 @@ class TToolsTest : public QObject {
     auto names = [](const QList<QAction*>& actions) {
       QStringList out;
       for (QAction* a : actions)
-        if (!a->isSeparator() && a->objectName() != QLatin1String("Process"))
+        // Process and the view's checks follow the tools on the bar.
+        if (!a->isSeparator() && a->objectName() != QLatin1String("Process") &&
+            a->objectName() != QLatin1String("ShowColour") &&
+            a->objectName() != QLatin1String("CompareView"))
           out << a->objectName();
       return out;
     };
