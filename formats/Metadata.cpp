@@ -240,12 +240,12 @@ bool IsWellFormedExif(const std::uint8_t* tiff, std::size_t n) {
   return FindIfd0(TiffOf(const_cast<std::uint8_t*>(tiff), n), ifd, count);
 }
 
-TBytes ExifForUprightPicture(const TBytes& exif) {
+TBytes ExifForUprightPicture(const TBytes& exif, bool keepOrientation) {
   TBytes out(exif);
   TTiff t = TiffOf(out.data(), out.size());
   std::size_t ifd, count;
   if (out.size() > kMaxExifBytes || !FindIfd0(t, ifd, count)) return {};
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count && !keepOrientation; ++i) {
     const std::size_t e = ifd + 2 + 12 * i;
     // One SHORT, held in the entry itself; another form was read as upright already.
     if (t.U16(e) == 0x0112 && t.U16(e + 2) == 3 && t.U32(e + 4) == 1) t.Put16(e + 8, 1);
@@ -375,10 +375,10 @@ TMetadata TJpegMetadataReader::Finish() {
 
 std::vector<TJpegSegment> JpegSegmentsOf(const TMetadata& m) {
   std::vector<TJpegSegment> out;
-  const TBytes exif = ExifForUprightPicture(m.Exif);
+  const TBytes exif = ExifForUprightPicture(m.Exif, m.AsStored);
   if (!exif.empty()) out.push_back({0xE1, Concat(kExifHeader, exif.data(), exif.size())});
   if (!m.Xmp.empty() && m.Xmp.size() + kXmpHeader.size() <= kSegmentBytes) {
-    const TBytes xmp = XmpForUprightPicture(m.Xmp);
+    const TBytes xmp = m.AsStored ? m.Xmp : XmpForUprightPicture(m.Xmp);
     out.push_back({0xE1, Concat(kXmpHeader, xmp.data(), xmp.size())});
     for (const TBytes& part : m.ExtendedXmp)
       if (part.size() + kExtendedXmpHeader.size() <= kSegmentBytes)
@@ -550,13 +550,13 @@ std::vector<TPngChunk> PngChunksOf(const TMetadata& m) {
     phys.push_back(m.Density.Unit == 0 ? 0 : 1);
     out.push_back({"pHYs", std::move(phys)});
   }
-  TBytes exif = ExifForUprightPicture(m.Exif);
+  TBytes exif = ExifForUprightPicture(m.Exif, m.AsStored);
   if (!exif.empty()) out.push_back({"eXIf", std::move(exif)});
   if (!m.Xmp.empty()) {
     // Keyword, uncompressed, no language, no translated keyword.
     TBytes chunk = Concat(kXmpKeyword, nullptr, 0);
     chunk.insert(chunk.end(), {0, 0, 0, 0, 0});
-    const TBytes xmp = XmpForUprightPicture(m.Xmp);
+    const TBytes xmp = m.AsStored ? m.Xmp : XmpForUprightPicture(m.Xmp);
     chunk.insert(chunk.end(), xmp.begin(), xmp.end());
     out.push_back({"iTXt", std::move(chunk)});
   }

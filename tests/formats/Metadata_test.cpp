@@ -358,6 +358,38 @@ TEST(Metadata, PngChunksOfOtherWritersAndHostileOnes) {
   }
 }
 
+// A PNG's pixels are read as stored, whatever its orientation says: its results keep the
+// orientation (EXIF and XMP), so that they show as the photo does; only the thumbnail goes.
+TEST(Metadata, APngPhotosOrientationStaysWithItsUnturnedPixels) {
+  TScratch dir;
+  WritePictureFile(dir("plain.png"), Stored(), 90);
+  const Bytes exif = CameraExif(6);
+  const std::string xmp = "<x:xmpmeta><rdf:Description tiff:Orientation='6'/></x:xmpmeta>";
+  Bytes itxt(Text("XML:com.adobe.xmp", ""));
+  itxt.insert(itxt.end(), {0, 0, 0, 0});
+  itxt.insert(itxt.end(), xmp.begin(), xmp.end());
+  Bytes chunks = Chunk("eXIf", exif);
+  const Bytes xmpChunk = Chunk("iTXt", itxt);
+  chunks.insert(chunks.end(), xmpChunk.begin(), xmpChunk.end());
+  WriteBytes(dir("photo.png"), PngWith(ReadBytes(dir("plain.png")), chunks));
+  TMetadata read;
+  const TBitmap32 stored = ReadPictureFile(dir("photo.png"), &read);
+  ASSERT_TRUE(stored.SamePixels(Stored()));
+  for (const char* name : {"out.png", "out.jpg"}) {
+    SCOPED_TRACE(name);
+    WritePictureFile(dir(name), stored, 95, &read);
+    TMetadata got;
+    ReadPictureFile(dir(name), &got);
+    EXPECT_EQ(OrientationOf(got.Exif), 6);
+    EXPECT_EQ(NextIfdLink(got.Exif), 0u);  // no thumbnail
+    EXPECT_TRUE(Contains(got.Xmp, "tiff:Orientation='6'"));
+  }
+  // The JPEG reader applies it, as viewers of either file do.
+  const TBitmap32 turned = ReadPictureFile(dir("out.jpg"));
+  EXPECT_EQ(turned.Width(), 6);
+  EXPECT_EQ(turned.Height(), 8);
+}
+
 TEST(Metadata, DensityAndCommentsGoAcrossTypes) {
   TScratch dir;
   using D = TMetadata::TDensity;
