@@ -67,6 +67,12 @@ TMetadata::TBytes ExifForUprightPicture(const TMetadata::TBytes& exif,
 // to 8 set to 1 in place, one byte each, so that the packet keeps its length and padding.
 TMetadata::TBytes XmpForUprightPicture(const TMetadata::TBytes& xmp);
 
+// The main XMP packet with a JPEG's extended XMP merged into it, for files that hold one
+// packet of any size (PNG): the extension's rdf:Description elements go in before the main
+// packet's </rdf:RDF>. The main packet alone when there is no extension, or when its parts
+// are damaged, incomplete, of another GUID than the main packet names, or hold no RDF.
+TMetadata::TBytes XmpWithExtension(const TMetadata& m);
+
 // The well-formed resources of Photoshop image-resource data, in order, without the
 // thumbnails (0x0409, 0x040C); the first damaged resource ends them.
 TMetadata::TBytes PhotoshopWithoutThumbnails(const std::uint8_t* p, std::size_t n);

@@ -390,6 +390,69 @@ TEST(Metadata, APngPhotosOrientationStaysWithItsUnturnedPixels) {
   EXPECT_EQ(turned.Height(), 8);
 }
 
+// PNG holds one XMP packet of any size: a JPEG's extended XMP (Photoshop's history and
+// ancestors, long descriptions) is merged into it rather than lost; damaged extensions are
+// left out and the main packet goes alone.
+TEST(Metadata, AJpegsExtendedXmpGoesIntoAPngsOnePacket) {
+  const std::string guid(32, 'C');
+  const std::string main =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/"
+      "22-rdf-syntax-ns#'><rdf:Description xmlns:xmpNote='http://ns.adobe.com/xmp/note/' "
+      "xmpNote:HasExtendedXMP='" +
+      guid + "'/></rdf:RDF></x:xmpmeta>";
+  const std::string description =
+      "<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:description>" +
+      std::string(3000, 'L') + "</dc:description></rdf:Description>";
+  const std::string extension =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/"
+      "22-rdf-syntax-ns#'>" +
+      description + "</rdf:RDF></x:xmpmeta>";
+  const auto part = [&](const std::string& id, std::size_t full, std::size_t at, std::size_t n) {
+    Bytes b(id.begin(), id.end());
+    for (std::uint32_t v : {std::uint32_t(full), std::uint32_t(at)})
+      for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
+    b.insert(b.end(), extension.begin() + std::ptrdiff_t(at),
+             extension.begin() + std::ptrdiff_t(at + n));
+    return b;
+  };
+  const std::size_t full = extension.size(), half = full / 2;
+  std::string merged = main;
+  merged.insert(merged.rfind("</rdf:RDF>"), description);
+
+  TScratch dir;
+  TMetadata photo;
+  photo.Xmp.assign(main.begin(), main.end());
+  // Parts in any order, as the segments may come.
+  photo.ExtendedXmp = {part(guid, full, half, full - half), part(guid, full, 0, half)};
+  const std::string jpeg = PhotoFile(dir, "photo.jpg", photo);
+  TMetadata read;
+  const TBitmap32 picture = ReadPictureFile(jpeg, &read);
+  ASSERT_EQ(read.ExtendedXmp.size(), 2u);
+  WritePictureFile(dir("out.png"), picture, 95, &read);
+  TMetadata got;
+  ReadPictureFile(dir("out.png"), &got);
+  EXPECT_EQ(std::string(got.Xmp.begin(), got.Xmp.end()), merged);
+
+  const std::string other(32, 'D');
+  const struct {
+    const char* Name;
+    std::vector<Bytes> Parts;
+  } damaged[] = {
+      {"a part missing", {part(guid, full, 0, half)}},
+      {"parts of two GUIDs", {part(guid, full, 0, half), part(other, full, half, full - half)}},
+      {"a GUID the packet does not name", {part(other, full, 0, full)}},
+      {"a part past the full length", {part(guid, half, 0, full)}},
+      {"a part cut short", {Bytes(guid.begin(), guid.end())}},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.Name);
+    TMetadata m;
+    m.Xmp.assign(main.begin(), main.end());
+    m.ExtendedXmp = c.Parts;
+    EXPECT_EQ(XmpWithExtension(m), m.Xmp);
+  }
+}
+
 TEST(Metadata, DensityAndCommentsGoAcrossTypes) {
   TScratch dir;
   using D = TMetadata::TDensity;
