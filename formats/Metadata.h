@@ -37,8 +37,9 @@ struct TMetadata {
     int Unit = -1;
     std::uint16_t X = 0, Y = 0;
   } Density;
-  // The picture was read as the file stores it, not turned by its orientation (a PNG's):
-  // written pictures keep the orientation then, so that they show as the photo did.
+  // The picture was read as the file stores it, not turned by its orientation (a PNG's, a
+  // JPEG's XMP one): written pictures keep the orientation then, so that they show as the
+  // photo did.
   bool AsStored = false;
 
   bool Empty() const;

@@ -390,6 +390,32 @@ TEST(Metadata, APngPhotosOrientationStaysWithItsUnturnedPixels) {
   EXPECT_EQ(turned.Height(), 8);
 }
 
+// A JPEG is turned by its EXIF orientation alone: an XMP orientation without one (or beside
+// an upright EXIF) did not turn the pixels, so it stays for the viewers that follow it.
+TEST(Metadata, AnXmpOrientationThatTurnedNothingStays) {
+  TScratch dir;
+  const std::string xmp = "<x:xmpmeta><rdf:Description tiff:Orientation='6'/></x:xmpmeta>";
+  for (int exif : {0, 1, 6}) {
+    SCOPED_TRACE(exif);
+    TMetadata m;
+    m.Xmp.assign(xmp.begin(), xmp.end());
+    if (exif) m.Exif = CameraExif(exif);
+    TMetadata read;
+    const TBitmap32 picture = ReadPictureFile(PhotoFile(dir, "photo.jpg", m), &read);
+    EXPECT_EQ(picture.Width(), exif == 6 ? 6 : 8);
+    for (const char* name : {"out.jpg", "out.png"}) {
+      SCOPED_TRACE(name);
+      WritePictureFile(dir(name), picture, 95, &read);
+      TMetadata got;
+      ReadPictureFile(dir(name), &got);
+      EXPECT_TRUE(Contains(got.Xmp, exif == 6 ? "tiff:Orientation='1'" : "tiff:Orientation='6'"));
+      if (exif) {
+        EXPECT_EQ(OrientationOf(got.Exif), 1);
+      }
+    }
+  }
+}
+
 // PNG holds one XMP packet of any size: a JPEG's extended XMP (Photoshop's history and
 // ancestors, long descriptions) is merged into it rather than lost; damaged extensions are
 // left out and the main packet goes alone.
