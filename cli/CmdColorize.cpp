@@ -159,7 +159,7 @@ int CmdColorize(const TArgs& args) {
                                 : "colorize needs SOURCE [MARKS] OUTPUT");
   const std::string& out = pos.back();
   if (out != "-" && !IsPictureFile(out))
-    throw EUsage("OUTPUT must end in " + ExtensionList(false) + " or be -");
+    throw EUsage("OUTPUT must end in " + ExtensionList(false) + " or be -: " + out);
   if (out != "-" && o.Format && FileTypeOf(out) != o.Format)
     throw EUsage("--format names the type of OUTPUT - and of --output-dir's files; " + out +
                  " goes by its extension");

@@ -34,7 +34,13 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigfillset(&action.sa_mask);  // one handler at a time
   action.sa_flags = SA_RESTART;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start stays ignored: nohup, or a shell's background job,
+    // asked for it, and a batch run that way must not end at a hangup or at Ctrl+C.
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
   signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -1,4 +1,5 @@
-// The tool's signals. SIGINT, SIGTERM and SIGHUP remove the temporary files of writes under
+// The tool's signals. SIGINT, SIGTERM and SIGHUP (each unless ignored when the tool starts,
+// as nohup and background jobs have them) remove the temporary files of writes under
 // way (the old files are never touched before a write completes) and end the tool with
 // 128 + the signal's number. While a cancel flag is set, the first SIGINT only raises it and
 // a second one ends the tool at once. Once a command has begun to replace its outputs these

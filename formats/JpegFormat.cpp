@@ -402,6 +402,8 @@ TBitmap32 ReadJpeg(TInStream& in, TMetadata* metadata) {
   if (metadata) {
     if (SwapsSides(orientation)) std::swap(gathered.Density.X, gathered.Density.Y);
     *metadata = std::move(gathered);
+    // Turned by the EXIF alone: an orientation elsewhere (XMP) did not turn these pixels.
+    metadata->AsStored = orientation < 2 || orientation > 8;
   }
   return bmp;
 }

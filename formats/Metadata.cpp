@@ -220,12 +220,12 @@ bool IsWellFormedExif(const std::uint8_t* tiff, std::size_t n) {
   return FindIfd0(TiffOf(const_cast<std::uint8_t*>(tiff), n), ifd, count);
 }
 
-TBytes ExifForUprightPicture(const TBytes& exif) {
+TBytes ExifForUprightPicture(const TBytes& exif, bool keepOrientation) {
   TBytes out(exif);
   TTiff t = TiffOf(out.data(), out.size());
   std::size_t ifd, count;
   if (out.size() > kMaxExifBytes || !FindIfd0(t, ifd, count)) return {};
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count && !keepOrientation; ++i) {
     const std::size_t e = ifd + 2 + 12 * i;
     // One SHORT, held in the entry itself; another form was read as upright already.
     if (t.U16(e) == 0x0112 && t.U16(e + 2) == 3 && t.U32(e + 4) == 1) t.Put16(e + 8, 1);
@@ -355,10 +355,10 @@ TMetadata TJpegMetadataReader::Finish() {
 
 std::vector<TJpegSegment> JpegSegmentsOf(const TMetadata& m) {
   std::vector<TJpegSegment> out;
-  const TBytes exif = ExifForUprightPicture(m.Exif);
+  const TBytes exif = ExifForUprightPicture(m.Exif, m.AsStored);
   if (!exif.empty()) out.push_back({0xE1, Concat(kExifHeader, exif.data(), exif.size())});
   if (!m.Xmp.empty() && m.Xmp.size() + kXmpHeader.size() <= kSegmentBytes) {
-    const TBytes xmp = XmpForUprightPicture(m.Xmp);
+    const TBytes xmp = m.AsStored ? m.Xmp : XmpForUprightPicture(m.Xmp);
     out.push_back({0xE1, Concat(kXmpHeader, xmp.data(), xmp.size())});
     for (const TBytes& part : m.ExtendedXmp)
       if (part.size() + kExtendedXmpHeader.size() <= kSegmentBytes)
@@ -509,6 +509,51 @@ TMetadata ReadPngMetadata(TInStream& in) {
   return m;
 }
 
+TBytes XmpWithExtension(const TMetadata& m) {
+  if (m.ExtendedXmp.empty() || m.Xmp.empty()) return m.Xmp;
+  // Each part: the GUID (32 hex digits), the full length, its offset, its bytes.
+  const auto u32 = [](const TBytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
+           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+  };
+  const TBytes& first = m.ExtendedXmp.front();
+  if (first.size() < 40) return m.Xmp;
+  const std::string_view guid(reinterpret_cast<const char*>(first.data()), 32);
+  const std::uint32_t full = u32(first, 32);
+  if (full == 0 || full > kMaxMetadataBytes) return m.Xmp;
+  // The main packet names the extension it belongs to (xmpNote:HasExtendedXMP).
+  if (std::search(m.Xmp.begin(), m.Xmp.end(), guid.begin(), guid.end()) == m.Xmp.end())
+    return m.Xmp;
+  TBytes ext(full);
+  std::vector<bool> seen(full);
+  std::size_t covered = 0;
+  for (const TBytes& part : m.ExtendedXmp) {
+    if (part.size() < 40 || std::memcmp(part.data(), guid.data(), 32) != 0 || u32(part, 32) != full)
+      return m.Xmp;
+    const std::uint64_t at = u32(part, 36), n = part.size() - 40;
+    if (at + n > full) return m.Xmp;
+    std::copy(part.begin() + 40, part.end(), ext.begin() + std::ptrdiff_t(at));
+    for (std::uint64_t i = at; i < at + n; ++i)
+      if (!seen[i]) {
+        seen[i] = true;
+        ++covered;
+      }
+  }
+  if (covered != full) return m.Xmp;
+  static constexpr std::string_view open("<rdf:RDF"), close("</rdf:RDF>");
+  const auto begin = std::search(ext.begin(), ext.end(), open.begin(), open.end());
+  if (begin == ext.end()) return m.Xmp;
+  const auto body = std::find(begin, ext.end(), std::uint8_t('>'));
+  if (body == ext.end()) return m.Xmp;
+  const auto end = std::find_end(body, ext.end(), close.begin(), close.end());
+  if (end == ext.end()) return m.Xmp;
+  TBytes out(m.Xmp);
+  const auto into = std::find_end(out.begin(), out.end(), close.begin(), close.end());
+  if (into == out.end()) return m.Xmp;
+  out.insert(into, body + 1, end);
+  return out;
+}
+
 std::vector<TPngChunk> PngChunksOf(const TMetadata& m) {
   std::vector<TPngChunk> out;
   if (IsRgbProfile(m.Icc)) {
@@ -530,13 +575,15 @@ std::vector<TPngChunk> PngChunksOf(const TMetadata& m) {
     phys.push_back(m.Density.Unit == 0 ? 0 : 1);
     out.push_back({"pHYs", std::move(phys)});
   }
-  TBytes exif = ExifForUprightPicture(m.Exif);
+  TBytes exif = ExifForUprightPicture(m.Exif, m.AsStored);
   if (!exif.empty()) out.push_back({"eXIf", std::move(exif)});
   if (!m.Xmp.empty()) {
     // Keyword, uncompressed, no language, no translated keyword.
     TBytes chunk = Concat(kXmpKeyword, nullptr, 0);
     chunk.insert(chunk.end(), {0, 0, 0, 0, 0});
-    const TBytes xmp = XmpForUprightPicture(m.Xmp);
+    // PNG has no extended XMP: a JPEG's goes into the one packet.
+    const TBytes merged = XmpWithExtension(m);
+    const TBytes xmp = m.AsStored ? merged : XmpForUprightPicture(merged);
     chunk.insert(chunk.end(), xmp.begin(), xmp.end());
     out.push_back({"iTXt", std::move(chunk)});
   }

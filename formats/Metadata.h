@@ -37,6 +37,10 @@ struct TMetadata {
     int Unit = -1;
     std::uint16_t X = 0, Y = 0;
   } Density;
+  // The picture was read as the file stores it, not turned by its orientation (a PNG's, a
+  // JPEG's XMP one): written pictures keep the orientation then, so that they show as the
+  // photo did.
+  bool AsStored = false;
 
   bool Empty() const;
   std::size_t Bytes() const;
@@ -55,12 +59,20 @@ bool IsWellFormedExif(const std::uint8_t* tiff, std::size_t n);
 // The EXIF a written picture carries: an orientation tag set to 1 (the pixels are written
 // upright), and no thumbnail (IFD0's link to IFD1 cleared: the thumbnail of the photo would
 // not show the result). Everything else is kept byte for byte, so every offset stays right.
-// Empty when exif is not well-formed.
-TMetadata::TBytes ExifForUprightPicture(const TMetadata::TBytes& exif);
+// Empty when exif is not well-formed. With keepOrientation (pixels as the photo stored them)
+// only the thumbnail goes.
+TMetadata::TBytes ExifForUprightPicture(const TMetadata::TBytes& exif,
+                                        bool keepOrientation = false);
 
 // The XMP a written picture carries: a tiff:Orientation property (attribute or element) of 2
 // to 8 set to 1 in place, one byte each, so that the packet keeps its length and padding.
 TMetadata::TBytes XmpForUprightPicture(const TMetadata::TBytes& xmp);
+
+// The main XMP packet with a JPEG's extended XMP merged into it, for files that hold one
+// packet of any size (PNG): the extension's rdf:Description elements go in before the main
+// packet's </rdf:RDF>. The main packet alone when there is no extension, or when its parts
+// are damaged, incomplete, of another GUID than the main packet names, or hold no RDF.
+TMetadata::TBytes XmpWithExtension(const TMetadata& m);
 
 // The well-formed resources of Photoshop image-resource data, in order, without the
 // thumbnails (0x0409, 0x040C); the first damaged resource ends them.

@@ -222,6 +222,7 @@ TBitmap32 ReadPng(TInStream& in, TPngInfo& info, TMetadata* metadata) {
     in.Rewind();
     in.Skip(8);
     *metadata = ReadPngMetadata(in);
+    metadata->AsStored = true;  // a PNG's orientation is not applied to its pixels
   }
   info = result;
   return bmp;

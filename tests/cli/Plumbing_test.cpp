@@ -130,6 +130,26 @@ TEST(CliPlumbing, RefusedMarksNameTheirFile) {
   EXPECT_EQ(dir.Names().size(), 3u);
 }
 
+// An output whose name gives no type it can write is bad usage that names the file.
+TEST(CliPlumbing, OutputsOfNoTypeNameTheirFile) {
+  TScratch dir;
+  MakeInputs(dir);
+  const std::string gif = dir("result.gif");
+  const std::vector<std::vector<std::string>> cases = {
+      {"colorize", "--method", "fast", dir("p.tnv"), gif},
+      {"colorize", "--method", "fast", dir("grey.png"), dir("p.tnv"), gif},
+      {"convert", dir("p.tnv"), gif},
+      {"pack", dir("grey.png"), dir("grey.png"), gif},
+      {"unpack", dir("p.tnv"), gif, dir("marks.png")},
+  };
+  for (const auto& args : cases) {
+    const TRun r = Cli(dir, args);
+    EXPECT_EQ(r.status, 2) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(gif), std::string::npos) << args[0] << ": " << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(gif));
+}
+
 TEST(CliPlumbing, DoubleDashEndsTheOptionsAndQuietPrintsOnlyErrors) {
   TScratch dir;
   MakeInputs(dir);

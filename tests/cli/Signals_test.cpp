@@ -129,3 +129,26 @@ TEST(CliSignals, ASignalAtAnyStepOfTheReplaceGivesAMatchingStatus) {
 }
 
 }  // namespace
+
+// A signal the tool was started with ignored (nohup's hangup, Ctrl+C for a shell's
+// background job) stays ignored: the run goes on to its end and its result.
+TEST(CliSignals, ASignalIgnoredFromTheStartDoesNotEndTheRun) {
+  TScratch dir;
+  const TBitmap32 picture = ReadPictureFile(DataPath("coffee.png"));
+  const struct {
+    const char *name, *raise;
+  } cases[] = {
+      {"HUP", "1 after fsync 1"}, {"INT", "2 after fsync 1"}, {"TERM", "15 after fsync 1"}};
+  for (const auto& c : cases) {
+    WritePictureFile(dir("out.png"), TBitmap32(2, 2, clWhite32), 90);
+    const std::string prefix = "trap '' " + std::string(c.name) +
+                               "; LD_PRELOAD=" + Quote(TINTAVO_RAISE_SIGNAL_PATH) +
+                               " TINTAVO_TEST_RAISE=" + Quote(c.raise) +
+                               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                               "verify_asan_link_order=0\" ";
+    const TRun r = Cli(dir, {"convert", DataPath("coffee.png"), dir("out.png")}, prefix);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_TRUE(ReadPictureFile(dir("out.png")).SamePixels(picture)) << c.name;
+    EXPECT_EQ(dir.Names().size(), 1u) << c.name;  // no temporary file stays
+  }
+}

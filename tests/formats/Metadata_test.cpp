@@ -358,6 +358,127 @@ TEST(Metadata, PngChunksOfOtherWritersAndHostileOnes) {
   }
 }
 
+// A PNG's pixels are read as stored, whatever its orientation says: its results keep the
+// orientation (EXIF and XMP), so that they show as the photo does; only the thumbnail goes.
+TEST(Metadata, APngPhotosOrientationStaysWithItsUnturnedPixels) {
+  TScratch dir;
+  WritePictureFile(dir("plain.png"), Stored(), 90);
+  const Bytes exif = CameraExif(6);
+  const std::string xmp = "<x:xmpmeta><rdf:Description tiff:Orientation='6'/></x:xmpmeta>";
+  Bytes itxt(Text("XML:com.adobe.xmp", ""));
+  itxt.insert(itxt.end(), {0, 0, 0, 0});
+  itxt.insert(itxt.end(), xmp.begin(), xmp.end());
+  Bytes chunks = Chunk("eXIf", exif);
+  const Bytes xmpChunk = Chunk("iTXt", itxt);
+  chunks.insert(chunks.end(), xmpChunk.begin(), xmpChunk.end());
+  WriteBytes(dir("photo.png"), PngWith(ReadBytes(dir("plain.png")), chunks));
+  TMetadata read;
+  const TBitmap32 stored = ReadPictureFile(dir("photo.png"), &read);
+  ASSERT_TRUE(stored.SamePixels(Stored()));
+  for (const char* name : {"out.png", "out.jpg"}) {
+    SCOPED_TRACE(name);
+    WritePictureFile(dir(name), stored, 95, &read);
+    TMetadata got;
+    ReadPictureFile(dir(name), &got);
+    EXPECT_EQ(OrientationOf(got.Exif), 6);
+    EXPECT_EQ(NextIfdLink(got.Exif), 0u);  // no thumbnail
+    EXPECT_TRUE(Contains(got.Xmp, "tiff:Orientation='6'"));
+  }
+  // The JPEG reader applies it, as viewers of either file do.
+  const TBitmap32 turned = ReadPictureFile(dir("out.jpg"));
+  EXPECT_EQ(turned.Width(), 6);
+  EXPECT_EQ(turned.Height(), 8);
+}
+
+// A JPEG is turned by its EXIF orientation alone: an XMP orientation without one (or beside
+// an upright EXIF) did not turn the pixels, so it stays for the viewers that follow it.
+TEST(Metadata, AnXmpOrientationThatTurnedNothingStays) {
+  TScratch dir;
+  const std::string xmp = "<x:xmpmeta><rdf:Description tiff:Orientation='6'/></x:xmpmeta>";
+  for (int exif : {0, 1, 6}) {
+    SCOPED_TRACE(exif);
+    TMetadata m;
+    m.Xmp.assign(xmp.begin(), xmp.end());
+    if (exif) m.Exif = CameraExif(exif);
+    TMetadata read;
+    const TBitmap32 picture = ReadPictureFile(PhotoFile(dir, "photo.jpg", m), &read);
+    EXPECT_EQ(picture.Width(), exif == 6 ? 6 : 8);
+    for (const char* name : {"out.jpg", "out.png"}) {
+      SCOPED_TRACE(name);
+      WritePictureFile(dir(name), picture, 95, &read);
+      TMetadata got;
+      ReadPictureFile(dir(name), &got);
+      EXPECT_TRUE(Contains(got.Xmp, exif == 6 ? "tiff:Orientation='1'" : "tiff:Orientation='6'"));
+      if (exif) {
+        EXPECT_EQ(OrientationOf(got.Exif), 1);
+      }
+    }
+  }
+}
+
+// PNG holds one XMP packet of any size: a JPEG's extended XMP (Photoshop's history and
+// ancestors, long descriptions) is merged into it rather than lost; damaged extensions are
+// left out and the main packet goes alone.
+TEST(Metadata, AJpegsExtendedXmpGoesIntoAPngsOnePacket) {
+  const std::string guid(32, 'C');
+  const std::string main =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/"
+      "22-rdf-syntax-ns#'><rdf:Description xmlns:xmpNote='http://ns.adobe.com/xmp/note/' "
+      "xmpNote:HasExtendedXMP='" +
+      guid + "'/></rdf:RDF></x:xmpmeta>";
+  const std::string description =
+      "<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:description>" +
+      std::string(3000, 'L') + "</dc:description></rdf:Description>";
+  const std::string extension =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/"
+      "22-rdf-syntax-ns#'>" +
+      description + "</rdf:RDF></x:xmpmeta>";
+  const auto part = [&](const std::string& id, std::size_t full, std::size_t at, std::size_t n) {
+    Bytes b(id.begin(), id.end());
+    for (std::uint32_t v : {std::uint32_t(full), std::uint32_t(at)})
+      for (int s = 24; s >= 0; s -= 8) b.push_back(std::uint8_t(v >> s));
+    b.insert(b.end(), extension.begin() + std::ptrdiff_t(at),
+             extension.begin() + std::ptrdiff_t(at + n));
+    return b;
+  };
+  const std::size_t full = extension.size(), half = full / 2;
+  std::string merged = main;
+  merged.insert(merged.rfind("</rdf:RDF>"), description);
+
+  TScratch dir;
+  TMetadata photo;
+  photo.Xmp.assign(main.begin(), main.end());
+  // Parts in any order, as the segments may come.
+  photo.ExtendedXmp = {part(guid, full, half, full - half), part(guid, full, 0, half)};
+  const std::string jpeg = PhotoFile(dir, "photo.jpg", photo);
+  TMetadata read;
+  const TBitmap32 picture = ReadPictureFile(jpeg, &read);
+  ASSERT_EQ(read.ExtendedXmp.size(), 2u);
+  WritePictureFile(dir("out.png"), picture, 95, &read);
+  TMetadata got;
+  ReadPictureFile(dir("out.png"), &got);
+  EXPECT_EQ(std::string(got.Xmp.begin(), got.Xmp.end()), merged);
+
+  const std::string other(32, 'D');
+  const struct {
+    const char* Name;
+    std::vector<Bytes> Parts;
+  } damaged[] = {
+      {"a part missing", {part(guid, full, 0, half)}},
+      {"parts of two GUIDs", {part(guid, full, 0, half), part(other, full, half, full - half)}},
+      {"a GUID the packet does not name", {part(other, full, 0, full)}},
+      {"a part past the full length", {part(guid, half, 0, full)}},
+      {"a part cut short", {Bytes(guid.begin(), guid.end())}},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.Name);
+    TMetadata m;
+    m.Xmp.assign(main.begin(), main.end());
+    m.ExtendedXmp = c.Parts;
+    EXPECT_EQ(XmpWithExtension(m), m.Xmp);
+  }
+}
+
 TEST(Metadata, DensityAndCommentsGoAcrossTypes) {
   TScratch dir;
   using D = TMetadata::TDensity;
