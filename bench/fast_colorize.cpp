@@ -2,10 +2,13 @@
 // photo's own colours over about 1% of its pixels. Times what the Process command times:
 // building the colorizer and colorizing; with the CPU time of all threads and the peak memory.
 // BM_FastColorizeKept runs as the editor's second Process of one size does, on the memory
-// the first one kept.
+// the first one kept. BM_FastColorizeThreads runs the propagation on 1, 2, 4 and all cores
+// (0), with the stages apart: building the colorizer (conversion, first touch of the
+// records) and colorizing (seeding, propagation, composing).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "bench/Measure.h"
 #include "engine/FastColorize.h"
@@ -54,7 +57,40 @@ void BM_FastColorizeKept(benchmark::State& state) {
   state.counters["kept_MB"] = double(memory.Bytes()) / (1 << 20);
 }
 
+void BM_FastColorizeThreads(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const auto threads = unsigned(state.range(2));
+  const fasttest::TProject& p = fasttest::CachedPhotoProject(w, h);
+  double build = 0, colorize = 0;
+  for (auto _ : state) {
+    bench::TMeasure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    TColorization colorization(p.Source);
+    const auto t1 = std::chrono::steady_clock::now();
+    colorization.SetThreads(threads);
+    colorization.SetBlendFactor(4);
+    colorization.SetRelevanceFactor(3);
+    TBitmap32 result = colorization.ColorizeBitmap(p.Marks);
+    const auto t2 = std::chrono::steady_clock::now();
+    m.Stop(state);
+    build += std::chrono::duration<double>(t1 - t0).count();
+    colorize += std::chrono::duration<double>(t2 - t1).count();
+    benchmark::DoNotOptimize(result.Bits());
+  }
+  const double n = double(state.iterations());
+  state.counters["build_ms"] = 1e3 * build / n;
+  state.counters["colorize_ms"] = 1e3 * colorize / n;
+}
+
 }  // namespace
+
+BENCHMARK(BM_FastColorizeThreads)
+    ->ArgNames({"w", "h", "threads"})
+    ->ArgsProduct({{4000}, {3000}, {1, 2, 4, 0}})
+    ->Args({1155, 866, 1})
+    ->Args({1155, 866, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 BENCHMARK(BM_FastColorizeKept)
     ->ArgNames({"w", "h"})

@@ -424,9 +424,391 @@ void TColorization::Propagate() {
   };
   const std::atomic<bool>* cancel = cancel_;
   while (queue.PopLevel(PrefetchAhead, serve)) {
+    lastDistance_ = queue.Base();
     if (cancel && cancel->load(std::memory_order_relaxed)) [[unlikely]]
       throw EColorizationCancelled();
   }
+}
+
+namespace {
+
+// A fetch ahead that the compiler keeps (it drops the builtin's in these loops).
+inline void Prefetch(const void* p) {
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+}
+
+// Offers waiting at one distance, as link bits. It always has room for four more, so that a
+// served offer appends what it makes without a branch on each.
+class TOfferList {
+ public:
+  TOfferList() { Grow(64); }
+  TOfferList(const TOfferList&) = delete;
+  TOfferList& operator=(const TOfferList&) = delete;
+  ~TOfferList() { FreeLarge(data_, capacity_ * sizeof(std::uint64_t)); }
+  void swap(TOfferList& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(capacity_, o.capacity_);
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  std::uint64_t* data() { return data_; }
+  const std::uint64_t* data() const { return data_; }
+  std::uint64_t operator[](std::size_t i) const { return data_[i]; }
+  void PushIf(bool take, std::uint64_t v) {
+    data_[size_] = v;
+    size_ += take ? 1 : 0;
+    if (size_ + 4 > capacity_) [[unlikely]]
+      Grow(capacity_ * 2);
+  }
+  // Room for n more (and four past them); the new ones are left unset.
+  std::uint64_t* Extend(std::size_t n) {
+    if (size_ + n + 4 > capacity_) Grow(std::max(capacity_ * 2, size_ + n + 4));
+    std::uint64_t* p = data_ + size_;
+    size_ += n;
+    return p;
+  }
+
+ private:
+  void Grow(std::size_t capacity) {
+    auto* p = static_cast<std::uint64_t*>(AllocateLarge(capacity * sizeof(std::uint64_t), false));
+    if (data_) {
+      std::copy(data_, data_ + size_, p);
+      FreeLarge(data_, capacity_ * sizeof(std::uint64_t));
+    }
+    data_ = p;
+    capacity_ = capacity;
+  }
+  std::uint64_t* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
+// An offer as a round leaves it: link bits, and the step plus one in bits 48..56 (0: none).
+constexpr int StepShift = 48;
+constexpr std::uint64_t LinkMask = (std::uint64_t(1) << StepShift) - 1;
+
+// A team that takes the parts of one job at a time: the calling thread publishes a job of
+// some parts and takes parts itself until none is left, then waits for the parts others
+// took. A thread that the system has not run meanwhile takes none, so nobody waits for it.
+class TPartTeam {
+ public:
+  // Runs do(kind, part) for part 0..parts-1 on whichever threads take them.
+  template <class Do>
+  void Run(unsigned kind, unsigned parts, Do&& work) {
+    kind_.store(kind, std::memory_order_relaxed);
+    parts_.store(parts, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    const std::uint64_t job = (ticket_.load(std::memory_order_relaxed) >> 32) + 1;
+    ticket_.store(job << 32, std::memory_order_release);
+    epoch_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) != 0) epoch_.notify_all();
+    TakeParts(job, work);
+    while (done_.load(std::memory_order_acquire) != parts) __builtin_ia32_pause();
+  }
+  void Quit() {
+    quit_.store(true, std::memory_order_release);
+    epoch_.fetch_add(1, std::memory_order_seq_cst);
+    epoch_.notify_all();
+  }
+  // A helper thread's loop until Quit: it spins a little for the next job, then sleeps.
+  template <class Do>
+  void Help(Do&& work) {
+    unsigned seen = epoch_.load(std::memory_order_seq_cst);
+    for (;;) {
+      if (quit_.load(std::memory_order_acquire)) return;
+      unsigned now = seen;
+      for (int k = 0; k < 4000 && now == seen; ++k) {
+        __builtin_ia32_pause();
+        now = epoch_.load(std::memory_order_acquire);
+      }
+      if (now == seen) {
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        while ((now = epoch_.load(std::memory_order_seq_cst)) == seen &&
+               !quit_.load(std::memory_order_acquire))
+          epoch_.wait(seen, std::memory_order_seq_cst);
+        sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+      }
+      seen = now;
+      if (quit_.load(std::memory_order_acquire)) return;
+      TakeParts(ticket_.load(std::memory_order_acquire) >> 32, work);
+    }
+  }
+
+ private:
+  template <class Do>
+  void TakeParts(std::uint64_t job, Do&& work) {
+    std::uint64_t t = ticket_.load(std::memory_order_acquire);
+    for (;;) {
+      if ((t >> 32) != job) return;
+      const unsigned kind = kind_.load(std::memory_order_relaxed);
+      const unsigned parts = parts_.load(std::memory_order_relaxed);
+      if (std::uint32_t(t) >= parts) return;
+      if (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
+      work(kind, unsigned(std::uint32_t(t)));
+      done_.fetch_add(1, std::memory_order_release);
+      t = ticket_.load(std::memory_order_acquire);
+    }
+  }
+  std::atomic<std::uint64_t> ticket_{0};  // job number, next part
+  std::atomic<unsigned> kind_{0}, parts_{0}, done_{0};
+  std::atomic<unsigned> epoch_{0}, sleepers_{0};
+  std::atomic<bool> quit_{false};
+};
+
+}  // namespace
+
+// The propagation on a team of threads, serving exactly what the serial loop serves in the
+// same order at every record. The serial order within a distance is first in first out:
+// the offers queued from smaller distances, then those that serving them queued at no step,
+// then those that these queued, and so on; call each such stretch a round. A record's result
+// depends only on the order of the offers made to it, and an offer's place in its round is
+// fixed by the place of the offer whose acceptance made it and by the neighbour it goes to
+// (left, up, right, down). So a large round is served in groups of records (blocks of
+// records dealt out to the groups), each group's offers in the round's order by one thread;
+// what an offer makes goes to four slots of its own, and the slots, read in the round's
+// order, make the next round and the additions to the later distances. Testing an offer
+// against a record of another group (to queue fewer) may see it before or after that
+// group's change: both refuse only what serving the offer would refuse, since a record only
+// ever refuses more. Small rounds are served on the calling thread alone.
+void TColorization::PropagateOnThreads(unsigned threads) {
+  std::array<TOfferList, 256> levels;
+  {
+    // The seeds' offers, in the order they were queued, distance by distance.
+    TQueuedLink link;
+    TBucketQueue<TQueuedLink>& queue = *Queue;
+    while (queue.Pop(link)) levels[std::size_t(queue.Base()) & 255].PushIf(true, link.Bits);
+  }
+  TFastHead* const heads = Heads.data();
+  TFastTail* const tails = Tails.data();
+  const std::ptrdiff_t* const upStep = upStep_;
+  const std::ptrdiff_t* const downStep = downStep_;
+  const std::int32_t relevance = relevance_;
+  const std::atomic<bool>* cancel = cancel_;
+  const std::size_t records = Heads.size();
+  const std::size_t parallelRound = parallelRound_;
+  const unsigned team = threads;
+
+  // Record blocks dealt out to the groups, at least eight blocks a group.
+  const unsigned groups = std::min(255u, team * 4);
+  unsigned blockShift = 2;
+  while (blockShift < 14 && (records >> (blockShift + 1)) >= std::size_t(8) * groups) ++blockShift;
+  std::vector<std::uint8_t> groupOf((records >> blockShift) + 1);
+  for (std::size_t b = 0; b < groupOf.size(); ++b) groupOf[b] = std::uint8_t(b % groups);
+  auto group = [&](std::uint64_t bits) { return groupOf[std::uint32_t(bits) >> blockShift]; };
+  const unsigned chunks = groups;
+
+  TOfferList round, next;
+  std::int32_t level = 0;
+  // A shared round: the round's offers by group (indices into the round), the slots they
+  // fill, and per chunk of the round where its offers of each group begin in the grouped
+  // order and how many of each step it makes.
+  std::vector<std::uint64_t, TLargeAllocator<std::uint64_t>> byGroup;
+  std::vector<std::uint64_t, TLargeAllocator<std::uint64_t>> slots;
+  std::vector<std::size_t> groupStart(groups + 1);
+  std::vector<std::size_t> before(std::size_t(chunks) * groups);
+  std::vector<std::size_t> steps(std::size_t(chunks) * 257);
+  std::array<std::uint64_t*, 256> dest{};
+
+  auto offerTest = [&](std::size_t to, std::int32_t d, int luma, std::uint64_t key3,
+                       bool shared) -> std::uint64_t {
+    TFastHead h;
+    if (shared) {
+      h.Word = __atomic_load_n(&heads[to].Word, __ATOMIC_RELAXED);
+      h.Limit = __atomic_load_n(&heads[to].Limit, __ATOMIC_RELAXED);
+    } else {
+      h.Word = heads[to].Word;
+      h.Limit = heads[to].Limit;
+    }
+    const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(h.Word)));
+    return fastrecord::Accepts(h, std::int32_t(std::uint32_t(d) + step), key3) ? step + 1 : 0;
+  };
+  // Serves one offer at distance d; the four offers it makes (0 for none) go to out.
+  auto serveOne = [&](std::uint64_t bits, std::int32_t d, bool shared, std::uint64_t* out) {
+    const TQueuedLink link = TQueuedLink::FromBits(bits);
+    const std::size_t i = link.Record();
+    const TChroma chroma = link.Chroma();
+    TFastHead h = heads[i];
+    if (!fastrecord::TryAdd(h, tails[i], d, chroma, relevance)) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      return;
+    }
+    if (shared) {
+      __atomic_store_n(&heads[i].Limit, h.Limit, __ATOMIC_RELAXED);
+      heads[i].Distance0 = h.Distance0;
+      __atomic_store_n(&heads[i].Word, h.Word, __ATOMIC_RELAXED);
+    } else {
+      heads[i] = h;
+    }
+    const int luma = fastrecord::Luma(h.Word);
+    const std::uint64_t key3 = std::uint64_t(ChromaKey(chroma)) * fastrecord::Lanes;
+    const std::uint64_t linkBits = bits & ~std::uint64_t(0xFFFFFFFFu);
+    const std::size_t to[4] = {i - 4, i + std::size_t(upStep[i & 3]), i + 4,
+                               i + std::size_t(downStep[i & 3])};
+    for (int k = 0; k < 4; ++k) {
+      const std::uint64_t s = offerTest(to[k], d, luma, key3, shared);
+      out[k] = s ? (linkBits | to[k] | s << StepShift) : 0;
+    }
+  };
+  auto prefetchOffer = [heads, tails, upStep, downStep](std::uint64_t bits) {
+    const std::size_t a = std::uint32_t(bits);
+    Prefetch(heads + a - 4);
+    Prefetch(heads + a + 4);
+    Prefetch(heads + a + std::size_t(upStep[a & 3]));
+    Prefetch(heads + a + std::size_t(downStep[a & 3]));
+    Prefetch(tails + a);
+  };
+
+  // A round on the calling thread alone: offers straight to their lists, in order.
+  auto serialRound = [&](std::int32_t d) {
+    const std::size_t n = round.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j + PrefetchAhead < n) prefetchOffer(round[j + PrefetchAhead]);
+      std::uint64_t out[4];
+      serveOne(round[j], d, false, out);
+      for (std::uint64_t o : out) {
+        const std::uint32_t step = std::uint32_t(o >> StepShift) - 1;  // wraps for none
+        (step == 0 ? next : levels[(std::uint32_t(d) + step) & 255]).PushIf(o != 0, o & LinkMask);
+      }
+    }
+  };
+
+  auto chunkStart = [&](unsigned c) { return round.size() * c / chunks; };
+  // Calls f(slot) for the four slots of every offer of chunk c of the round, in the round's
+  // order.
+  auto forChunk = [&](unsigned c, auto&& f) {
+    std::size_t at[256];
+    for (unsigned g = 0; g < groups; ++g) at[g] = before[std::size_t(c) * groups + g];
+    const std::uint64_t* r = round.data();
+    const std::size_t last = chunkStart(c + 1);
+    for (std::size_t j = chunkStart(c); j < last; ++j) {
+      const std::uint64_t* m = slots.data() + at[group(r[j])]++ * 4;
+      f(m[0]);
+      f(m[1]);
+      f(m[2]);
+      f(m[3]);
+    }
+  };
+  enum : unsigned { CountGroups, Scatter, Serve, CountSteps, Write };
+  auto work = [&](unsigned kind, unsigned part) {
+    const std::uint64_t* r = round.data();
+    switch (kind) {
+      case CountGroups: {
+        std::size_t* c = before.data() + std::size_t(part) * groups;
+        std::fill(c, c + groups, std::size_t(0));
+        const std::size_t last = chunkStart(part + 1);
+        for (std::size_t j = chunkStart(part); j < last; ++j) ++c[group(r[j])];
+        break;
+      }
+      case Scatter: {
+        std::size_t at[256];
+        for (unsigned g = 0; g < groups; ++g) at[g] = before[std::size_t(part) * groups + g];
+        const std::size_t last = chunkStart(part + 1);
+        for (std::size_t j = chunkStart(part); j < last; ++j) byGroup[at[group(r[j])]++] = r[j];
+        break;
+      }
+      case Serve: {
+        const std::size_t first = groupStart[part], last = groupStart[part + 1];
+        for (std::size_t p = first; p < last; ++p) {
+          if (p + PrefetchAhead < last) prefetchOffer(byGroup[p + PrefetchAhead]);
+          serveOne(byGroup[p], level, true, slots.data() + p * 4);
+        }
+        break;
+      }
+      // Steps are counted and written by the slot's step plus one, so that an empty slot
+      // (index 0) costs no branch: it is counted apart and written to a scratch place.
+      case CountSteps: {
+        std::size_t* s = steps.data() + std::size_t(part) * 257;
+        std::fill(s, s + 257, std::size_t(0));
+        forChunk(part, [&](std::uint64_t o) { ++s[std::size_t(o >> StepShift)]; });
+        break;
+      }
+      case Write: {
+        std::size_t* at = steps.data() + std::size_t(part) * 257;  // by now where to write
+        at[0] = 0;
+        std::uint64_t scratch[1];
+        forChunk(part, [&](std::uint64_t o) {
+          const std::size_t k = std::size_t(o >> StepShift);
+          std::uint64_t* to = k ? dest[k - 1] : scratch;
+          to[at[k]] = o & LinkMask;
+          at[k] += k ? 1 : 0;
+        });
+        break;
+      }
+    }
+  };
+
+  TPartTeam parts;
+  auto sharedRound = [&] {
+    const std::size_t n = round.size();
+    byGroup.resize(n);
+    slots.resize(n * 4);
+    parts.Run(CountGroups, chunks, work);
+    // Where each group's offers begin, and each chunk's within them.
+    std::size_t at = 0;
+    for (unsigned g = 0; g < groups; ++g) {
+      groupStart[g] = at;
+      for (unsigned c = 0; c < chunks; ++c) {
+        std::size_t& b = before[std::size_t(c) * groups + g];
+        const std::size_t count = b;
+        b = at;
+        at += count;
+      }
+    }
+    groupStart[groups] = at;
+    parts.Run(Scatter, chunks, work);
+    parts.Run(Serve, groups, work);
+    parts.Run(CountSteps, chunks, work);
+    for (std::size_t step = 0; step < 256; ++step) {
+      std::size_t total = 0;
+      for (unsigned c = 0; c < chunks; ++c) {
+        std::size_t& s = steps[std::size_t(c) * 257 + step + 1];
+        const std::size_t count = s;
+        s = total;
+        total += count;
+      }
+      TOfferList& list =
+          step == 0 ? next : levels[(std::uint32_t(level) + std::uint32_t(step)) & 255];
+      dest[step] = list.Extend(total);
+    }
+
+    parts.Run(Write, chunks, work);
+  };
+
+  auto lead = [&] {
+    for (;;) {
+      std::uint32_t k = 0;
+      while (k < 256 && levels[(std::uint32_t(level) + k) & 255].empty()) ++k;
+      if (k == 256) break;
+      level = std::int32_t(std::uint32_t(level) + k);
+      lastDistance_ = level;
+      round.clear();
+      round.swap(levels[std::uint32_t(level) & 255]);
+      while (!round.empty()) {
+        next.clear();
+        if (round.size() >= parallelRound)
+          sharedRound();
+        else
+          serialRound(level);
+        round.swap(next);
+      }
+      levels[std::uint32_t(level) & 255].swap(round);  // keeps its room
+      if (cancel && cancel->load(std::memory_order_relaxed)) [[unlikely]]
+        throw EColorizationCancelled();
+    }
+  };
+
+  RunOnThreads(team, [&](unsigned k, unsigned) {
+    if (k != 0) {
+      parts.Help(work);
+      return;
+    }
+    struct TQuit {
+      TPartTeam& p;
+      ~TQuit() { p.Quit(); }
+    } quit{parts};
+    lead();
+  });
 }
 
 template <class Seeder>
@@ -450,14 +832,23 @@ void TColorization::Run(Seeder&& seed) {
     }
   });
   lastMark_ = 0xFFFFFFFFu;
+  lastDistance_ = 0;
   seed();
-  Propagate();
+  // Small pictures are not worth a team.
+  const unsigned threads = threads_ ? threads_
+                           : std::size_t(Width) * std::size_t(Height) < PixelGrain
+                               ? 1
+                               : std::min(UsableCores(), 255u);
+  if (threads > 1)
+    PropagateOnThreads(std::min(threads, 255u));
+  else
+    Propagate();
 }
 
 template <class Emit>
 void TColorization::ComposeResult(Emit&& emit) {
   // Every accepted distance is at most the last one served; weights are cached by distance.
-  const std::int64_t maxDistance = Queue ? std::max<std::int64_t>(Queue->Base(), 0) : 0;
+  const std::int64_t maxDistance = std::max<std::int64_t>(lastDistance_, 0);
   Queue.reset();
   const std::size_t cached = std::size_t(std::min<std::int64_t>(maxDistance + 1, 1 << 16));
   const double blendFactor = BlendFactor;

@@ -260,6 +260,18 @@ class TColorization {
   // Looked at between distance levels: once it is set, the run stops and ColorizeBitmap
   // or ColorizePlanes throws EColorizationCancelled. Null (the default) never cancels.
   void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+  // Threads the propagation may use: 1 (the default) for the serial loop, 0 for every
+  // usable core. A stretch of equal distance is shared out only when it holds at least
+  // parallelRound offers (smaller ones cost less alone than the threads' meeting); the
+  // result is the same for every count and size. The shared schedule is exact but, as it
+  // stands, no faster than the serial loop on photo-like pictures (bench_fast_colorize,
+  // BM_FastColorizeThreads): each offer costs it some three times as much, and about a
+  // seventh of the offers come in stretches too small to share.
+  void SetThreads(unsigned count, std::size_t parallelRound = DefaultParallelRound) {
+    threads_ = count;
+    parallelRound_ = parallelRound < 1 ? 1 : parallelRound;
+  }
+  static constexpr std::size_t DefaultParallelRound = 4096;
 
   // A new picture of the source's size. Marks pixels outside the source are ignored;
   // source pixels outside the marks count as unmarked.
@@ -299,6 +311,7 @@ class TColorization {
   void SeedMark(int row, int col, TChroma chroma);
   void PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma);
   void Propagate();
+  void PropagateOnThreads(unsigned threads);
   template <class Emit>
   void ComposeResult(Emit&& emit);
 
@@ -338,6 +351,10 @@ class TColorization {
   std::ptrdiff_t upStep_[4] = {}, downStep_[4] = {};
   // The relevance factor, read at the start of a run.
   std::int32_t relevance_ = 3;
+  // The last distance served, which bounds every accepted distance.
+  std::int32_t lastDistance_ = 0;
+  unsigned threads_ = 1;
+  std::size_t parallelRound_ = DefaultParallelRound;
   // The last mark colour converted, since strokes repeat one colour.
   std::uint32_t lastMark_ = 0xFFFFFFFFu;
   TChroma lastChroma_;

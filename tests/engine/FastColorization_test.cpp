@@ -299,6 +299,20 @@ TEST_F(FastColorization, CancelFlagStopsTheRunAndOtherwiseChangesNothing) {
   raiser.join();
 }
 
+// On a team of threads a cancelled run stops every thread and leaves the colorizer
+// reusable, with the same pictures as the serial loop.
+TEST_F(FastColorization, CancelFlagStopsAllThreads) {
+  const fasttest::TProject p = fasttest::PhotoProject(160, 120);
+  std::atomic<bool> flag{false};
+  TColorization c(p.Source);
+  c.SetThreads(4, 1);
+  c.SetCancelFlag(&flag);
+  flag = true;
+  EXPECT_THROW(c.ColorizeBitmap(p.Marks), EColorizationCancelled);
+  flag = false;
+  EXPECT_EQ(Differences(c.ColorizeBitmap(p.Marks), Fast(p.Source, p.Marks)), 0u);
+}
+
 TEST_F(FastColorization, KeptMemoryGivesTheFreshPicturesAcrossSourcesSizesAndCancels) {
   const fasttest::TProject a = fasttest::PhotoProject(160, 120);
   const fasttest::TProject b = fasttest::PhotoProject(161, 119);

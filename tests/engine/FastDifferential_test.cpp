@@ -14,6 +14,7 @@
 #include "engine/uBlend.h"
 #include "engine/uColorization.h"
 #include "formats/FileFormats.h"
+#include "platform/Cores.h"
 
 namespace {
 
@@ -478,6 +479,50 @@ TEST(FastDifferential, FewLevelsWithEverySpecialMark) {
     ASSERT_TRUE(SameAsReference(source, marks, engine, {blend, relevance, denoise}))
         << "round " << round;
   }
+}
+
+// The propagation on several threads against the oracle on pictures made of ties: flat
+// and few-level sources, where whole regions lie at one distance and the order in which
+// their offers are served decides which chromas a pixel keeps. Every stretch of equal
+// distance is shared out (the smallest share), and on the larger pictures only the larger
+// stretches are (the default), so that shared and single-thread stretches alternate.
+TEST(FastDifferential, ThreadsServeTiesInQueueOrder) {
+  const unsigned all = std::max(2u, UsableCores());
+  Rng rng(7);
+  for (int pic = 0; pic < 120; ++pic) {
+    const bool large = pic % 4 == 3;
+    const int w = large ? Uniform(rng, 120, 260) : Uniform(rng, 2, 40);
+    const int h = large ? Uniform(rng, 90, 200) : Uniform(rng, 2, 40);
+    static const SourceKind kinds[] = {SourceKind::Flat, SourceKind::FewLevels,
+                                       SourceKind::GreyBlocks, SourceKind::Grey};
+    const SourceKind kind = kinds[pic % 4];
+    const TBitmap32 source = MakeSource(rng, w, h, kind);
+    const TBitmap32 marks = MakeMarks(rng, w, h, 0.002 * Uniform(rng, 1, 60), Uniform(rng, 0, 4));
+    const Setting s = RandomSetting(rng);
+    for (unsigned threads : {1u, 2u, 4u, all}) {
+      TColorization engine(source);
+      engine.SetThreads(threads, large && threads != 4 ? 64 : 1);
+      ASSERT_TRUE(SameAsReference(source, marks, engine, s))
+          << "picture " << pic << " kind " << int(kind) << " threads " << threads;
+    }
+  }
+}
+
+// A whole photo, grey, with strokes, on several threads: stretches of every size.
+TEST(FastDifferential, ThreadsOnAWholePhoto) {
+  const TBitmap32 colour = fasttest::TestPhoto("chelsea.png");
+  const TBitmap32 grey = fasttest::Greyscale(colour);
+  TBitmap32 marks(colour.Width(), colour.Height());
+  fasttest::DrawStrokes(colour, marks, 12, 40, 7u);
+  fasttest::DrawStrokes(TBitmap32(colour.Width(), colour.Height(), 0xFFFFFFFF), marks, 3, 30, 99u);
+  for (unsigned threads : {2u, 4u, std::max(2u, UsableCores())})
+    for (std::size_t round :
+         {std::size_t(1), std::size_t(256), TColorization::DefaultParallelRound}) {
+      TColorization engine(grey);
+      engine.SetThreads(threads, round);
+      EXPECT_TRUE(SameAsReference(grey, marks, engine, {4.0, 3, false}))
+          << "threads " << threads << " round " << round;
+    }
 }
 
 }  // namespace
