@@ -123,9 +123,9 @@
         <translation>Russian translation: the Tintavo contributors</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>© Участники проекта Tintavo. Все права защищены.</source>
-        <translation>© The Tintavo contributors. All rights reserved.</translation>
+        <location line="+2"/>
+        <source>© Участники проекта Tintavo. GNU GPL 3+, без гарантий.</source>
+        <translation>© The Tintavo contributors. GNU GPL 3+, no warranty.</translation>
     </message>
     <message>
         <location line="+1"/>
