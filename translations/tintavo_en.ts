@@ -62,7 +62,12 @@
         <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
+        <source>файлы</source>
+        <translation>files</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
         <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
     </message>
