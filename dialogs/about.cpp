@@ -68,7 +68,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
       "Version", tr("Версия %1 Beta - от 24.01. 2006").arg(QStringLiteral(TINTAVO_VERSION)), panel);
   Label3 = Plain("Label3", tr("Справка на французском: участники проекта Tintavo"), panel);
   Label4 = Plain("Label4", tr("Перевод на русский: участники проекта Tintavo"), panel);
-  auto* rights = Plain(nullptr, tr("© Участники проекта Tintavo. Все права защищены."), panel);
+  auto* rights =
+      Plain(nullptr, tr("© Участники проекта Tintavo. GNU GPL 3+, без гарантий."), panel);
   Comments = Plain("Comments", tr("Поддержка:"), panel);
   Comments->setWordWrap(true);
   Label1 = LinkLabel("Label1", SupportAddress(), panel);

@@ -131,18 +131,24 @@ std::string DamagedElf(const std::string& path) {
 }
 
 // Opens name from the program's folder, else from lib/tintavo beside an installed program's
-// bin/, else from the fallback folder when one was set; the first error is the one reported.
+// bin/, else from the fallback folder when one was set. A copy that is there and does not
+// load is the error reported; when no folder has one, all those looked in are named, so that
+// the message points at the installed folder too and not only at the program's.
 // A damaged copy (cut short) is reported at once: another copy further on would only hide the
 // broken installation.
 void* Open(const std::string& name) {
-  std::string firstError;
+  std::string firstError, firstMissing, without;
+  bool allAbsent = true;  // every miss was a file that is not there
+  int misses = 0;
   const std::string program = ProgramFolder();
   const std::string installed = program.empty() ? "" : InstalledLibraryFolder(program);
   for (const std::string& folder : {program, installed, FallbackFolder()}) {
     if (folder.empty()) continue;
     const std::string path = folder + "/" + name;
     if (access(path.c_str(), F_OK) != 0) {
-      if (firstError.empty()) firstError = path + ": " + std::strerror(errno);
+      allAbsent = allAbsent && errno == ENOENT;
+      if (firstMissing.empty()) firstMissing = path + ": " + std::strerror(errno);
+      without += (misses++ ? ", " : "") + folder;
       continue;
     }
     if (const std::string damage = DamagedElf(path); !damage.empty())
@@ -155,6 +161,8 @@ void* Open(const std::string& name) {
     if (OutOfMemory(error, err)) throw std::bad_alloc();
     firstError = error ? error : path;
   }
+  if (firstError.empty())
+    firstError = misses > 1 && allAbsent ? "it is in none of " + without : firstMissing;
   throw EColorizeError("Cannot load the library " + name + " of the slow method: " + firstError);
 }
 

@@ -40,7 +40,7 @@ struct TParser {
     parser.addOption(lang);
     parser.addOption(newInstance);
     parser.addPositionalArgument(
-        QStringLiteral("files"),
+        QCoreApplication::translate("CommandLine", "файлы"),
         QCoreApplication::translate("CommandLine",
                                     "Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv)."),
         QCoreApplication::translate("CommandLine", "[файлы...]"));

@@ -224,7 +224,11 @@ void TSingleInstance::Accept() {
       received_.erase(it);
       s->write(h ? "ok\n" : "refused\n");
       s->disconnectFromServer();
-      if (h) emit filesHanded(*h);
+      // Later, from the event loop: what opens the files may run loops of its own (an error
+      // box), in which this connection ends and is freed while its read is still on the stack.
+      if (h)
+        QMetaObject::invokeMethod(
+            this, [this, h] { emit filesHanded(*h); }, Qt::QueuedConnection);
     });
   }
 }

@@ -57,7 +57,8 @@ class TSingleInstance : public QObject {
   TRole Role() const { return role_; }
 
  signals:
-  // The files of a later start, its activation token with them.
+  // The files of a later start, its activation token with them; emitted from the event loop,
+  // after the connection they came on is answered.
   void filesHanded(const THandOver& handOver);
 
  private:

@@ -62,7 +62,12 @@
         <translation>Tintavo colorizes black-and-white photos from colour strokes.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+6"/>
+        <source>файлы</source>
+        <translation>files</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Открываемые изображения (BMP, JPEG, PNG) и проекты (.tnv).</source>
         <translation>Pictures (BMP, JPEG, PNG) and projects (.tnv) to open.</translation>
     </message>
@@ -123,9 +128,9 @@
         <translation>Russian translation: the Tintavo contributors</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>© Участники проекта Tintavo. Все права защищены.</source>
-        <translation>© The Tintavo contributors. All rights reserved.</translation>
+        <location line="+2"/>
+        <source>© Участники проекта Tintavo. GNU GPL 3+, без гарантий.</source>
+        <translation>© The Tintavo contributors. GNU GPL 3+, no warranty.</translation>
     </message>
     <message>
         <location line="+1"/>

@@ -97,6 +97,32 @@ TEST(SolverLibraries, ACopyCutShortIsRefusedWithAClearError) {
   }
 }
 
+TEST(SolverLibraries, AMissingLibraryNamesEveryFolderLookedIn) {
+  // An installed layout, bin/ and lib/tintavo/, with the solver's library in neither.
+  TScratch dir;
+  const fs::path root = fs::canonical(fs::path(dir("x")).parent_path());
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "lib/tintavo");
+  fs::copy_file(TINTAVO_CLI_PATH, root / "bin/tintavo-cli");
+  fs::copy_file(fs::path(TINTAVO_CLI_PATH).parent_path() / "libtintavoapi.so",
+                root / "lib/tintavo/libtintavoapi.so");
+  const TGradientInputs in = GradientWithTwoStrokes(64, 48);
+  WritePictureFile(dir("grey.png"), in.Grey, 90);
+  WritePictureFile(dir("marks.png"), in.Marks, 90);
+  const std::string cmd = Quote((root / "bin/tintavo-cli").string()) + " colorize --method slow " +
+                          Quote(dir("grey.png")) + " " + Quote(dir("marks.png")) + " " +
+                          Quote(dir("out.png")) + " >/dev/null 2>" + Quote(dir("err.txt"));
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  TRun r;
+  r.status = WEXITSTATUS(rc);
+  const Bytes err = ReadBytes(dir("err.txt"));
+  r.err.assign(err.begin(), err.end());
+  ExpectError(r, "Cannot load the library libspsolver.so of the slow method: it is in none of " +
+                     (root / "bin").string() + ", " + (root / "lib/tintavo").string() + "\n");
+  EXPECT_FALSE(fs::exists(dir("out.png")));
+}
+
 TEST(SolverLibraries, AnIntactCopyBesideTheProgramLoads) {
   TScratch dir;
   Install(dir);

@@ -146,6 +146,37 @@ class TSingleInstanceTest : public QObject {
     f.Stop();
   }
 
+  void aFileNotFoundBoxOutlivesTheConnection() {
+    // A window brought forward and then an error box: both run loops of their own while the
+    // later start ends and its connection goes, which must not be freed under the code that
+    // read the files from it.
+    QTemporaryDir pics;
+    const QString one = pics.filePath("one.bmp"), two = pics.filePath("two.bmp");
+    WritePictureFile(one.toStdString(), TestPicture(30, 20), 90);
+    WritePictureFile(two.toStdString(), TestPicture(40, 10), 90);
+    TSingleInstance first;
+    QCOMPARE(first.Start({}), TSingleInstance::TRole::First);
+    TMainFixture f;
+    f.Start();
+    connect(&first, &TSingleInstance::filesHanded, f.main.get(), &TMainForm::OpenHandedFiles);
+    f.main->OpenHandedFiles({{one, two}, {}});
+    QCOMPARE(f.Windows(), 2);
+    QString text;
+    QProcess second;
+    TModalAnswerer answerer([&](QWidget* w) {
+      // Answered once the later start is over, as a user reads the box first.
+      QTimer::singleShot(1500, w, [w, &text] { AnswerBox(w, QMessageBox::Ok, &text); });
+    });
+    StartEditor(second, {"one.bmp", "missing.bmp"}, pics.path());
+    QSignalSpy ended(&second, &QProcess::finished);
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(text.contains(QStringLiteral("missing.bmp")), 30000);
+    QTest::qWait(300);
+    QCOMPARE(f.main->ActiveChild()->DocName, QStringLiteral("one.bmp"));
+    f.Stop();
+  }
+
   void newInstanceRunsOnItsOwn() {
     QTemporaryDir pics;
     const QString three = pics.filePath("three.bmp");

@@ -62,6 +62,11 @@ class StartupTest : public QObject {
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened[0].isLocalFile());
     QVERIFY(opened[0].toLocalFile().endsWith("/Help/index.html"));
+    // The notice of rights is the licence's, in both languages: no rights are reserved.
+    QStringList texts;
+    for (const QLabel* l : box.findChildren<QLabel*>()) texts << l->text();
+    QVERIFY2(texts.filter("GNU GPL").size() == 1, qPrintable(texts.join('|')));
+    QVERIFY(texts.filter(QString("защищены")).isEmpty());
   }
 
   void nameDialogFocusesTheName() {

@@ -479,6 +479,10 @@ class TranslationsTest : public QObject {
       const bool russian = help.contains(QString::fromUtf8("Показать версию программы."));
       QVERIFY2(english != russian, qPrintable(why));
       QVERIFY2(english == (c.expected == TLanguage::English), qPrintable(why));
+      // The files' argument is named in the same language as its usage line.
+      QVERIFY2(
+          help.contains(english ? QStringLiteral("\n  files ") : QString::fromUtf8("\n  файлы ")),
+          qPrintable(why));
     }
   }
 };
