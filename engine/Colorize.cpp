@@ -911,11 +911,8 @@ void TColorize::Refine(int width, int height, const float* weights, const double
 // The sweeps run as a pipeline: thread k does sweeps k, k + T, ..., each one following the
 // sweep before it a row and a chunk behind, so that every pixel reads exactly the values a
 // single thread would give it, and the rows stay in the cache from one sweep to the next.
-// The last round has fewer sweeps than threads: each of its sweeps is shared by m threads,
-// thread j of them doing rows j, j + m, ..., a row a short chunk behind the row above, so
-// that the round ends in about 1 / m of the time one thread would take.
-// A sweep checks the cancel flag when it starts (sweep 0 always runs), in its first row's
-// thread only; the sweeps already under way finish, so the planes always hold whole sweeps.
+// A sweep checks the cancel flag when it starts (sweep 0 always runs); the sweeps already
+// under way finish, so the planes always hold whole sweeps.
 template <int P>
 int TColorize::RefinePlanes(int W, int H, const float* weights, const double* const* B,
                             double* const* X) {
@@ -929,55 +926,36 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
   const std::int32_t stride = W + 1;
   std::atomic<int> limit{kSweeps};  // sweeps s >= limit do not run
 
-  // Waits until done[row] reaches need; false when that never comes, because sweep
-  // `gone` or one before it was cancelled.
-  auto wait = [&](int row, std::int32_t need, int gone) {
-    for (int spin = 0; done[row].load(std::memory_order_acquire) < need; ++spin) {
-      if (limit.load(std::memory_order_acquire) <= gone) return false;
-      if (spin < 128)
-        CpuRelax();
-      else
-        std::this_thread::yield();
-    }
-    return true;
-  };
-  // Rows j, j + m, ... of sweep s. Shared sweeps (m > 1) also wait for the row above in this
-  // sweep, which the others do row by row themselves, and for the row's previous sweep to
-  // end, which may be shared too.
-  auto sweep = [&](int s, int j, int m) {
-    if (s >= limit.load(std::memory_order_acquire)) return false;
-    if (j == 0 && s > 0 && StopRequested()) {
-      int l = limit.load();
-      while (l > s && !limit.compare_exchange_weak(l, s)) {
-      }
-      return false;
-    }
-    // Short chunks keep the rows of a shared sweep close behind each other.
-    const int chunk = m > 1 ? kChunk / 4 : kChunk;
-    for (int r = j; r < H; r += m) {
-      const int q = std::min(r + 1, H - 1);
-      if (m > 1 && s > 0 && !wait(r, std::int32_t(s - 1) * stride + W, s - 1)) return false;
-      for (int c0 = 0; c0 < W; c0 += chunk) {
-        const int c1 = std::min(W, c0 + chunk);
-        const std::int32_t ahead = std::min(c1 + 1, W);
-        if (m > 1 && r > 0 && !wait(r - 1, std::int32_t(s) * stride + ahead, s)) return false;
-        if (s > 0 && !wait(q, std::int32_t(s - 1) * stride + ahead, s - 1)) return false;
-        SweepChunk<P>(W, H, r, c0, c1, weights, B, X, zeros.data());
-        done[r].store(std::int32_t(s) * stride + c1, std::memory_order_release);
-      }
-    }
-    if (j == 0) ProgressPos.fetch_add(P, std::memory_order_relaxed);
-    return true;
-  };
-
   // T: the threads in the pipeline.
   auto worker = [&](unsigned k, unsigned T) {
-    const int rounds = (kSweeps + int(T) - 1) / int(T);
-    const int lastRound = (rounds - 1) * int(T), inLast = kSweeps - lastRound;
-    for (int s = int(k); s < lastRound; s += int(T))
-      if (!sweep(s, 0, 1)) return;
-    const int m = int(T) / inLast;
-    if (int(k) < inLast * m) sweep(lastRound + int(k) / m, int(k) % m, m);
+    for (int s = int(k); s < kSweeps; s += int(T)) {
+      if (s >= limit.load(std::memory_order_acquire)) return;
+      if (s > 0 && StopRequested()) {
+        int l = limit.load();
+        while (l > s && !limit.compare_exchange_weak(l, s)) {
+        }
+        return;
+      }
+      for (int r = 0; r < H; ++r) {
+        const int q = std::min(r + 1, H - 1);
+        for (int c0 = 0; c0 < W; c0 += kChunk) {
+          const int c1 = std::min(W, c0 + kChunk);
+          if (s > 0) {
+            const std::int32_t need = std::int32_t(s - 1) * stride + std::min(c1 + 1, W);
+            for (int spin = 0; done[q].load(std::memory_order_acquire) < need; ++spin) {
+              if (limit.load(std::memory_order_acquire) <= s - 1) return;  // never comes
+              if (spin < 128)
+                CpuRelax();
+              else
+                std::this_thread::yield();
+            }
+          }
+          SweepChunk<P>(W, H, r, c0, c1, weights, B, X, zeros.data());
+          done[r].store(std::int32_t(s) * stride + c1, std::memory_order_release);
+        }
+      }
+      ProgressPos.fetch_add(P, std::memory_order_relaxed);
+    }
   };
 
   RunOnThreads(threads, worker);
