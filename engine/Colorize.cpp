@@ -10,7 +10,6 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -228,20 +227,6 @@ void TColorize::RunLevels() {
     return;
   }
 
-  // The full-size planes and the sweeps' weights need nothing of the coarse solve: the block
-  // stage makes them on the threads its last blocks leave idle (memory permitting), else
-  // they are made after it. Running out of memory there only leaves them to be made here.
-  std::optional<TBuffer<double>> planes;
-  std::optional<TBuffer<float>> weights;
-  auto setUp = [&] {
-    auto p = TBuffer<double>::Zeroed(3 * n);
-    bmps2yiq(Source->Bits(), Marks->Bits(), p.get(), W, H);
-    auto w = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
-    buildmatrixs(Source->Bits(), Marks->Bits(), p.get(), w.get(), W, H);
-    planes.emplace(std::move(p));
-    weights.emplace(std::move(w));
-  };
-
   // Coarse solve on the half-size problem.
   TColorize child;
   {
@@ -254,13 +239,6 @@ void TColorize::RunLevels() {
     child.FactoriseAhead = FactoriseAhead;
     child.Parent = this;
     child.OnProgress = [this](TColorize& c) { AddChildProgress(c); };
-    child.IdleWork = [&] {
-      try {
-        setUp();
-      } catch (const std::bad_alloc&) {
-      }
-    };
-    child.IdleWorkBytes = double(n) * (3 * sizeof(double) + 16 * sizeof(float));
     child.Solve();
     child.Source = child.Marks = nullptr;
   }
@@ -270,7 +248,11 @@ void TColorize::RunLevels() {
   bmp2yiq(child.Result->Bits(), coarse.get(), w, h);
   child.Result.reset();
 
-  if (!planes || !weights) setUp();
+  // Full-size planes and the sweeps' weights.
+  auto planes = TBuffer<double>::Zeroed(3 * n);
+  bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
+  auto weights = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
+  buildmatrixs(Source->Bits(), Marks->Bits(), planes.get(), weights.get(), W, H);
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
@@ -285,23 +267,23 @@ void TColorize::RunLevels() {
   auto coarseQ = TBuffer<double>::Uninitialised(m);
   std::memcpy(coarseQ.get(), coarse.get() + 2 * m, m * sizeof(double));
   coarse.reset();
-  const double* b[2] = {planes->get() + n, planes->get() + 2 * n};
+  const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
   double* x[2] = {xi, xq};
   const std::int32_t before = ProgressPos.load(std::memory_order_relaxed);
-  const int sweeps = RefinePlanes<2>(W, H, weights->get(), b, x);
+  const int sweeps = RefinePlanes<2>(W, H, weights.get(), b, x);
   if (sweeps < kSweeps) {
     // Cancelled while I was being refined: I keeps its sweeps, and Q gets the single sweep
     // that follows a cancelled I refinement, from the enlarged coarse chroma again, so that
     // the picture and the count are those of I refined before Q.
     ProgressPos.store(before + sweeps, std::memory_order_relaxed);
     UpsampleNearest(w, h, W, H, coarseQ.get(), xq);
-    Refine(W, H, weights->get(), b[1], xq);
+    Refine(W, H, weights.get(), b[1], xq);
   }
   coarseQ.reset();
   const unsigned threads = ThreadCount();
-  weights->ReleaseOnThreads(threads);
-  CopyOnThreads(planes->get(), yiq.get(), n, threads);
-  planes->ReleaseOnThreads(threads);
+  weights.ReleaseOnThreads(threads);
+  CopyOnThreads(planes.get(), yiq.get(), n, threads);
+  planes.ReleaseOnThreads(threads);
 
   // Every pixel is written by yiq2bmp, on several threads: no zero fill on this one first.
   auto result = std::make_unique<TBitmap32>();
@@ -757,29 +739,20 @@ void TColorize::TPyramid::Solve() {
   const std::int64_t maxHeld = std::max<std::int64_t>(
       threads, std::min<std::int64_t>({threads + threads / 2, byMemory, bySpace}));
 
-  // The job's idle work is one more task, prepared after every block's factors: it starts
-  // once the last factorisations are under way and a thread has nothing else to do.
-  const std::int64_t idle = job_.IdleWork ? total : -1;
-  TTaskGraph graph(job_.IdleWork ? total + 1 : total);
+  TTaskGraph graph(total);
   LinkSeeds(graph);
   if (factoriseAhead_)
     for (std::int64_t t = 0; t < total; ++t)
       if (levels_[std::size_t(tasks_[std::size_t(t)].Level)]->A)
         graph.NeedsPreparation(t, perBlock);
-  if (idle >= 0) graph.NeedsPreparation(idle, job_.IdleWorkBytes);
   TTaskGraph::TWork work;
   work.Before = [&](std::int64_t x, std::int64_t y) {
-    if (x == idle || y == idle) return y == idle && x != idle;
     const int lx = tasks_[std::size_t(x)].Level, ly = tasks_[std::size_t(y)].Level;
     return lx != ly ? lx > ly : x < y;
   };
-  work.Prepare = [&](std::int64_t t) { t == idle ? job_.IdleWork() : Factorise(t); };
-  work.Run = [&](std::int64_t t) {
-    if (t != idle) Run(t);
-  };
-  work.Ended = [&](std::int64_t t) {
-    if (t != idle) Ended(t);
-  };
+  work.Prepare = [&](std::int64_t t) { Factorise(t); };
+  work.Run = [&](std::int64_t t) { Run(t); };
+  work.Ended = [&](std::int64_t t) { Ended(t); };
   std::exception_ptr error;
   try {
     graph.Run(work, threads, (double(maxHeld) + 0.5) * perBlock);

@@ -72,11 +72,6 @@ class TColorize {
   const TColorize* Parent = nullptr;
   // Factors made ahead for exactly this job's matrix: SolveDirect then only solves.
   const TFactors* Factors = nullptr;
-  // Work of the job above that needs nothing of this job's results, which the block stage
-  // may run once on the threads its last blocks leave idle, as soon as IdleWorkBytes fit
-  // beside the factors it holds; whether it ran is the work's own business.
-  std::function<void()> IdleWork;
-  double IdleWorkBytes = 0;
   // The block pyramid SolveBlocks describes and runs on a task graph.
   class TPyramid;
   void SolveDirect();
