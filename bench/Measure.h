@@ -6,9 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -51,6 +55,54 @@ class TMeasure {
  private:
   std::chrono::steady_clock::time_point wall_;
   double cpu_;
+};
+
+// The busy cores over a measured stretch, sampled every 20 ms on a thread of its own: where
+// a run leaves cores idle. Stop reports few_cores_s, the seconds during which fewer than
+// two thirds of `cores` were busy, and prints the timeline (busy cores per 100 ms) to
+// stderr under `name`.
+class TCoreTimeline {
+ public:
+  explicit TCoreTimeline(unsigned cores) : cores_(cores), sampler_([this] { Sample(); }) {}
+  ~TCoreTimeline() {
+    if (sampler_.joinable()) {
+      stop_ = true;
+      sampler_.join();
+    }
+  }
+  void Stop(benchmark::State& state, const char* name) {
+    stop_ = true;
+    sampler_.join();
+    double few = 0;
+    for (const double busy : busy_)
+      if (busy < cores_ * 2.0 / 3.0) few += kPeriod;
+    state.counters["few_cores_s"] = few;
+    std::fprintf(stderr, "%s: busy cores per 100 ms:", name);
+    for (std::size_t i = 0; i + 5 <= busy_.size(); i += 5) {
+      double sum = 0;
+      for (std::size_t k = i; k < i + 5; ++k) sum += busy_[k];
+      std::fprintf(stderr, " %.1f", sum / 5);
+    }
+    std::fprintf(stderr, "\n");
+  }
+
+ private:
+  static constexpr double kPeriod = 0.02;
+  void Sample() {
+    auto next = std::chrono::steady_clock::now();
+    double cpu = ProcessCpuSeconds();
+    while (!stop_) {
+      next += std::chrono::milliseconds(20);
+      std::this_thread::sleep_until(next);
+      const double now = ProcessCpuSeconds();
+      busy_.push_back((now - cpu) / kPeriod);
+      cpu = now;
+    }
+  }
+  const unsigned cores_;
+  std::atomic<bool> stop_{false};
+  std::vector<double> busy_;
+  std::thread sampler_;
 };
 
 }  // namespace bench

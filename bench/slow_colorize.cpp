@@ -9,7 +9,9 @@
 //             a pixel for the photo, its grey copy, the marks and the result),
 //   cpu_s     the CPU time of all threads over the Run, busy_cores that divided by its wall,
 //   kept_MB   resident memory after the Run (its result released) minus before it,
-//   threads   the threads used (one per core unless the case says otherwise).
+//   threads   the threads used (one per core unless the case says otherwise),
+//   few_cores_s  seconds of the Run with fewer than two thirds of those threads' cores busy
+//             (its serial stretches); the busy cores per 100 ms go to stderr.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -59,8 +61,10 @@ void BM_SlowColorize(benchmark::State& state) {
       job.Marks = &in.marks;
       job.Threads = unsigned(state.range(1));
       bench::TMeasure m;
+      bench::TCoreTimeline timeline(job.Threads ? job.Threads : UsableCores());
       job.Run();
       m.Stop(state);
+      timeline.Stop(state, "run");
       psnr = Psnr(*job.Result, in.photo);
     }
     kept = bench::ResidentMegabytes("VmRSS:") - before;

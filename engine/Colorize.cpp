@@ -283,18 +283,20 @@ void TColorize::RunLevels() {
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
-  // alone, I before Q (a cancel is mended below).
-  auto xi = TBuffer<double>::Zeroed(n);
-  auto xq = TBuffer<double>::Zeroed(n);
-  UpsampleNearest(w, h, W, H, coarse.get() + m, xi.get());
-  UpsampleNearest(w, h, W, H, coarse.get() + 2 * m, xq.get());
+  // alone, I before Q (a cancel is mended below). They are refined where the result's
+  // colours are made from, whose Y plane is copied in at the end.
+  auto yiq = TBuffer<double>::Zeroed(3 * n);
+  double* const xi = yiq.get() + n;
+  double* const xq = yiq.get() + 2 * n;
+  UpsampleNearest(w, h, W, H, coarse.get() + m, xi);
+  UpsampleNearest(w, h, W, H, coarse.get() + 2 * m, xq);
   // The coarse Q chroma stays for a cancel: Q then restarts from it (below).
   auto coarseQ = TBuffer<double>::Uninitialised(m);
   std::memcpy(coarseQ.get(), coarse.get() + 2 * m, m * sizeof(double));
   coarse.reset();
   gate.reset();  // the stage's memory is written: the group's use shows it
   const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
-  double* x[2] = {xi.get(), xq.get()};
+  double* x[2] = {xi, xq};
   const std::int32_t before = ProgressPos.load(std::memory_order_relaxed);
   const int sweeps = RefinePlanes<2>(W, H, weights.get(), b, x);
   if (sweeps < kSweeps) {
@@ -302,20 +304,20 @@ void TColorize::RunLevels() {
     // that follows a cancelled I refinement, from the enlarged coarse chroma again, so that
     // the picture and the count are those of I refined before Q.
     ProgressPos.store(before + sweeps, std::memory_order_relaxed);
-    UpsampleNearest(w, h, W, H, coarseQ.get(), xq.get());
-    Refine(W, H, weights.get(), b[1], xq.get());
+    UpsampleNearest(w, h, W, H, coarseQ.get(), xq);
+    Refine(W, H, weights.get(), b[1], xq);
   }
   coarseQ.reset();
   const unsigned threads = ThreadCount();
   weights.ReleaseOnThreads(threads);
-  CopyOnThreads(xi.get(), planes.get() + n, n, threads);
-  CopyOnThreads(xq.get(), planes.get() + 2 * n, n, threads);
-  xi.ReleaseOnThreads(threads);
-  xq.ReleaseOnThreads(threads);
-
-  auto result = std::make_unique<TBitmap32>(W, H);
-  yiq2bmp(result->Bits(), planes.get(), W, H);
+  CopyOnThreads(planes.get(), yiq.get(), n, threads);
   planes.ReleaseOnThreads(threads);
+
+  // Every pixel is written by yiq2bmp, on several threads: no zero fill on this one first.
+  auto result = std::make_unique<TBitmap32>();
+  result->SetSizeUnset(W, H);
+  yiq2bmp(result->Bits(), yiq.get(), W, H);
+  yiq.ReleaseOnThreads(threads);
   Result = std::move(result);
 }
 

@@ -422,7 +422,8 @@ TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
     single.Refine(W, H, weights.data(), b, one.data());
     EXPECT_EQ(single.ProgressPos, 50);
     for (int i = 0; i < n; ++i) ASSERT_NEAR(one[i], plain[i], 1e-9) << i;
-    for (unsigned threads : {2u, 7u, 16u}) {
+    // Thread counts whose last round of sweeps is short (1, 2, 5 and 2 sweeps) among them.
+    for (unsigned threads : {2u, 7u, 12u, 15u, 16u}) {
       std::vector<double> many = start;
       TColorize job;
       job.Threads = threads;
