@@ -56,7 +56,7 @@ void TPreviewWorker::CancelOwner(std::uint64_t owner) {
 
 bool TPreviewWorker::Busy() const {
   std::lock_guard lock(mutex_);
-  return running_ || pending_ || slowPending_ || slowRun_;
+  return running_ || pending_ || slowPending_ || slowRun_ || delivering_ > 0;
 }
 
 void TPreviewWorker::ReleaseMemory() {
@@ -120,10 +120,13 @@ void TPreviewWorker::FastLoop() {
       if (fast_.Cancelled || stop_) result.reset();
       // A newer request waiting makes the slow run worthless.
       slow = result && request.Slow && !pending_;
-      if (!slow) running_ = false;
+      if (!slow) {
+        running_ = false;
+        if (result) ++delivering_;
+      }
     }
     if (!slow) {
-      if (result) deliver_(std::move(*result));
+      if (result) Deliver(std::move(*result));
       continue;
     }
     // The fast result first, then its slow part is handed on, unless a request or cancel
@@ -137,6 +140,18 @@ void TPreviewWorker::FastLoop() {
     }
     wakeSlow_.notify_all();
   }
+}
+
+void TPreviewWorker::Deliver(TPreviewResult&& result) {
+  try {
+    deliver_(std::move(result));
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    --delivering_;
+    throw;
+  }
+  std::lock_guard lock(mutex_);
+  --delivering_;
 }
 
 void TPreviewWorker::SlowLoop() {
@@ -177,7 +192,8 @@ void TPreviewWorker::SlowLoop() {
       // A cancelled run still makes a picture (its last sweeps cut short): it is not the
       // slow method's result.
       cancelled = state.Cancelled || stop_;
+      if (!cancelled) ++delivering_;
     }
-    if (!cancelled) deliver_(std::move(result));
+    if (!cancelled) Deliver(std::move(result));
   }
 }

@@ -94,6 +94,8 @@ class TPreviewWorker {
  private:
   void FastLoop();
   void SlowLoop();
+  // Hands a result to the deliverer, counted in delivering_ (the caller counted it in).
+  void Deliver(TPreviewResult&& result);
   // Under mutex_: drops the slow request waiting, stops the slow run under way.
   void CancelSlow();
 
@@ -113,6 +115,9 @@ class TPreviewWorker {
   // run's flag.
   std::optional<TPreviewRequest> slowPending_;
   TColorizeState* slowRun_ = nullptr;
+  // Results handed to the deliverer and not yet back from it: the worker is busy until they
+  // are, so that whoever waits for it to be idle finds them delivered.
+  int delivering_ = 0;
   std::uint64_t slowOwner_ = 0;
   // The fast runs' planes and records, used only on the fast thread: previews of one
   // document come again and again at one size.
