@@ -167,6 +167,9 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : path_(path) {
   struct stat st {};
   const bool exists = stat(target_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) Fail("it is a folder");
+  // A pipe or a device would be replaced by a file: as root, a link to /dev/null would end
+  // /dev/null for the whole machine.
+  if (exists && !S_ISREG(st.st_mode)) Fail("not a regular file");
   // A file we may not write stays as it is, as it would with writing in place.
   if (exists && access(target_.c_str(), W_OK) != 0) Fail(ErrnoText(errno));
   const std::size_t limit = NameLimit(FolderOf(target_));

@@ -58,6 +58,102 @@ QStringList PictureTypes(const QMimeData* content) {
   return out;
 }
 
+// The most pixels a byte of a type only Qt reads can code: the text formats spend at least
+// a character on each pixel (XPM) or on four (XBM's hex digits); no other packs more than a
+// few thousand into a byte (the LZW of GIF at its best some 2700).
+double MostPixelsPerByte(const QString& type) {
+  const QString t = type.toLower();
+  if (t == QLatin1String("image/x-xpixmap")) return 1;
+  if (t == QLatin1String("image/x-xbitmap")) return 2;
+  return 4096;
+}
+
+// The pixels the LZW data of a GIF's first picture code, counted (up to `enough`) without
+// decoding them, and that picture's size in its descriptor; 0 pixels when there is none.
+// Qt fills the whole picture before it decodes, and keeps what junk or a cut-off stream
+// left in it: a few random bytes would make a picture of a gigabyte.
+struct TGifCoverage {
+  std::uint64_t Coded = 0;
+  std::uint64_t Area = 0;
+};
+TGifCoverage GifCoverage(const QByteArray& bytes, std::uint64_t enough) {
+  TGifCoverage out;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+  const std::size_t n = std::size_t(bytes.size());
+  std::size_t at = 13;
+  if (n < at) return out;
+  const auto u16 = [&](std::size_t i) { return unsigned(p[i]) | unsigned(p[i + 1]) << 8; };
+  const auto skipTable = [&](std::uint8_t flags) {
+    if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+  };
+  // The sub-blocks from `at` on, past their terminator.
+  const auto skipBlocks = [&] {
+    while (at < n && p[at]) at += 1 + p[at];
+    ++at;
+  };
+  skipTable(p[10]);
+  while (at < n && p[at] != 0x2C) {
+    if (p[at] != 0x21 || at + 2 > n) return out;
+    at += 2;
+    skipBlocks();
+  }
+  if (at + 11 > n) return out;
+  out.Area = std::uint64_t(u16(at + 5)) * u16(at + 7);
+  const std::uint8_t flags = p[at + 9];
+  at += 10;
+  skipTable(flags);
+  if (at >= n) return out;
+  const unsigned minSize = p[at++];
+  if (minSize < 1 || minSize > 11) return out;
+  const unsigned clear = 1u << minSize, end = clear + 1;
+  std::uint16_t length[4096];
+  for (unsigned i = 0; i < clear; ++i) length[i] = 1;
+  unsigned size = minSize + 1, next = clear + 2;
+  int prev = -1;
+  std::uint32_t bits = 0;
+  unsigned held = 0;
+  std::size_t blockLeft = 0;
+  while (out.Coded < enough) {
+    while (held < size) {
+      if (!blockLeft) {
+        if (at >= n || !p[at]) return out;
+        blockLeft = p[at++];
+      }
+      if (at >= n) return out;
+      bits |= std::uint32_t(p[at++]) << held;
+      held += 8;
+      --blockLeft;
+    }
+    const unsigned code = bits & ((1u << size) - 1);
+    bits >>= size;
+    held -= size;
+    if (code == clear) {
+      size = minSize + 1;
+      next = clear + 2;
+      prev = -1;
+      continue;
+    }
+    if (code == end) return out;
+    unsigned coded;
+    if (prev < 0) {
+      if (code >= clear) return out;
+      coded = 1;
+    } else {
+      if (code < next)
+        coded = length[code];
+      else if (code == next)
+        coded = length[prev] + 1u;
+      else
+        return out;
+      if (next < 4096) length[next++] = std::uint16_t(length[prev] + 1u);
+      if (next == (1u << size) && size < 12) ++size;
+    }
+    out.Coded += coded;
+    prev = int(code);
+  }
+  return out;
+}
+
 // A type only Qt reads, by the reader of that type alone (Qt would otherwise tell the type
 // from the bytes, and decode a PNG, JPEG or BMP offered under another name with its own
 // limits). Its size from the header is checked before any pixel is decoded, and a picture
@@ -86,13 +182,20 @@ TBitmap32 DecodeByQt(const QString& type, const QByteArray& bytes) {
   // Qt allocates the whole picture from the header, and some of its decoders fill it before
   // the data run out: a few bytes may not claim a large picture. No format Qt reads packs
   // more than a few thousand pixels into a byte (the LZW of GIF at its best some 2500).
-  constexpr std::uint64_t kMostPixelsPerByte = 4096;
   const std::uint64_t pixels = std::uint64_t(size.width()) * std::uint64_t(size.height());
-  if (pixels > (std::uint64_t(1) << 20) &&
-      pixels > kMostPixelsPerByte * std::uint64_t(bytes.size()))
+  constexpr std::uint64_t kSmall = std::uint64_t(1) << 20;
+  const std::string sizeText = std::to_string(size.width()) + " x " + std::to_string(size.height());
+  if (pixels > kSmall && double(pixels) > MostPixelsPerByte(type) * double(bytes.size()))
     throw EFormatError("the picture data (" + std::to_string(bytes.size()) +
-                       " bytes) are far too short for a " + std::to_string(size.width()) + " x " +
-                       std::to_string(size.height()) + " picture");
+                       " bytes) are far too short for a " + sizeText + " picture");
+  // A large GIF's first picture must be coded whole, and cover the picture Qt makes.
+  if (pixels > kSmall && formats.first() == "gif") {
+    const TGifCoverage gif = GifCoverage(bytes, pixels);
+    if (gif.Area < pixels || gif.Coded < pixels)
+      throw EFormatError("the picture data code " + std::to_string(gif.Coded) + " of the " +
+                         std::to_string(pixels) + " pixels of a " + sizeText +
+                         " picture (damaged or cut off)");
+  }
   // Qt's own cap is below the program's: up to the limit, as from a file.
   reader.setAllocationLimit(int(MaxBitmapPixels * 4 / (1024 * 1024)) + 1);
   QImage image;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "document/CHILDWIN.h"
 #include "formats/FileFormats.h"
@@ -190,10 +191,16 @@ void TMainForm::OfferRecovery() {
   if (box.clickedButton() != restore) return;
 
   QStringList failures;
+  // Entries whose document's file cannot give the picture now stay for a later start.
+  std::vector<std::string> kept;
   for (const std::string& e : entries) {
     TRecoveryDoc doc;
     try {
       doc = ReadRecoveryEntry(e);
+    } catch (const ERecoverySourceError& ex) {
+      failures << QString::fromStdString(ex.what());
+      kept.push_back(e);
+      continue;
     } catch (const std::exception& ex) {
       failures << QString::fromStdString(ex.what());
       continue;
@@ -208,11 +215,16 @@ void TMainForm::OfferRecovery() {
   // The restored documents' own copies are written before the old ones go; entries left
   // over for the next start stay.
   WriteRecoveryCopiesNow();
-  for (const std::string& e : entries) RemoveRecoveryEntry(e);
+  for (const std::string& e : entries)
+    if (std::find(kept.begin(), kept.end(), e) == kept.end()) RemoveRecoveryEntry(e);
   for (auto& set : sets)
     if (set->Entries().empty()) set->Discard();
   if (!failures.isEmpty())
     QMessageBox::warning(
         this, QApplication::applicationName(),
-        tr("Не удалось восстановить:") + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')));
+        tr("Не удалось восстановить:") + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')) +
+            (kept.empty()
+                 ? QString()
+                 : QStringLiteral("\n\n") + tr("Копии документов, чьи файлы сейчас не дают снимка, "
+                                               "остаются до следующего запуска.")));
 }

@@ -582,13 +582,29 @@ TRecoveryDoc ReadRecoveryEntry(const std::string& manifestPath) {
   TRecoveryDoc doc = ReadRecoveryManifest(manifestPath);
   const std::string stem = manifestPath.substr(0, manifestPath.size() - std::strlen(".entry"));
   doc.Marks = ReadRecoveryRecord(stem + ".marks");
-  if (doc.PictureEmbedded)
+  if (doc.PictureEmbedded) {
     doc.Picture = ReadRecoveryRecord(stem + ".picture");
-  else if (IsProjectFile(doc.FileName)) {
-    TBitmap32 marks;
-    ReadProjectFile(doc.FileName, doc.Picture, marks);
   } else {
-    doc.Picture = ReadPictureFile(doc.FileName, &doc.Metadata);
+    try {
+      if (IsProjectFile(doc.FileName)) {
+        TBitmap32 marks;
+        ReadProjectFile(doc.FileName, doc.Picture, marks);
+      } else {
+        doc.Picture = ReadPictureFile(doc.FileName, &doc.Metadata);
+      }
+    } catch (const std::exception& e) {
+      throw ERecoverySourceError(e.what());
+    }
+  }
+  // The document would take the marks cut to another picture, and lose the rest at a save.
+  if (!doc.PictureEmbedded &&
+      (doc.Picture.Width() != doc.Marks.Width() || doc.Picture.Height() != doc.Marks.Height())) {
+    const auto size = [](const TBitmap32& b) {
+      return std::to_string(b.Width()) + " x " + std::to_string(b.Height());
+    };
+    throw ERecoverySourceError(doc.FileName + ": the picture is " + size(doc.Picture) +
+                               " pixels, its marks were made on " + size(doc.Marks) +
+                               " (the file changed since)");
   }
   return doc;
 }

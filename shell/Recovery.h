@@ -164,8 +164,17 @@ class TLeftoverSet {
 // are passed over. An empty or unreadable root gives none.
 std::vector<std::unique_ptr<TLeftoverSet>> ClaimLeftoverSets(const std::string& root);
 
+// The entry is whole, but the document's file cannot give its picture now (moved, on a
+// drive not mounted, replaced by another picture): the entry is worth keeping.
+class ERecoverySourceError : public EFileError {
+ public:
+  using EFileError::EFileError;
+};
+
 // Reads one entry by its manifest's path: the marks and, embedded or from the document's
-// file, the picture. Throws EFileError naming the file and what is wrong with it.
+// file, the picture. Throws EFileError naming the file and what is wrong with it, an
+// ERecoverySourceError when that is the document's file, or a picture of a size other
+// than the marks'.
 TRecoveryDoc ReadRecoveryEntry(const std::string& manifestPath);
 // Only the manifest (names and flags), for the offer's list; throws EFileError.
 TRecoveryDoc ReadRecoveryManifest(const std::string& manifestPath);

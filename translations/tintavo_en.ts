@@ -874,7 +874,7 @@
         <translation>All colors in &quot;%1&quot; will be deleted, continue?</translation>
     </message>
     <message>
-        <location filename="../shell/MAIN_Recovery.cpp" line="+175"/>
+        <location filename="../shell/MAIN_Recovery.cpp" line="+176"/>
         <source>Прошлый сеанс работы программы прервался, и изменения этих документов не были сохранены:</source>
         <translation>The program&apos;s last session was cut short, and the changes to these documents were not saved:</translation>
     </message>
@@ -894,9 +894,14 @@
         <translation>Discard them</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+43"/>
         <source>Не удалось восстановить:</source>
         <translation>Could not restore:</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Копии документов, чьи файлы сейчас не дают снимка, остаются до следующего запуска.</source>
+        <translation>The copies of documents whose files cannot give their picture now are kept for the next start.</translation>
     </message>
     <message>
         <location filename="../shell/MAIN_ColourView.cpp" line="+18"/>

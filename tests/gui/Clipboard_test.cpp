@@ -66,6 +66,39 @@ QByteArray IconOf(const QByteArray& png) {
   return ico + png;
 }
 
+// A GIF of one w x h picture whose colour table has 128 entries, with lzw (codes of the
+// minimum size minSize) cut into sub-blocks.
+QByteArray GifOf(int w, int h, int minSize, const QByteArray& lzw) {
+  QByteArray gif("GIF89a");
+  const auto u16 = [&](int v) { gif.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+  u16(w);
+  u16(h);
+  gif.append(char(0x86)).append('\0').append('\0');
+  for (int i = 0; i < 128; ++i) gif.append(char(i * 2)).append(char(i)).append(char(255 - i));
+  gif.append(',');
+  u16(0);
+  u16(0);
+  u16(w);
+  u16(h);
+  gif.append('\0').append(char(minSize));
+  for (qsizetype at = 0; at < lzw.size(); at += 255) {
+    const QByteArray block = lzw.mid(at, 255);
+    gif.append(char(block.size())).append(block);
+  }
+  return gif.append('\0').append(';');
+}
+
+// The LZW data of a GIF whose pixels are all colour 5, one 8-bit code each: a clear code
+// before every 126 pixels keeps the codes from growing.
+QByteArray UncompressedLzw(qsizetype pixels) {
+  QByteArray lzw;
+  for (qsizetype i = 0; i < pixels; ++i) {
+    if (i % 126 == 0) lzw.append(char(128));
+    lzw.append(char(5));
+  }
+  return lzw.append(char(129));
+}
+
 // The most memory the process has held so far, in MB: of its address space (VmPeak, which
 // counts pictures allocated but never touched too) or of real memory (VmHWM).
 long PeakMegabytes(const char* field) {
@@ -255,6 +288,15 @@ class TClipboardTest : public QObject {
     const QByteArray ppmBomb("P6 30000 30000 255\n\0\0\0", 22);
     // Within the size limit, but Qt would allocate the whole 1 GB picture for a few bytes.
     const QByteArray ppmShort("P6 16000 16000 255\n\0\0\0", 22);
+    // Qt fills a GIF's whole picture before decoding it, and keeps it when the data are junk
+    // or run out: 70 KB made a picture of 16000 x 16000. An XPM has a character a pixel.
+    QByteArray junk(70000, '\0');
+    quint32 seed = 12345;
+    for (char& c : junk) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    const QByteArray gifJunk = GifOf(16000, 16000, 2, junk);
+    const QByteArray gifCut = GifOf(2000, 1000, 7, UncompressedLzw(2000 * 1000).left(1500000));
+    const QByteArray xpm = QByteArray("/* XPM */\nstatic char *x[] = {\n\"16000 16000 1 1\",\n") +
+                           "\"a c #ff0000\",\n" + QByteArray(80000, 'a') + "};\n";
     const struct {
       QString type;
       QByteArray bytes;
@@ -283,14 +325,17 @@ class TClipboardTest : public QObject {
          "size cannot be read from its header"},
         {QStringLiteral("image/vnd.microsoft.icon"), IconOf(pngBomb),
          "truncated (its \"tEXt\" chunk claims 2147483632 bytes"},
+        {QStringLiteral("image/gif"), gifJunk, "of the 256000000 pixels of a 16000 x 16000"},
+        {QStringLiteral("image/gif"), gifCut, "of the 2000000 pixels of a 2000 x 1000"},
+        {QStringLiteral("image/x-xpixmap"), xpm, "far too short for a 16000 x 16000 picture"},
     };
     TMDIChild* doc = Marked(QStringLiteral("a.png"), 4, 3);
     const TBitmap32 before(doc->Marks());
     const long peak = PeakMegabytes("VmPeak:"), peakReal = PeakMegabytes("VmHWM:");
     for (const auto& c : cases) {
       const QString& type = c.type;
-      // The icon reader is a plugin of Qt's, which a machine may lack.
-      if (type.endsWith(QLatin1String("icon")) &&
+      // The icon and GIF readers are plugins of Qt's, which a machine may lack.
+      if ((type.endsWith(QLatin1String("icon")) || type.endsWith(QLatin1String("gif"))) &&
           !QImageReader::supportedMimeTypes().contains(type.toLatin1()))
         continue;
       PlaceBytes(type, c.bytes);
@@ -342,6 +387,14 @@ class TClipboardTest : public QObject {
     QCOMPARE(MessageOf(f.main->EditPaste1), QString());
     QCOMPARE(f.Windows(), 2);
     QCOMPARE(f.main->ActiveChild()->Picture().Pixel(1, 1), 0xFF0000FFu);
+
+    // A large GIF whose data code every pixel pastes (colour 5 of its table is 10, 5, 250).
+    if (QImageReader::supportedMimeTypes().contains("image/gif")) {
+      PlaceBytes(QStringLiteral("image/gif"), GifOf(1500, 1000, 7, UncompressedLzw(1500 * 1000)));
+      QCOMPARE(MessageOf(f.main->EditPaste1), QString());
+      QCOMPARE(f.main->ActiveChild()->Picture().Width(), 1500);
+      QCOMPARE(f.main->ActiveChild()->Picture().Pixel(1499, 999), 0xFF0A05FAu);
+    }
   }
 
   void resultsAndPastesShareTheCounter() {

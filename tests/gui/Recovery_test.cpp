@@ -231,6 +231,34 @@ class TRecoveryTest : public QObject {
     QCOMPARE(QDir(root).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
   }
 
+  // A photo replaced by another picture (or gone) since the run died: its marks are not cut
+  // to what is there now, and their copy stays for a later start.
+  void aCopyWhosePhotoChangedStaysForLater() {
+    f.Start();
+    const QString root = RecoveryFolder();
+    const QString photo = QFileInfo(root).path() + "/photo.png";
+    WritePictureFile(photo.toStdString(), TestPicture(20, 10), 90);
+    auto* session = new TRecoverySession(root.toStdString());
+    TRecoveryDoc doc;
+    doc.DocName = "photo.png";
+    doc.FileName = photo.toStdString();
+    doc.Marks = TestPicture(20, 10);
+    session->Write(1, doc);
+    const QString folder = QString::fromStdString(session->Folder());
+    const QString dead = root + "/session-dead9";
+    QVERIFY(QDir().mkpath(dead));
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+      QVERIFY(QFile::copy(folder + "/" + name, dead + "/" + name));
+    delete session;
+    WritePictureFile(photo.toStdString(), TestPicture(15, 10), 90);
+    QString text;
+    Offer(QStringLiteral("Восстановить все"), &text);
+    QCOMPARE(f.Windows(), 0);
+    QVERIFY2(text.contains("the picture is 15 x 10 pixels, its marks were made on 20 x 10"),
+             qPrintable(text));
+    QCOMPARE(EntriesUnder(root).size(), 1);
+  }
+
   void discardRemovesWhatWasLeftAndADamagedCopyIsReported() {
     f.Start();
     const QString root = RecoveryFolder();

@@ -1,6 +1,7 @@
 // The registry of temporary files that a signal handler empties.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -243,6 +244,24 @@ TEST(SafeFileLinks, ALoopOfLinksIsAClearError) {
     }
   }
   EXPECT_EQ(dir.Names().size(), 3u);
+}
+
+// A named pipe or a device (a link to /dev/null run as root) is never replaced by a file:
+// what is there stays, and the write is a clear error.
+TEST(SafeFileLinks, WhatIsNotARegularFileStays) {
+  TDir dir;
+  ASSERT_EQ(mkfifo(dir("pipe.bin").c_str(), 0644), 0);
+  fs::create_symlink("pipe.bin", dir("link.bin"));
+  for (const std::string name : {"pipe.bin", "link.bin"}) {
+    try {
+      WriteWhole(dir(name), "new");
+      ADD_FAILURE() << name << " was written";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot write " + dir(name) + ": not a regular file");
+    }
+    EXPECT_TRUE(fs::is_fifo(dir("pipe.bin"))) << name;
+  }
+  EXPECT_EQ(dir.Names().size(), 2u);
 }
 
 // A signal handler's view, in a child process each (as a handler then ends the process). The
