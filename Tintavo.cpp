@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The program's entry routine: the command line, the application object, the start-up
 // windows, the message loop.
 #include <QTimer>

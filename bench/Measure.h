@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What a benchmark case reports besides its wall time: the process's CPU time (all threads,
 // user and system), the average number of busy cores, and the peak resident memory.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The result in the view on photo-like projects (strokes over about 1% of the pixels), at
 // 1, 12 and 24 megapixels: from one more stroke to the reduced stage in the view (the
 // stroke's rectangle reduced, the reduced copy colorized by the fast method, its chroma put

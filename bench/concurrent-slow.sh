@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # N slow runs of a 3 MP project side by side in one memory control group, as a batch user
 # runs them: how many finished, how many ended with a message, how many the kernel killed,
 # the group's peak memory and the wall time.

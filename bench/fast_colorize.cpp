@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The fast colorizer on photo-like projects: an upscaled greyscale photo with strokes in the
 // photo's own colours over about 1% of its pixels. Times what the Process command times:
 // building the colorizer and colorizing; with the CPU time of all threads and the peak memory.

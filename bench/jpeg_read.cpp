@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Reading a 12-megapixel JPEG photo upright: as stored, and under each EXIF orientation
 // (time and peak memory).
 #include <benchmark/benchmark.h>

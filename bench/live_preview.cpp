@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The live preview on photo-like projects (strokes over about 1% of the pixels): from the end
 // of one more stroke to the preview being ready (the stroke's rectangle reduced, the reduced
 // copy colorized, on one core), the reduction of the marks alone, and the source's reduction

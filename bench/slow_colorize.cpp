@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The optimisation method on a real photo (coffee.png enlarged to 1, 12 and 24 megapixels,
 // greyscale, with strokes in its own colours). The manual time is the whole Run; counters
 // give its CPU time, busy cores, stages and the peak memory:

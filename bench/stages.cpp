@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Stages around the two methods at 1, 12 and 24 megapixels: the PNG write of a result, the
 // half-size copies the optimisation method starts with, and its 50 refinement sweeps of one
 // chroma plane at full size. Each case reports its wall time,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Which formula of the neighbour weights gives the better colours: colour photos turned
 // grey, strokes in their own colours at three densities, the slow method's result with each
 // formula and the exact solve of the whole system (one direct solve at full size) with each,

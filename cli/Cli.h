@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Shared pieces of tintavo-cli: its commands and their argument handling.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // colorize: reads the source and marks, runs a method, writes the result.
 #include <unistd.h>
 

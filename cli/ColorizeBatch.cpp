@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // colorize --output-dir: many projects with one pool of threads, one progress bar, and a
 // summary naming every file that failed.
 #include <sys/ioctl.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // colorize as tintavo-cli runs it: one file, or many into an output folder.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A colorization on the command line: the request runs on a thread of its own while this one
 // draws the slow method's progress bar (on a terminal only); Ctrl+C cancels the slow method,
 // a second one ends the tool. A file of a batch runs on the batch's thread.

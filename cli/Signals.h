@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The tool's signals. SIGINT, SIGTERM and SIGHUP (each unless ignored when the tool starts,
 // as nohup and background jobs have them) remove the temporary files of writes under
 // way (the old files are never touched before a write completes) and end the tool with

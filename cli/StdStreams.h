@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // "-" on the command line: standard input as an input file, standard output as the output.
 #pragma once
 

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # What `cmake --install` puts under the prefix, and the Debian package made from it:
 #   bin/tintavo, bin/tintavo-cli
 #   lib/tintavo/              the slow method's two libraries, which the engine loads from

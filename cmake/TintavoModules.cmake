@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # The levels of docs/architecture.md, made by the build: one static library per unit of the
 # level table, each compiled against a folder of its own that holds only the headers of the
 # units its row allows (and its own), so a forbidden #include "folder/…" does not compile.

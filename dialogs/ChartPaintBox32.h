@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The palette chart: a double-buffered control showing the RGB chart or the computed
 // hue/saturation chart above a strip of five greys; colours are read from its buffer.
 #pragma once

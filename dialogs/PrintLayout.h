@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Where a picture lands when printed: on the printer's printable area, and in the print
 // dialog's small preview of the sheet. Pure arithmetic on the printer's metrics.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour hint: a small window near the pointer showing a colour's red, green and blue.
 #pragma once
 

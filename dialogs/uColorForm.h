@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour dialog: one colour edited with the hue ring and its red, green and blue fields.
 #pragma once
 

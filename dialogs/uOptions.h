@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The options dialog. Its controls are the program's settings: readers elsewhere take a value
 // from the live control at the moment they need it (the typed readers below apply each
 // reader's rule for text that is not a whole number).

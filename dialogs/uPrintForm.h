@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The print dialog: a preview of the sheet, the scale of the picture on the printable area,
 // the number of copies, the printer's setup, and the print itself (to a printer or a PDF file).
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The printer set-up kept for the run (which printer or a PDF file, the paper, its
 // orientation) and the dialog that changes it. The dialog is the program's own: it neither
 // prints nor offers a second count of copies beside the print dialog's.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The new-project dialog: the paths of a source picture and of an optional marks picture.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The brush outline shown over a document: a darkened silhouette of the dab.
 #pragma once
 

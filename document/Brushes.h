@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The brush: a prepared tip (the dab) stamped along Bresenham lines onto a marks layer,
 // painting its colour or erasing. Qt-free; the view draws the outline through
 // BrushOutlineCombine / PaintBrushOutline.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The document window: one picture with its marks layer, brush outline, zoom, names,
 // modified flag and undo history, shown in the main window's document area.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The document window's before and after: the colorized result shown in place of the grey
 // picture, the compare divider, the original flashed while its key is held, and a result
 // window's view linked to its original's.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What the mouse does inside a document's picture view: the document keeps the stroke and
 // its undo state, the active tool (Tools.h) acts.
 #include "document/CHILDWIN_Tools.h"

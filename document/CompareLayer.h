@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The layer over a document's picture that shows the other picture of a before-and-after
 // pair: the colorized result over the grey picture (the result in the view), or over a
 // result window's colours its source's grey original. It may show only the picture's

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What a document window needs from the window that hosts it: the shared tool, brush and
 // colours, a place to show image information and the colour hint, the room it may fill,
 // saving, the options it reads, and notices of its own changes. The document never reaches

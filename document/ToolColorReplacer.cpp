@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour replacer: a press on a mark fills its connected area with the button's colour;
 // with Ctrl, every mark of that colour takes it.
 #include <QCursor>

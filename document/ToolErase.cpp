@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The eraser: either button clears the marks under a line of dabs.
 #include <QCursor>
 

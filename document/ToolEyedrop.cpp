@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The eyedropper: the left button picks the foreground colour, the right one the
 // background, from what the view shows; the hint shows the colour under the pointer.
 #include <QCursor>

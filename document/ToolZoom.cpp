@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The zoom: a click of the left button zooms in, of the right one out, centred on the
 // point clicked.
 #include <QCursor>

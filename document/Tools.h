@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The marking tools as units: each tool is one class with its cursor, the panels of the tool
 // options bar it shows, its kind of undo state and what a press, a movement and a release
 // do in a document. The table in Tools.cpp lists them; the document window and the main

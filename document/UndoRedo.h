@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The undo history of a marks layer: copies of the marks (the whole layer, or the rectangle
 // a stroke touched), optionally zlib-compressed, encoded on a background thread and stored on
 // the user-interface thread under a memory limit. Qt-free: the completion of a capture

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The job record of one run of the optimisation method, and the method itself (Run).
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // One colorization as the editor's Process command, tintavo-cli and the live preview ask for
 // it: the request (method, its options, the pictures), the state a run reports to (progress
 // and cancel flag), and the one runner, with the input checks, the timing and the messages

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colorized result shown in place of a document's grey picture: the first, reduced stage
 // (the chroma of a reduced colorization under the picture's own luminance) and the thread of
 // the second, exact stage (the chosen method at full size, newest request first).

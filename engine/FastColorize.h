@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The fast method's one entry point with its parameters, as the editor's Process command
 // and tintavo-cli run it.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The reduced copy of a document that the live preview colorizes: its size, the source
 // scaled down by averaging, and the marks reduced so that no stroke disappears.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The live preview's threads: one colorizes reduced copies by the fast method, one at a
 // time, the newest request first; the other then runs the slow method on a request that
 // asks for it. A newer request replaces one still waiting and may cancel the fast run

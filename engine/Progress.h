@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The progress dialog of a colorization: polls the run's counters, offers Cancel, and closes
 // when the worker's end notice reaches it.
 #pragma once

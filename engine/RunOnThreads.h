@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The engine's parallel loops: one team of threads, each told its number and the team's size.
 #pragma once
 

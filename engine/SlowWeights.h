@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The slow method's two formulas of the neighbour weights, and their names in the settings
 // file and on the command line.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The optimisation method's two libraries, loaded when that method first runs: the sparse
 // solver pulls in a BLAS whose thread pool starts as it loads, which no other command
 // should pay for (nor fail under a memory limit for).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A graph of tasks run by a fixed team of threads, knowing nothing of what the tasks do: a
 // task starts once every task it depends on has ended, the most urgent ready task first. A
 // task may need a preparation made ahead (the slow method factorises a block's matrix while

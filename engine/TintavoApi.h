@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Binding of the colour-conversion and matrix library (extlib/tintavoapi): each function is
 // a C++ function of the same name that calls through the loaded library's table, so that
 // callers read as calls into the library; see tintavoapi.h for their contracts.

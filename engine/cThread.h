@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The worker of a colorization: runs the work off the user-interface thread and hands its
 // end, and any error the run raised, back to that thread.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The per-pixel record of the fast method: the chromas a pixel has accepted (at most three,
 // nearest first), the acceptance test, and the final mixing by distance.
 #pragma once

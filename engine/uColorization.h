@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The fast colorizer: spreads the marks' chroma (YCbCr) over the 4-connected pixel grid in
 // order of luminance-weighted geodesic distance, keeps up to three chromas per pixel and
 // mixes them by a power of their distance, keeping the source's own luminance.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A pool that recycles queue links so that a run does not make one object per offer.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Monotone bucket queue of 256 distances: hands out elements by increasing distance, first
 // in first out within one distance.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Windows bitmaps: the reader takes every uncompressed variant and the run-length coded ones
 // (RLE8, RLE4); the writer produces the picture record of a project (32 bits per pixel,
 // alpha kept, bottom row first).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The EXIF orientation of a photo (the one tag cameras write so that viewers show the
 // picture upright) and the placement of its stored pixels in the upright picture.
 #pragma once

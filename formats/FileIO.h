@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Byte streams the file formats read from and write to: memory or a file, with the
 // checks every reader needs (exact reads, remaining length) in one place.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The structure of a JPEG file read from its markers, without decoding: the frame and what
 // every scan codes, so that the work a file asks for is known before anything is allocated
 // for it.

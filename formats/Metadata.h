@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What a photo says about itself beside its pixels: its EXIF (dates, captions, camera, GPS),
 // XMP, IPTC (inside Photoshop's image resources) and ICC colour profile. Read from JPEG and
 // PNG files and written into JPEG and PNG files, so that a result carries its source's.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // PNG: reading every colour type and bit depth through libpng, writing truecolour.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The PNG writer: truecolour rows, filtered and deflated in groups on all cores, joined into
 // one zlib stream. Each group is deflated on its own with the 32 KB of data before it as
 // its dictionary and ends on a byte boundary (a sync flush), so the groups' outputs follow

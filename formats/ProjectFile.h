@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The project file: "TNVF", the words 1 and 2, the picture record, the marks record.
 #pragma once
 

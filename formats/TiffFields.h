@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The 16- and 32-bit fields of TIFF data (an EXIF block) in its own byte order. Callers check
 // every offset against n before reading or writing it.
 #pragma once

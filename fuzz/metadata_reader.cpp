@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // libFuzzer target: a photo's metadata read from JPEG segments and PNG chunks, and the
 // segments and chunks made from it to be written.
 #include <cstddef>

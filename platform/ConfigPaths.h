@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Where the settings files live: TINTAVO_CONFIG_DIR when set; else the program's own folder
 // when a Tintavo.ini already lies there (a portable install); else ~/.config/Tintavo.
 #pragma once

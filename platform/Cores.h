@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // How many cores this process may run on, and how many threads its address space leaves
 // room for.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The program's own tool cursors, drawn at start-up and registered under fixed numbers.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Keeping a file's bytes under a name of their own before the file is written over, for a
 // file the program could not read whole and would otherwise replace with what it read.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A zoomable, scrollable picture view with bitmap layers placed in picture coordinates.
 // Paints, bottom to top: the paint stage (a replaceable background), the picture, then
 // every visible layer, all scaled with nearest-neighbour sampling. The picture is centred

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The settings file: INI text with sections and keys, read and written one call at a time.
 // Every call opens the file by its path and releases it; lines it does not change (other
 // sections, foreign keys, comments) are kept as they were.

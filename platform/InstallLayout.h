@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Where the parts of an installed Tintavo lie, seen from the folder of its programs (bin/):
 // the slow method's two libraries in ../lib/tintavo, the help pages and the example in
 // ../share/tintavo. A build folder keeps all of them beside the programs instead.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The interface language: its codes, where the choice comes from and which source wins.
 // The system's locale decides unless chosen otherwise; the choice takes effect when the
 // program starts.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What the system lets this process take: the memory and CPU limits of its control group
 // (cgroup v1 or v2), the machine's available memory, and how many runs of this program
 // share the group. Read from the files the kernel exposes; the folders are given so that

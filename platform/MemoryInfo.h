@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // How much memory the machine has left, as the kernel counts it, for a program that keeps
 // large buffers around and should give them back before the machine starts to swap.
 #pragma once

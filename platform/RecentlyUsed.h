@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The desktop's list of recently used files (recently-used.xbel in the user's data folder),
 // which file managers and other programs' file dialogs show. Other programs write the same
 // file, so a change touches only the bytes of our one entry: every other entry, comment and

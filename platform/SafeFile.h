@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Writing a file so that an existing one is replaced only by a complete new one: the
 // bytes go to a temporary file in the same folder, which is renamed over the target
 // once it is flushed, synced and closed without error. The temporary name is the target's,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The program's settings as the settings file keeps them: each one's section, key and the
 // value it has while the file says nothing. The options dialog, the editor's readers, the
 // engine's and the command-line tool's defaults all take them from here, so that each

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The interface's catalogues: ours (the Russian texts are the source, so Russian needs none)
 // and Qt's own for its standard dialogs and buttons, in the language chosen at start-up.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // An up-down control: two small arrow buttons that step the whole number in an
 // associated edit, never below a minimum.
 #pragma once

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Puts the licence header (an SPDX identifier and the copyright line) at the top of every
 # tracked C++ source and header, shell script and CMake file under ROOT (the repository by
 # default), after a script's #! line. Files that already carry an SPDX line are left alone, so

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Checks every `#include "folder/…"` of the program's sources against the level table of
 # docs/architecture.md: a file may include its own unit and the units its row lists. Every
 # source outside tests/ and bench/ belongs to a unit, so a new folder needs a row.

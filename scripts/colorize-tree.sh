@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Colorizes every project (*.tnv) under a folder tree into a second tree of the same shape,
 # several tintavo-cli runs side by side on this machine. A result that is already there and
 # not older than its project is skipped, so a run that was interrupted resumes where it

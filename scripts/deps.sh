@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Sourced by ./run and ./test.
 

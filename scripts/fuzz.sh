@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Runs every fuzz target of a fuzz build for a bounded time, seeded from fuzz/corpus/<name>;
 # the targets run side by side, each for the whole time, so the stage takes that time once.
 # Each input is held to a memory and time limit that a bomb (a small file making the reader

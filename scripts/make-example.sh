@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Regenerates resources/examples/example.tnv, the project that ./run opens on a fresh start:
 # a greyscale copy of tests/data/chelsea.png with a few colour strokes, each painted in the
 # colour the photo itself has under the stroke. Needs ImageMagick and a built tintavo-cli

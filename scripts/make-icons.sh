@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Renders the program's icon, resources/icons/io.github.tintavo.Tintavo.svg, to the PNG sizes
 # of the hicolor theme (resources/icons/hicolor/<n>x<n>/apps/). Run after changing the SVG and
 # commit the PNGs: the build installs them as they are and needs no SVG renderer.

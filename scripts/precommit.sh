@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # The checks worth running before every commit, in seconds: the formatting of the staged
 # sources and the include rules. Install as a hook with
 #   ln -s ../../scripts/precommit.sh .git/hooks/pre-commit

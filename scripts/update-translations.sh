@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Refreshes translations/tintavo_*.ts from the sources: new texts come in unfinished, texts that left
 # the code are dropped, finished translations stay. Translate the new entries (Qt Linguist or
 # any editor), then build: the catalogues are compiled with the program.

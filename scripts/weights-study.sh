@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # The study behind the slow method's default weights: both formulas and the exact solve on
 # colour photos turned grey, with strokes in their own colours, as PSNR against the true
 # colours. Photos: tests/data's two and those of Debian's mate-backgrounds (nature, and the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The marks on the clipboard: their colours as an opaque picture, their alpha in a record
 // of its own that other programs knowing the format name read as well.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The system clipboard's side of Copy, Paste, Copy strokes and Paste strokes: which content
 // holds a picture, decoding it within the picture limits, and the content the copies place.
 #pragma once

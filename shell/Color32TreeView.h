@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour presets tree: draws stored colours as swatches and categories as bars with
 // their own expand box, and hands mouse, drag and key events to its owner as signals.
 #pragma once

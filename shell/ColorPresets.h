@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour presets as data: a tree of texts, where a text holding "[" is a stored colour
 // "[R,G,B]" and any other text names a category, and the file colors.ini that keeps it.
 //

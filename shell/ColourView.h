@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The result in the view: for each document that shows it, the colours recomputed after
 // every change of its marks, first from a reduced colorization by the fast method (its
 // chroma under the picture's own luminance, at once), then, after a quiet spell with no

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The main window's command table: each command's name, caption, hint, shortcut, picture and
 // group, and what it needs to be enabled. No Qt: the main window binds each row by its name
 // to its action and handler (MAIN_Commands.cpp) and translates the texts in the TMainForm

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The desktop's list of recently used files, which file managers and other programs' file
 // dialogs show: each file the editor opens or saves is recorded there, on a thread of its own
 // so that a slow disk never holds up the window.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The open and save dialogs of the file commands: five filter entries, each dialog keeping
 // the entry last chosen for the rest of the run, and the save dialog's type change.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The live preview tool window: the active document colorized on a reduced copy by the
 // fast method and then, when the slow method is chosen, by that one, recomputed on a worker
 // thread after every change of its marks, with a status line that names the method shown

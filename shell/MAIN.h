@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The main window: the multiple-document frame, the whole command set, the toolbars and
 // tool windows, and the state every document shares (tool, brush, colours, counter). Its code
 // is split by concern over MAIN_*.cpp (docs/architecture.md lists them).

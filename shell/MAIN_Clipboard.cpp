@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The clipboard commands: the picture out (Copy) and in as a new document (Paste), the marks
 // out and onto the active document (Copy strokes, Paste strokes), and their availability.
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The before and after of the active document: the result in the view, the marks shown or
 // hidden, the compare divider and a result window's view linked to its original's.
 #include <QLabel>

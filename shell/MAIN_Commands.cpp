@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The main window's actions, made from the command table (shell/Commands): each row is bound
 // by its name to the main window's member and the handler its triggering runs.
 #include <QAction>

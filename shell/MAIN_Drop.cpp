@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Files dropped on the main window: pictures and projects open as through Open, each in its
 // own window; with Shift held over a document, pictures are imported as its marks instead.
 #include <QDragEnterEvent>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The pictures of the command image list, indices 0 to 31, drawn by the program itself
 // on a 24 × 24 design grid at whatever size and scale they are asked for, so that they stay
 // sharp at any screen scale, and in colours that follow the palette: on a dark window the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The layout of the bars and tool windows in the "Toolbar<name>" sections (Rev 2000).
 #include <QDockWidget>
 #include <QGuiApplication>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The painting keys, which leave the command table's shortcuts alone: [ and ] shrink and grow
 // the brush, Ctrl+0 fits the picture into the document area, Ctrl+1 shows it at 100 %, Ctrl+=
 // and Ctrl+- step through the zoom levels.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour presets tool window: the tree, its popup, the mouse picking, the commands,
 // drag and drop, and colors.ini at start-up and at every close request.
 #include <QApplication>

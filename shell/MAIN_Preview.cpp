@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The live preview's tool window: made below the colour presets, toggled from the View
 // menu, told of every change of the documents' marks and pictures.
 #include <QMenu>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The Process command: colorizes the active document by the method chosen in the options
 // and opens the result in a new document window "Result" + number. Both methods run on the
 // worker thread behind the progress dialog, which the fast one shows only after half a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Recovery copies of the modified documents (the files: shell/Recovery): a copy of a
 // document's marks is taken on this thread a few seconds after its last change, or after a
 // couple of minutes of changes without a pause, and written by the recovery writer's thread;

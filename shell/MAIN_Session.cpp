@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What the main window keeps across runs beyond the options and the bars' layout: its
 // place, size and maximised state, the brush's size and shape and the two drawing colours,
 // in a section of the settings file that no other reader looks at.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The settings the main window reads: live controls of the options dialog, and the
 // sections of the settings file it owns (bar layout, recent files, palette type).
 #include <QApplication>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The recent-files list: full paths, most recent first, compared exactly: file names on
 // Linux differ by letter case, so /x/Photo.png and /x/photo.png are two entries.
 #pragma once

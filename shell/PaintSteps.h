@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The arithmetic of the painting keys: the brush size steps of [ and ], and the zoom step at
 // which a picture fits a room.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Recovery copies of modified documents, so that a crash, a killed session or a power cut
 // loses no strokes. Each running editor keeps its copies in a folder of its own under the
 // recovery root, "session-XXXXXX", locked (flock) for as long as the process lives: the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // One editor per user and display: the first start takes a lock and listens on a local
 // socket; a later start hands its files to it and ends. The lock, not the socket file, tells
 // whether an editor runs (the kernel drops it with the process), so a socket left by a

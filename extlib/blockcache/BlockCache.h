@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Memory for the block solves of the slow method. Every block asks for about the same large
 // buffers as the one before it on the same thread; fresh pages for each of them cost a page
 // fault per 4 KB and the kernel time to clear it. Large buffers therefore come from pages

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // OpenBLAS's work buffers, defined here so that OpenBLAS (loaded as this library's
 // dependency, after it) binds its calls to these. The pthread flavour hands out every
 // buffer for a dgemm, dtrsm, dger or dgemv call from one table under one process-wide mutex;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // umfSolveTriplet: coordinate entries to compressed columns, then UMFPACK's LU with 64-bit
 // indices (the 32-bit routines fail once a factorisation passes 2 GB).
 #include "spsolver/spsolver.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 /* Sparse direct solver for the optimisation method, backed by UMFPACK. */
 #ifndef SPSOLVER_H
 #define SPSOLVER_H

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // dtrsv, the BLAS triangular solve with one right-hand side, defined here so that UMFPACK's
 // calls resolve to it before the system BLAS (this library is loaded first). UMFPACK calls
 // it once per pivot on tiny triangles; OpenBLAS's pthread flavour takes a process-wide

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // NTSC YIQ conversion and the system of "Colorization using Optimization" (Levin,
 // Lischinski and Weiss 2004): every unmarked pixel's chroma is the weighted mean of its 3 x 3
 // neighbours', weighted by luminance similarity; marked pixels keep their mark's chroma.

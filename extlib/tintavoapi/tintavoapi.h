@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 /* Colour conversion and matrix building for the optimisation method.
  *
  * Pixels are 32-bit 0xAARRGGBB values, row-major from the top row. YIQ planes are 3n

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Pictures: the pixel type TColor32 and the picture TBitmap32, with draw modes and
 // stretching. Qt-free; the GUI wraps a TBitmap32 as a QImage in QtBitmap32.h.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The one place where a TBitmap32 meets Qt: a QImage over the picture's own pixels.
 #pragma once
 

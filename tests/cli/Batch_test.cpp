@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli colorize --output-dir: many projects in one command, and the folder-tree script.
 #include <gtest/gtest.h>
 

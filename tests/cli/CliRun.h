@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Running tintavo-cli as a user runs it, for the command-line tests, and a picture to run it on.
 #pragma once
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli colorize --method fast: the same pixels as the colorizer itself, the timing
 // line, and the options.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli colorize with unusual inputs: marks of another size than the picture, empty
 // pictures.
 #include <gtest/gtest.h>

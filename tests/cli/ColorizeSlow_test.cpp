@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli colorize --method slow: the progress bar on a terminal, Ctrl+C, plain runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli colorize --method fast on projects: the written result equals the plain oracle's
 // for the options given, so the command passes every option on and changes no pixel.
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli convert, pack and unpack, run as a user runs them.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli under an address-space limit: every command works on a small picture (only the
 // slow method loads the solver's BLAS, whose threads each reserve a large buffer), and the
 // slow method on a large one ends with a clear error instead of hanging.

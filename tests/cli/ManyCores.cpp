@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Preloaded into tintavo-cli by the tests that need a machine with many cores: the affinity
 // mask reports TINTAVO_TEST_CORES CPUs (64 when unset), whatever the machine has.
 #include <sched.h>

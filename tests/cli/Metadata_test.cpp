@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The command-line tool keeps a photo's metadata in its results: colorize SOURCE MARKS OUTPUT
 // keeps SOURCE's (never the marks'), convert keeps its input's, through standard input and
 // output as through files, --strip-metadata leaves it out, and a project or a BMP brings none.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli as a Unix tool: "-" for standard input and output, "--", -q, and messages that
 // name their files.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Preloaded into tintavo-cli by the signal tests (LD_PRELOAD), so that a signal comes at an
 // exact moment of a write instead of at a moment a timer guesses. TINTAVO_TEST_RAISE holds
 // "SIGNAL WHEN CALL N": the signal's number, "before" or "after", "fsync" or "rename", and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli ended by a signal in the middle of a write: no temporary file stays behind and
 // the file being replaced keeps its old bytes.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A damaged installation of the slow method's libraries: a copy cut short beside the program
 // is refused with a clear error before the loader maps it (it died of SIGBUS in dlopen).
 #include <elf.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli --threads and TINTAVO_THREADS: taken by every command, bad counts refused as
 // usage errors, and the count bounds the threads the process runs (seen in its
 // /proc/PID/task while it runs, on a machine made to report 64 cores).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // tintavo-cli colorize --weights: the paper's formula gives the pictures the slow method
 // gave before the choice existed, to the byte; the published one is the default.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Test and benchmark helpers for the optimisation method: picture files, a greyscale copy
 // of a colour photo with strokes in the photo's own colours, PSNR.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The result in the view: the reduced stage keeps the picture's own luminance under the
 // reduced result's chroma, and the exact stage's thread gives Process's picture, newest job
 // first, a cancelled run leaving nothing.

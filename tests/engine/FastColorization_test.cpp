@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The fast colorizer on hand-worked cases and on properties that hold for any picture;
 // agreement with the oracle, pixel for pixel, is FastDifferential_test's.
 #include <gtest/gtest.h>

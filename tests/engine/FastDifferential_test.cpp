@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The fast colorizer against the plain oracle of FastReference, pixel for pixel, over many
 // generated pictures, marks and parameter settings. Everything is seeded: a failure names
 // the case and repeats.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The propagation queue: TBucketQueue over TChunkPool, the one the colorizer runs, checked
 // directly and against the plain model of FastReference; and the per-link reference
 // classes TPriorityQueue and TLinkPool.

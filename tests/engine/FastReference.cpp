@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The oracle's implementation. Not compiled on its own: the test files that use it include it.
 #include "FastReference.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A second, deliberately plain implementation of the fast colorizer, kept only as a test
 // oracle: every step follows the method's description literally, speed is no concern.
 // It shares no code with engine/ so that the two can be compared pixel for pixel.

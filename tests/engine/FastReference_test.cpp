@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The oracle checked against hand-worked figures; its implementation is compiled here.
 #include "FastReference.cpp"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Pictures for the fast colorizer's tests and benchmark: the test photos, and photo-like
 // projects (an upscaled greyscale photo with strokes in the photo's own colours).
 #pragma once

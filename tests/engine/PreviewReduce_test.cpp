@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The live preview's reduced copy: its size, the averaged source, the marks that keep every
 // stroke, and exactness where the preview has the picture's own size.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The live preview's thread: newest request wins, a cancelled run leaves no result, and a
 // worker that goes during a run delivers nothing afterwards. With the slow method asked
 // for, the fast result comes first and then the slow method's on the same reduced copy,

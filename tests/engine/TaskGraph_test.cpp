@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The task graph with fake tasks: order, dependencies, the preparations' budget, failure and
 // stop, and no worker left running when Run returns.
 #include "engine/TaskGraph.h"

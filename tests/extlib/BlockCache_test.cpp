@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The pages kept across block solves: contents survive growth, reused buffers asked for
 // zeroed are zero, and nothing stays kept after a release or the thread's end.
 #include "blockcache/BlockCache.h"

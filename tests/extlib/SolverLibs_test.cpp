@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The two libraries of the optimisation method on systems small enough to know the answer.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // JPEG photos with an EXIF orientation read upright; damaged EXIF data read as upright.
 #include "formats/ExifOrientation.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The table of file types: what each extension means to the readers, the writer and the
 // dialogs built on it.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Small files that claim far more memory or work than their bytes justify, inputs that are
 // no regular files, and the real progressions that must still open.
 #include <gtest/gtest.h>

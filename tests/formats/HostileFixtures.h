@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Hostile files too large to keep among the fixtures, made by the tests that need them
 // (tests/data/hostile/make-fixtures.py writes the same bytes).
 #pragma once

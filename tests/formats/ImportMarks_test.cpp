@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Importing a marks picture: which pixels carry no mark, and how it lands on the layer.
 #include "formats/ImportMarks.h"
 

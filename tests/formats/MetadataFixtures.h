@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A photo's metadata made from scratch for the tests: EXIF with a date, a caption, GPS, an
 // orientation and a thumbnail; XMP; IPTC inside Photoshop resources with a thumbnail; an
 // RGB ICC profile; and the JPEG segments that carry them as a camera or an editor writes

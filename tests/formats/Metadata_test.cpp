@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A photo's metadata through reading and writing: JPEG and PNG to either, the EXIF edited
 // only where the upright picture needs it, BMP and projects keeping none, and hostile
 // metadata left out while the picture still opens.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The PNG reader: every colour type and depth against ImageMagick's decoding, what it
 // tells beside the pixels, and damaged files.
 #include "formats/PngFormat.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The PNG writer: pictures compressed in several groups of rows read back exactly through
 // libpng, whatever the shape, and the stream is one valid zlib stream.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The clipboard commands over Qt's in-process clipboard: the picture and the marks out, the
 // picture in as a new numbered document, strokes onto documents of the same and twice the
 // size, damaged or foreign clipboard content, the command states, and undo of pasted strokes.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour presets window: the shipped set, picking with either button, storing colours,
 // naming and deleting, the drop table, the keys, and colors.ini at start-up and at close.
 #include <QDialog>

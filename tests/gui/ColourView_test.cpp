@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The result in the view and before and after: the view mode shows Process's result byte
 // for byte once its exact stage lands (at the picture's own size and on a reduced one),
 // its reduced stage keeps the picture's luminance, a newer stroke never lets an older

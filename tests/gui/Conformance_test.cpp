@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The editor's visible texts and default states, table by table: every command (caption, hint,
 // shortcut, group, icon, checked and shown state), the menus and bars in order, the tool options,
 // the status bar, the tool windows, the dialogs' captions and controls, the document captions, the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The seam between a document window and its host: a document served by a fake host uses
 // only what the host offers and tells it of its changes; in the main window only the
 // active document's history and zoom reach Undo, Redo and the zoom box.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The document window: captions, zoom steps and limits, the wheel's burst filter, save
 // names, fitting to the free area, the close prompt, marks of another size, the counter.
 #include <QCheckBox>

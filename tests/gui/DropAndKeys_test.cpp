@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What a desktop user does beyond the commands: files dropped on the window (opened as
 // through Open, or imported as marks with Shift), files handed over on the command line, a
 // file already open (its window comes forward, however the file is named), and

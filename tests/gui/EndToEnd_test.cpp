@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The whole job on a real photo: open it through the open dialog, paint strokes with the
 // mouse, process by both methods, save the result as a picture and the work as a project,
 // and open both again.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The file commands: open with a missing or damaged file, Save and Save As deciding by the
 // extension, names completed with the selected type, the type change of the save dialog,
 // write errors, and the import rules of marks pictures.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Answering the program's own file dialogs from a test: a file name and a filter entry, or
 // Cancel; message boxes on the way are answered too and their texts kept.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Shared helpers of the main-window tests: a fresh settings folder per test, a main window,
 // synthetic pictures, and answering modal dialogs from a timer.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The help commands, F1 and the options dialog's help button, with and without a viewer, and
 // the about box, which shows no empty line; the help pages in both languages alike.
 #include <QFile>

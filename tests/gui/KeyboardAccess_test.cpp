@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Keyboard and screen-reader access, in each language. Every interactive control of every
 // window and dialog has a name a screen reader can read (its own, a label's that names it,
 // or its visible text) and, when the name is not its own visible text, a description; in

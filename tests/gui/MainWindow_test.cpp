@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The main window's behaviour: command states with and without a document, tool keys and
 // option panels, the zoom box, undo through the commands, the brush from the size box, the
 // closing sequence and the bar layout in the settings file. What the commands, menus and

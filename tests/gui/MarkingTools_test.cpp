@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The marking tools driven by mouse events on a document's view: brush clicks and drags,
 // both buttons, Space panning mid-stroke, the eraser, the outline, the eyedropper over the
 // picture, the checkerboard and outside, the colour replacer and the zoom clicks.

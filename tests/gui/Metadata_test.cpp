@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A document opened from a photo keeps the photo's metadata: Save As writes it into a JPEG
 // or PNG, the Process result carries it into its own saved file, and a project or a pasted
 // picture has none.

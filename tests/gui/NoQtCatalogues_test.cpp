@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Without Qt's own catalogues (qt6-translations-l10n is only recommended): the program starts
 // in either language with its own texts translated, and Qt's buttons stay English. This test
 // carries a qt.conf in its resources (tests/CMakeLists.txt) that points Qt's catalogues at a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The palette: the chart pictures, picks at the corners, edges and grey strip in both modes,
 // a drag off the chart, the swap arrows, and the mode after the options dialog.
 #include <QLabel>

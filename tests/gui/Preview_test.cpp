@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The live preview window: it follows every kind of change of the active document's marks
 // (stroke, erase, colour replacement, undo, redo, clearing, import, pasted strokes) and its
 // options, equals the fast method's result when it has the picture's size, reduces a large

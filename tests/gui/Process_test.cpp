@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The Process command: result windows and the shared counter, the moment the status text is
 // set for each method, a cancelled or failed slow run, option texts read at the command, and
 // marks layers of another size than the picture; the fast method's memory kept for the next run

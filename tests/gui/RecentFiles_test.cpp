@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Recent files: duplicates, names that differ in letter case only, the limit from the options, "&"
 // in captions, the MRU keys written and deleted, two instances' lists merged; files from the
 // command line one second after showing.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Recovery copies: an editor with strokes killed with SIGKILL, then a new start offering the
 // strokes back exactly; what a save, a close, a normal end and Discard leave behind; a
 // damaged copy next to a good one.

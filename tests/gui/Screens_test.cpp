@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The windows on small and scaled screens and under a dark palette: the main window and
 // every dialog fit 960 × 540 logical pixels (a 1920 × 1080 screen at twice the scale) and a
 // 1366 × 768 one, in both languages, with every tool window's controls within reach; the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // What the main window keeps of the last run: its place, size and maximised state, the
 // brush and the two colours, in a section of the settings file of its own.
 #include <QLabel>

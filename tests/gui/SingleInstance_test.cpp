@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // One editor per user and display: a second start of the real program hands its two files to
 // the editor in this process, which opens them in two windows; --new-instance runs on its own;
 // a crashed editor's socket is taken over; what arrives on the socket is checked; handed files

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The marking tools as units: the table and its lookups, what the main window takes from
 // it (commands, panels, cursors), the stroke notices a host hears in order, and a tool added
 // through the table alone, served by a fake host and by the main window.

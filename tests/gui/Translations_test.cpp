@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The interface in each language: under English no Cyrillic letter is left in any text the
 // program's windows show (commands, menus, bars, tool windows, dialogs, the standard file
 // dialog, message boxes, the default presets); under Russian the program's texts are its

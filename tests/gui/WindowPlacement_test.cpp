@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Where document windows open and what the status bar's image panel shows: a new window
 // lies inside the document area (one opened maximised is fitted when first restored), Fit
 // to picture brings a stray one back, the panel stays inside the status bar at any width

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // UsableCores follows the CPU affinity, as taskset sets it.
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // Keeping a file aside under a backup name: the names in turn, never over an earlier
 // backup, one backup per file however often it is asked for, links followed.
 #include "platform/FileBackup.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // A fixture for the settings-file tests: a fresh folder per test and the path of Tintavo.ini
 // in it, with the file's whole text read and written as bytes.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The memory and CPU limits of a control group, read from a group laid out in a scratch
 // folder as the kernel lays out v1 and v2 groups, and the thread count a run is given.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The machine's memory figures read from a meminfo text, and when a holder of kept buffers
 // should give them back.
 #include <gtest/gtest.h>

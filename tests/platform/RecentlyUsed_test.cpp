@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The desktop's recently-used list: our entry added or brought up to date while every other
 // program's bytes stay, lists we cannot read left alone, two writers keeping both entries.
 #include "platform/RecentlyUsed.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # The include-rule check on small trees that use the real level table: one file includes
 # one other, and the check must pass or fail as each row says.
 set -uo pipefail

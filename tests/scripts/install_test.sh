@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # The install as a user gets it: `cmake --install` into a temporary prefix, then the installed
 # programs run from there with no build folder on the path and no LD_LIBRARY_PATH (the slow
 # method's libraries come from lib/tintavo beside bin/, never from the build folder, whose

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # scripts/add-licence-headers.sh on a small tracked tree: each kind of file gets its header in
 # its own comment style (after a script's #! line, keeping it executable), other files and
 # untracked ones stay as they were, and a second run changes nothing.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # The AppStream metainfo and the desktop entry as software centres read them: both valid
 # (appstreamcli and desktop-file-validate, where installed: scripts/deps.sh installs them), the
 # newest release is this version, and what the metainfo says the package provides is what the

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # The Debian package made by `cpack -G DEB`: its name, its dependencies found by
 # dpkg-shlibdeps (Qt, libpng, libjpeg, UMFPACK for the solver) and its recommendations, and its
 # files in the install layout; no maintainer scripts; the changelog's newest entry is this

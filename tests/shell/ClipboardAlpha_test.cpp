@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The marks' clipboard form: the alpha record byte by byte, what a damaged record does, and
 // strokes carried through colours plus record onto layers of the same and of twice the size.
 #include "shell/ClipboardAlpha.h"

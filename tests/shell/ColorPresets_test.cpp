@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 Tintavo contributors
+
 // The colour presets as data: colour texts, the reading rules of colors.ini, the writing,
 // the 8-bit fallback and the limits against damaged files.
 #include "shell/ColorPresets.h"

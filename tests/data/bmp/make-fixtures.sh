@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Regenerates the BMP fixtures of this folder with ImageMagick (and derive.py for the
 # variants ImageMagick does not write). The committed files are the reference; the tests
 # do not run this script.

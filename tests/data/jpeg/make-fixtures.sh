@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 Tintavo contributors
+
 # Regenerates the JPEG fixtures of this folder with ImageMagick (and libjpeg-turbo's tools), and beside each the RGBA
 # bytes ImageMagick decodes from it (the tests' reference). The tests do not run this.
 set -euo pipefail
