@@ -168,18 +168,22 @@ TEST(TaskGraph, OutOfMemoryBesideOthersIsRetriedAlone) {
   for (unsigned threads : {1u, 6u}) {
     TRandomGraph g(120, 11);
     for (TTask t = 0; t < 120; t += 3) g.graph.NeedsPreparation(t, 1);
-    std::atomic<bool> thrown{false};
-    std::atomic<int> busy{0}, crowdedAfter{0};
+    std::atomic<bool> thrown{false}, retried{false};
+    std::atomic<int> busy{0}, crowdedAfter{0}, preparedAfter{0};
     std::vector<std::atomic<int>> ended(120);
     TTaskGraph::TWork work;
     work.Before = [](TTask x, TTask y) { return x < y; };
     work.Prepare = [&](TTask) {
-      if (++busy > 1 && thrown) ++crowdedAfter;
+      if (retried) ++preparedAfter;
+      ++busy;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
       --busy;
     };
     work.Run = [&](TTask t) {
-      if (++busy > 1 && thrown) ++crowdedAfter;
+      // Task 40 is retried only once nothing runs or is prepared: from then on each task
+      // runs alone.
+      if (t == 40 && thrown) retried = true;
+      if (++busy > 1 && retried) ++crowdedAfter;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
       --busy;
       if (t == 40 && !thrown.exchange(true)) throw std::bad_alloc();
@@ -192,8 +196,9 @@ TEST(TaskGraph, OutOfMemoryBesideOthersIsRetriedAlone) {
     EXPECT_TRUE(g.graph.Run(work, threads, 1e9));
     EXPECT_TRUE(g.graph.RanAlone());
     for (TTask t = 0; t < 120; ++t) EXPECT_EQ(ended[std::size_t(t)].load(), 1) << t;
-    // Only what was already under way when it failed may overlap what follows.
-    EXPECT_LE(crowdedAfter.load(), int(threads));
+    EXPECT_TRUE(retried.load());
+    EXPECT_EQ(crowdedAfter.load(), 0);
+    EXPECT_EQ(preparedAfter.load(), 0);
   }
 }
 
