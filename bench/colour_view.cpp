@@ -19,18 +19,6 @@
 
 namespace {
 
-// A stroke three pixels thick across a tenth of the picture; its rectangle.
-TRect Stroke(TBitmap32& marks, int k) {
-  const int w = marks.Width(), h = marks.Height();
-  const auto n = std::uint64_t(k);
-  const int y = int(n * 7919 % std::uint64_t(h - 4)) + 1;
-  const int x0 = int(n * 104729 % std::uint64_t(w - w / 10 - 2)) + 1;
-  const TColor32 c = k % 2 ? 0xFFC08040u : 0xFF4080C0u;
-  for (int x = x0; x < x0 + w / 10; ++x)
-    for (int dy = -1; dy <= 1; ++dy) marks.SetPixel(x, y + dy, c);
-  return {x0 - 1, y - 2, x0 + w / 10 + 1, y + 3};
-}
-
 TPreviewSize ReducedSize(int w, int h) {
   return PreviewSizeFor(w, h, w, h, ColourViewReducedPixels);
 }
@@ -48,7 +36,7 @@ void BM_StrokeToReducedView(benchmark::State& state) {
   const TLumaPlane luma = PictureLuma(p.Source);
   int k = 0;
   for (auto _ : state) {
-    reduced.MarkDirty(Stroke(marks, ++k));
+    reduced.MarkDirty(fasttest::Stroke(marks, ++k));
     reduced.Update(marks);
     const TBitmap32 result = ColorizeFast(source, reduced.Bitmap(), {}, nullptr, &memory);
     // A new picture each time, as the view's worker hands one over.
@@ -81,7 +69,7 @@ void BM_LastStrokeToExactView(benchmark::State& state) {
   TFastMemory memory;
   int k = 0;
   for (auto _ : state) {
-    Stroke(marks, ++k);
+    fasttest::Stroke(marks, ++k);
     TColorizeRequest request;
     const TBitmap32 source = p.Source, owned = marks;
     request.Source = &source;

@@ -23,19 +23,6 @@
 
 namespace {
 
-// A stroke three pixels thick across a tenth of the picture, as the brush leaves it; its
-// rectangle.
-TRect Stroke(TBitmap32& marks, int k) {
-  const int w = marks.Width(), h = marks.Height();
-  const auto n = std::uint64_t(k);
-  const int y = int(n * 7919 % std::uint64_t(h - 4)) + 1;
-  const int x0 = int(n * 104729 % std::uint64_t(w - w / 10 - 2)) + 1;
-  const TColor32 c = k % 2 ? 0xFFC08040u : 0xFF4080C0u;
-  for (int x = x0; x < x0 + w / 10; ++x)
-    for (int dy = -1; dy <= 1; ++dy) marks.SetPixel(x, y + dy, c);
-  return {x0 - 1, y - 2, x0 + w / 10 + 1, y + 3};
-}
-
 // A copy of the project's marks and their reduction, which every AddStroke brings up to date
 // as the live preview does.
 struct TStrokedMarks {
@@ -45,7 +32,7 @@ struct TStrokedMarks {
     Reduced.Update(Marks);
   }
   void AddStroke() {
-    Reduced.MarkDirty(Stroke(Marks, ++strokes_));
+    Reduced.MarkDirty(fasttest::Stroke(Marks, ++strokes_));
     Reduced.Update(Marks);
   }
   TBitmap32 Marks;

@@ -510,8 +510,6 @@ void TMainForm::UpdateCommandStates() {
   for (QAction* a : actions())
     if (const unsigned needs = a->property("needs").toUInt())
       a->setEnabled(CommandAllowed(needs, now));
-  // Tools added at run time have no row of the table.
-  for (QAction* a : ToolActions()) a->setEnabled(on);
   // The panels themselves stay enabled; only the listed controls follow the document.
   for (QAction* item : ToolOptionItems)
     if (!item->isSeparator() && item != toCircle && item != toSquare) item->setEnabled(true);

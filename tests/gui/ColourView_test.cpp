@@ -27,16 +27,6 @@ namespace {
 
 constexpr TColor32 kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
 
-void Drag(TMDIChild* c, QPoint from, QPoint to) {
-  QWidget* vp = c->ImgView->viewport();
-  QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(c, from.x(), from.y()));
-  const QPoint end = ViewPoint(c, to.x(), to.y());
-  QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(vp->mapToGlobal(end)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(vp, &move);
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
-}
-
 // Process's picture for the document as it stands.
 TBitmap32 ProcessResult(TMDIChild* c) {
   TColorizeRequest request = TMainForm::OptColorizeRequest();

@@ -37,6 +37,17 @@ inline QPoint ViewPoint(TMDIChild* c, int bx, int by) {
   return QPoint(int(o.x() + (bx + 0.5) * s), int(o.y() + (by + 0.5) * s));
 }
 
+// One drag of the left button over a document, from one picture pixel to another.
+inline void Drag(TMDIChild* c, QPoint from, QPoint to) {
+  QWidget* vp = c->ImgView->viewport();
+  QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(c, from.x(), from.y()));
+  const QPoint end = ViewPoint(c, to.x(), to.y());
+  QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(vp->mapToGlobal(end)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+}
+
 // Writes bytes as the whole of the file at path.
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
