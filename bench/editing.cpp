@@ -10,6 +10,7 @@
 #include <mutex>
 #include <random>
 
+#include "bench/Measure.h"
 #include "document/Brushes.h"
 #include "document/UndoRedo.h"
 #include "document/uFloodFill.h"
@@ -193,6 +194,25 @@ void BM_StrokeCapture24MP(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StrokeCapture24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a new document's empty 24-megapixel marks layer adds to resident memory, alone and
+// after one stroke: an empty layer's pages are not written until it is painted.
+void BM_EmptyLayer24MP(benchmark::State& state) {
+  double empty = 0, painted = 0;
+  for (auto _ : state) {
+    const double base = bench::ResidentMegabytes("VmRSS:");
+    TBitmap32 marks(6000, 4000);
+    benchmark::DoNotOptimize(marks.Bits());
+    empty = bench::ResidentMegabytes("VmRSS:") - base;
+    TShapeBrush brush;
+    brush.SetSize(30);
+    brush.Line(1000, 1000, 1800, 1300, marks, 0xFFFF0000);
+    painted = bench::ResidentMegabytes("VmRSS:") - base;
+  }
+  state.counters["empty_MB"] = empty;
+  state.counters["one_stroke_MB"] = painted;
+}
+BENCHMARK(BM_EmptyLayer24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

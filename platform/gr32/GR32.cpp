@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void CheckBitmapSize(std::int64_t w, std::int64_t h) {
   if (w < 0 || h < 0) throw EBitmapError("Invalid picture size: negative width or height");
@@ -41,9 +42,42 @@ TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
   if (fill != 0) Clear(fill);
 }
 
+TPixelBlock TPixelBlock::Zeroed(std::size_t count) {
+  TPixelBlock b;
+  if (count == 0) return b;
+  b.data_ = static_cast<TColor32*>(std::calloc(count, sizeof(TColor32)));
+  if (!b.data_) throw std::bad_alloc();
+  b.size_ = count;
+  return b;
+}
+
+TPixelBlock TPixelBlock::Unset(std::size_t count) {
+  TPixelBlock b;
+  if (count == 0) return b;
+  if (count > SIZE_MAX / sizeof(TColor32)) throw std::bad_alloc();
+  b.data_ = static_cast<TColor32*>(std::malloc(count * sizeof(TColor32)));
+  if (!b.data_) throw std::bad_alloc();
+  b.size_ = count;
+  return b;
+}
+
+TPixelBlock::TPixelBlock(const TPixelBlock& other) : TPixelBlock(Unset(other.size_)) {
+  if (size_) std::memcpy(data_, other.data_, size_ * sizeof(TColor32));
+}
+
+TPixelBlock& TPixelBlock::operator=(const TPixelBlock& other) {
+  if (this != &other) TPixelBlock(other).swap(*this);
+  return *this;
+}
+
+bool TPixelBlock::operator==(const TPixelBlock& other) const {
+  return size_ == other.size_ &&
+         (size_ == 0 || std::memcmp(data_, other.data_, size_ * sizeof(TColor32)) == 0);
+}
+
 void TBitmap32::SetSize(int width, int height) {
   CheckBitmapSize(width, height);
-  decltype(pixels_) pixels(std::size_t(width) * std::size_t(height), 0u);
+  TPixelBlock pixels = TPixelBlock::Zeroed(std::size_t(width) * std::size_t(height));
   pixels_.swap(pixels);
   width_ = width;
   height_ = height;
@@ -51,7 +85,7 @@ void TBitmap32::SetSize(int width, int height) {
 
 void TBitmap32::SetSizeUnset(int width, int height) {
   CheckBitmapSize(width, height);
-  decltype(pixels_) pixels(std::size_t(width) * std::size_t(height));
+  TPixelBlock pixels = TPixelBlock::Unset(std::size_t(width) * std::size_t(height));
   pixels_.swap(pixels);
   width_ = width;
   height_ = height;
@@ -72,8 +106,7 @@ void TBitmap32::SetPixelS(int x, int y, TColor32 c) {
 void TBitmap32::Assign(const TBitmap32* source) {
   if (source == this) return;
   if (source == nullptr) {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    pixels_ = TPixelBlock();
     width_ = height_ = 0;
     return;
   }

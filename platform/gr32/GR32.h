@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -79,21 +80,42 @@ using TPixelCombine = std::function<TColor32(TColor32 src, TColor32 dst)>;
 // four channels in proportion to the alpha.
 TColor32 BlendColor32(TColor32 src, TColor32 dst);
 
-// Like std::allocator, but an element made without a value is left unset (default-
-// initialised): a picture whose every pixel is about to be written need not be zeroed first.
-template <class T>
-struct TUnsetAllocator : std::allocator<T> {
-  TUnsetAllocator() = default;
-  template <class U>
-  TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
+// The pixels of a picture, one block from the C allocator. A zeroed block comes from calloc,
+// which takes a large block as fresh pages from the system without writing them: an empty
+// layer of a large picture (a new document's marks) costs no memory until it is painted.
+// An unset block is for a caller that writes every pixel.
+class TPixelBlock {
+ public:
+  TPixelBlock() = default;
+  static TPixelBlock Zeroed(std::size_t count);
+  static TPixelBlock Unset(std::size_t count);
+  TPixelBlock(const TPixelBlock& other);
+  TPixelBlock& operator=(const TPixelBlock& other);
+  TPixelBlock(TPixelBlock&& other) noexcept { swap(other); }
+  TPixelBlock& operator=(TPixelBlock&& other) noexcept {
+    TPixelBlock(std::move(other)).swap(*this);
+    return *this;
   }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  ~TPixelBlock() { std::free(data_); }
+  void swap(TPixelBlock& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
   }
+
+  TColor32* data() { return data_; }
+  const TColor32* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  TColor32* begin() { return data_; }
+  TColor32* end() { return data_ + size_; }
+  const TColor32* begin() const { return data_; }
+  const TColor32* end() const { return data_ + size_; }
+  TColor32& operator[](std::size_t i) { return data_[i]; }
+  const TColor32& operator[](std::size_t i) const { return data_[i]; }
+  bool operator==(const TPixelBlock& other) const;
+
+ private:
+  TColor32* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 class TBitmap32 {
@@ -149,7 +171,7 @@ class TBitmap32 {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<TColor32, TUnsetAllocator<TColor32>> pixels_;
+  TPixelBlock pixels_;
 };
 
 // Draws srcRect of from, stretched by resampler, onto dstRect of dst by mode.
