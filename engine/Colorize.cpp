@@ -19,6 +19,9 @@
 #include <vector>
 
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -885,6 +888,52 @@ inline double Known(const float* w, double nw, double n, double ne, double e, do
          ((double(w[5]) * sw + double(w[6]) * s) + double(w[7]) * se);
 }
 
+// Weights (32 bytes a pixel, the largest stream) are asked for this many pixels ahead: the
+// hardware's prefetch alone left the sweeps waiting on them (12 MP, 8 threads: 0.39 s
+// instead of 0.5 s; 16 or 32 pixels ahead gained less, 256 no more).
+constexpr int kPrefetchPixels = 128;
+
+#if defined(__SSE2__)
+// The interior columns [c, end) of a chunk for two planes at once, a plane in each lane:
+// every lane does the scalar loop's operations in its order (no fused multiply-add), so
+// the values are the same, with half the instructions.
+inline void SweepInterior2(int c, int end, const float* wr, const double* const* up,
+                           const double* const* dn, const double* const* b, double* const* cur,
+                           double* prev) {
+  auto pair = [](const double* p0, const double* p1, int at) {
+    return _mm_loadh_pd(_mm_load_sd(p0 + at), p1 + at);
+  };
+  __m128d ul = pair(up[0], up[1], c - 1), um = pair(up[0], up[1], c);
+  __m128d dl = pair(dn[0], dn[1], c - 1), dm = pair(dn[0], dn[1], c);
+  __m128d cm = pair(cur[0], cur[1], c);
+  __m128d x = _mm_set_pd(prev[1], prev[0]);
+  const __m128d half = _mm_set1_pd(0.5), threeHalves = _mm_set1_pd(1.5);
+  for (; c < end; ++c) {
+    const float* w = wr + 8 * c;
+    __builtin_prefetch(w + 8 * kPrefetchPixels);
+    const __m128d k = _mm_set1_pd(1.5 * double(w[3]));
+    const __m128d ur = pair(up[0], up[1], c + 1), dr = pair(dn[0], dn[1], c + 1),
+                  ce = pair(cur[0], cur[1], c + 1);
+    auto term = [&](int i, __m128d v) { return _mm_mul_pd(_mm_set1_pd(double(w[i])), v); };
+    const __m128d known = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(term(0, ul), term(1, um)), _mm_add_pd(term(2, ur), term(4, ce))),
+        _mm_add_pd(_mm_add_pd(term(5, dl), term(6, dm)), term(7, dr)));
+    const __m128d t = _mm_sub_pd(_mm_mul_pd(threeHalves, _mm_sub_pd(pair(b[0], b[1], c), known)),
+                                 _mm_mul_pd(half, cm));
+    x = _mm_sub_pd(t, _mm_mul_pd(k, x));
+    _mm_storel_pd(cur[0] + c, x);
+    _mm_storeh_pd(cur[1] + c, x);
+    ul = um;
+    um = ur;
+    dl = dm;
+    dm = dr;
+    cm = ce;
+  }
+  _mm_storel_pd(prev, x);
+  _mm_storeh_pd(prev + 1, x);
+}
+#endif
+
 // One chunk [c0, c1) of row r on every plane, left to right. Outside neighbours count as 0,
 // which leaves them out of the sum. X[i] = 1.5 (B[i] − s) − 0.5 X[i] is evaluated as
 // (1.5 (B[i] − known) − 0.5 X[i]) − 1.5 w_W X[i − 1], so that only the last product and
@@ -923,6 +972,14 @@ void SweepChunk(int W, int H, int r, int c0, int c1, const float* weights, const
   int c = c0;
   if (c == 0) edge(c++);
   const int end = std::min(c1, W - 1);
+#if defined(__SSE2__)
+  if constexpr (P == 2) {
+    if (c < end) {
+      SweepInterior2(c, end, wr, up, dn, b, cur, prev);
+      c = end;
+    }
+  }
+#endif
   if (c < end) {
     double ul[P], um[P], dl[P], dm[P], cm[P];
     for (int p = 0; p < P; ++p) {
@@ -934,6 +991,7 @@ void SweepChunk(int W, int H, int r, int c0, int c1, const float* weights, const
     }
     for (; c < end; ++c) {
       const float* w = wr + 8 * c;
+      __builtin_prefetch(w + 8 * kPrefetchPixels);
       const double k = 1.5 * double(w[3]);
       for (int p = 0; p < P; ++p) {
         const double ur = up[p][c + 1], dr = dn[p][c + 1], ce = cur[p][c + 1];
