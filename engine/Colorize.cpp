@@ -304,7 +304,7 @@ void TColorize::RunLevels() {
   const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
   double* x[2] = {xi, xq};
   const std::int32_t before = ProgressPos.load(std::memory_order_relaxed);
-  const int sweeps = RefinePlanes<2>(W, H, weights.get(), b, x);
+  const int sweeps = RefineTwo(W, H, weights.get(), b, x);
   if (sweeps < kSweeps) {
     // Cancelled while I was being refined: I keeps its sweeps, and Q gets the single sweep
     // that follows a cancelled I refinement, from the enlarged coarse chroma again, so that
@@ -873,6 +873,9 @@ namespace {
 // lag short enough to keep the rows of all sweeps under way in the cache.
 constexpr int kChunk = 1024;
 
+// Consecutive sweeps one thread does together, row after row.
+constexpr int kSweepsPerThread = 2;
+
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -1018,9 +1021,17 @@ void TColorize::Refine(int width, int height, const float* weights, const double
   RefinePlanes<1>(width, height, weights, bs, xs);
 }
 
-// The sweeps run as a pipeline: thread k does sweeps k, k + T, ..., each one following the
-// sweep before it a row and a chunk behind, so that every pixel reads exactly the values a
-// single thread would give it, and the rows stay in the cache from one sweep to the next.
+int TColorize::RefineTwo(int width, int height, const float* weights, const double* const* b,
+                         double* const* x) {
+  return RefinePlanes<2>(width, height, weights, b, x);
+}
+
+// The sweeps run as a pipeline: each thread takes kSweepsPerThread consecutive sweeps at
+// a time, thread k those of groups k, k + T, ..., each sweep following the sweep before
+// it a row and a chunk behind, so that every pixel reads exactly the values a single
+// thread would give it. A thread does its sweeps of a group row after row, one row behind
+// the other, while that row and the ones around it are in its cache: the planes and the
+// weights then come from memory once for every kSweepsPerThread × T sweeps, not T.
 // A sweep checks the cancel flag when it starts (sweep 0 always runs); the sweeps already
 // under way finish, so the planes always hold whole sweeps.
 template <int P>
@@ -1028,7 +1039,8 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
                             double* const* X) {
   if (W <= 0 || H <= 0) return kSweeps;
   const std::int64_t n = std::int64_t(W) * H;
-  unsigned threads = n < 65536 ? 1u : std::min<unsigned>(ThreadCount(), kSweeps);
+  constexpr int G = kSweepsPerThread;
+  unsigned threads = n < 65536 ? 1u : std::min<unsigned>(ThreadCount(), (kSweeps + G - 1) / G);
   std::vector<double> zeros(std::size_t(W), 0.0);
   // done[r]: sweep s has finished columns [0, c) of row r, as s (W + 1) + c.
   std::unique_ptr<std::atomic<std::int32_t>[]> done(new std::atomic<std::int32_t>[std::size_t(H)]);
@@ -1036,35 +1048,61 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
   const std::int32_t stride = W + 1;
   std::atomic<int> limit{kSweeps};  // sweeps s >= limit do not run
 
-  // T: the threads in the pipeline.
+  // Row r of sweep s, chunk by chunk. The sweep before it is another thread's when `wait`:
+  // each chunk then waits for that sweep to be past it in the row below. Returns false when
+  // that sweep never comes (a cancel left it out): then nothing was written.
+  auto row = [&](int s, int r, bool wait) {
+    const int q = std::min(r + 1, H - 1);
+    for (int c0 = 0; c0 < W; c0 += kChunk) {
+      const int c1 = std::min(W, c0 + kChunk);
+      if (wait && s > 0) {
+        const std::int32_t need = std::int32_t(s - 1) * stride + std::min(c1 + 1, W);
+        for (int spin = 0; done[q].load(std::memory_order_acquire) < need; ++spin) {
+          if (limit.load(std::memory_order_acquire) <= s - 1) return false;  // never comes
+          if (spin < 128)
+            CpuRelax();
+          else
+            std::this_thread::yield();
+        }
+      }
+      SweepChunk<P>(W, H, r, c0, c1, weights, B, X, zeros.data());
+      done[r].store(std::int32_t(s) * stride + c1, std::memory_order_release);
+    }
+    return true;
+  };
+
+  // T: the threads in the pipeline. At step t sweep s0 + j of a group does row t − j; it
+  // starts (and looks at the cancel flag) at step j.
   auto worker = [&](unsigned k, unsigned T) {
-    for (int s = int(k); s < kSweeps; s += int(T)) {
-      if (s >= limit.load(std::memory_order_acquire)) return;
-      if (s > 0 && StopRequested()) {
-        int l = limit.load();
-        while (l > s && !limit.compare_exchange_weak(l, s)) {
-        }
-        return;
-      }
-      for (int r = 0; r < H; ++r) {
-        const int q = std::min(r + 1, H - 1);
-        for (int c0 = 0; c0 < W; c0 += kChunk) {
-          const int c1 = std::min(W, c0 + kChunk);
-          if (s > 0) {
-            const std::int32_t need = std::int32_t(s - 1) * stride + std::min(c1 + 1, W);
-            for (int spin = 0; done[q].load(std::memory_order_acquire) < need; ++spin) {
-              if (limit.load(std::memory_order_acquire) <= s - 1) return;  // never comes
-              if (spin < 128)
-                CpuRelax();
-              else
-                std::this_thread::yield();
+    for (int s0 = int(k) * G; s0 < kSweeps; s0 += int(T) * G) {
+      const int count = std::min(G, kSweeps - s0);
+      int started = 0;
+      bool stopped = false;
+      for (int t = 0; t < H + started - 1 || (!stopped && started < count); ++t) {
+        if (!stopped && started < count && t == started) {
+          const int s = s0 + started;
+          if (s >= limit.load(std::memory_order_acquire)) {
+            stopped = true;
+          } else if (s > 0 && StopRequested()) {
+            int l = limit.load();
+            while (l > s && !limit.compare_exchange_weak(l, s)) {
             }
+            stopped = true;
+          } else {
+            ++started;
           }
-          SweepChunk<P>(W, H, r, c0, c1, weights, B, X, zeros.data());
-          done[r].store(std::int32_t(s) * stride + c1, std::memory_order_release);
+        }
+        if (started == 0) return;
+        for (int j = 0; j < started; ++j) {
+          const int r = t - j;
+          if (r < 0 || r >= H) continue;
+          // Only the group's first sweep follows another thread's; a sweep that never
+          // comes leaves it waiting at its first row, before the others start.
+          if (!row(s0 + j, r, j == 0)) return;
+          if (r == H - 1) ProgressPos.fetch_add(P, std::memory_order_relaxed);
         }
       }
-      ProgressPos.fetch_add(P, std::memory_order_relaxed);
+      if (stopped) return;
     }
   };
 
