@@ -289,11 +289,11 @@ void TColorize::RunLevels() {
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
-  // alone, I before Q (a cancel is mended below). They are refined where the result's
-  // colours are made from, whose Y plane is copied in at the end.
-  auto yiq = TBuffer<double>::Zeroed(3 * n);
-  double* const xi = yiq.get() + n;
-  double* const xq = yiq.get() + 2 * n;
+  // alone, I before Q (a cancel is mended below). They lie as the planes' I and Q do, to be
+  // copied over those in one piece at the end.
+  auto chroma = TBuffer<double>::Zeroed(2 * n);
+  double* const xi = chroma.get();
+  double* const xq = chroma.get() + n;
   UpsampleNearest(w, h, W, H, coarse.get() + m, xi);
   UpsampleNearest(w, h, W, H, coarse.get() + 2 * m, xq);
   // The coarse Q chroma stays for a cancel: Q then restarts from it (below).
@@ -316,14 +316,17 @@ void TColorize::RunLevels() {
   coarseQ.reset();
   const unsigned threads = ThreadCount();
   weights.ReleaseOnThreads(threads);
-  CopyOnThreads(planes.get(), yiq.get(), n, threads);
-  planes.ReleaseOnThreads(threads);
+  // The right-hand sides are done with: the refined chroma takes their place beside Y. Two
+  // planes copied into pages already there cost less than one copied into fresh pages of a
+  // third buffer, which the faults and the release of its Y plane made slower.
+  CopyOnThreads(chroma.get(), planes.get() + n, 2 * n, threads);
+  chroma.ReleaseOnThreads(threads);
 
   // Every pixel is written by yiq2bmp, on several threads: no zero fill on this one first.
   auto result = std::make_unique<TBitmap32>();
   result->SetSizeUnset(W, H);
-  yiq2bmp(result->Bits(), yiq.get(), W, H);
-  yiq.ReleaseOnThreads(threads);
+  yiq2bmp(result->Bits(), planes.get(), W, H);
+  planes.ReleaseOnThreads(threads);
   Result = std::move(result);
 }
 
