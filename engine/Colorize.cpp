@@ -879,6 +879,21 @@ constexpr int kChunk = 1024;
 // Consecutive sweeps one thread does together, row after row.
 constexpr int kSweepsPerThread = 2;
 
+// The sweeps of group g, [first, first + count), when T threads take the groups in turn:
+// groups of kSweepsPerThread while whole rounds of T groups fit, then a last round of
+// groups of two and of one, so that no thread does more sweeps than kSweeps / T rounded
+// up (on 8 threads, groups of two throughout gave one thread 8 sweeps where 7 will do).
+std::pair<int, int> SweepGroup(int g, int T) {
+  static_assert(kSweepsPerThread == 2, "the last round is made of groups of two and of one");
+  const int full = kSweeps / (2 * T) * T;  // groups in whole rounds
+  if (g < full) return {2 * g, 2};
+  const int i = g - full, left = kSweeps - 2 * full;
+  const int twos = std::max(0, left - T), ones = std::min(T, left) - twos;
+  if (i < twos) return {2 * full + 2 * i, 2};
+  if (i < twos + ones) return {2 * full + twos + i, 1};
+  return {kSweeps, 0};
+}
+
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -1029,8 +1044,8 @@ int TColorize::RefineTwo(int width, int height, const float* weights, const doub
   return RefinePlanes<2>(width, height, weights, b, x);
 }
 
-// The sweeps run as a pipeline: each thread takes kSweepsPerThread consecutive sweeps at
-// a time, thread k those of groups k, k + T, ..., each sweep following the sweep before
+// The sweeps run as a pipeline: each thread takes a group of consecutive sweeps at a time
+// (SweepGroup), thread k groups k, k + T, ..., each sweep following the sweep before
 // it a row and a chunk behind, so that every pixel reads exactly the values a single
 // thread would give it. A thread does its sweeps of a group row after row, one row behind
 // the other, while that row and the ones around it are in its cache: the planes and the
@@ -1042,8 +1057,7 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
                             double* const* X) {
   if (W <= 0 || H <= 0) return kSweeps;
   const std::int64_t n = std::int64_t(W) * H;
-  constexpr int G = kSweepsPerThread;
-  unsigned threads = n < 65536 ? 1u : std::min<unsigned>(ThreadCount(), (kSweeps + G - 1) / G);
+  unsigned threads = n < 65536 ? 1u : std::min<unsigned>(ThreadCount(), kSweeps);
   std::vector<double> zeros(std::size_t(W), 0.0);
   // done[r]: sweep s has finished columns [0, c) of row r, as s (W + 1) + c.
   std::unique_ptr<std::atomic<std::int32_t>[]> done(new std::atomic<std::int32_t>[std::size_t(H)]);
@@ -1077,8 +1091,9 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
   // T: the threads in the pipeline. At step t sweep s0 + j of a group does row t − j; it
   // starts (and looks at the cancel flag) at step j.
   auto worker = [&](unsigned k, unsigned T) {
-    for (int s0 = int(k) * G; s0 < kSweeps; s0 += int(T) * G) {
-      const int count = std::min(G, kSweeps - s0);
+    for (int g = int(k);; g += int(T)) {
+      const auto [s0, count] = SweepGroup(g, int(T));
+      if (count == 0) return;
       int started = 0;
       bool stopped = false;
       for (int t = 0; t < H + started - 1 || (!stopped && started < count); ++t) {
