@@ -7,7 +7,7 @@
 //   coarse_s  the solve of the quarter-size level (everything the blocks need first),
 //   blocks_s  the block solves of the half-size level (half-size solve minus coarse_s),
 //   setup_s   the full-size planes and the sweeps' weights,
-//   sweeps_s  50 sweeps on I, then 50 on Q (the run does both planes in one pass, faster),
+//   sweeps_s  50 sweeps on I and Q together, as the run makes them (RefineTwo),
 //   peak_MB   the process's peak resident memory during the Run (inputs included: 16 bytes
 //             a pixel for the photo, its grey copy, the marks and the result),
 //   cpu_s     the CPU time of all threads over the Run, busy_cores that divided by its wall,
@@ -102,7 +102,7 @@ void BM_SlowColorize(benchmark::State& state) {
     const int W = in.grey.Width(), H = in.grey.Height();
     const std::size_t n = in.grey.PixelCount();
     t = Clock::now();
-    std::vector<double> planes(3 * n), x(n, 0.0);
+    std::vector<double> planes(3 * n), x(2 * n, 0.0);
     std::vector<float> weights(8 * n);
     bmps2yiq(in.grey.Bits(), in.marks.Bits(), planes.data(), W, H);
     buildmatrixs(in.grey.Bits(), in.marks.Bits(), planes.data(), weights.data(), W, H, job.Weights);
@@ -110,8 +110,9 @@ void BM_SlowColorize(benchmark::State& state) {
     t = Clock::now();
     TColorize sweeper;
     sweeper.Threads = job.Threads;
-    sweeper.Refine(W, H, weights.data(), planes.data() + n, x.data());
-    sweeper.Refine(W, H, weights.data(), planes.data() + 2 * n, x.data());
+    const double* b[2] = {planes.data() + n, planes.data() + 2 * n};
+    double* xs[2] = {x.data(), x.data() + n};
+    sweeper.RefineTwo(W, H, weights.data(), b, xs);
     sweeps = Seconds(t);
   }
   state.counters["coarse_s"] = coarse;

@@ -19,6 +19,9 @@
 #include <vector>
 
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -286,11 +289,11 @@ void TColorize::RunLevels() {
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
-  // alone, I before Q (a cancel is mended below). They are refined where the result's
-  // colours are made from, whose Y plane is copied in at the end.
-  auto yiq = TBuffer<double>::Zeroed(3 * n);
-  double* const xi = yiq.get() + n;
-  double* const xq = yiq.get() + 2 * n;
+  // alone, I before Q (a cancel is mended below). They lie as the planes' I and Q do, to be
+  // copied over those in one piece at the end.
+  auto chroma = TBuffer<double>::Zeroed(2 * n);
+  double* const xi = chroma.get();
+  double* const xq = chroma.get() + n;
   UpsampleNearest(w, h, W, H, coarse.get() + m, xi);
   UpsampleNearest(w, h, W, H, coarse.get() + 2 * m, xq);
   // The coarse Q chroma stays for a cancel: Q then restarts from it (below).
@@ -301,7 +304,7 @@ void TColorize::RunLevels() {
   const double* b[2] = {planes.get() + n, planes.get() + 2 * n};
   double* x[2] = {xi, xq};
   const std::int32_t before = ProgressPos.load(std::memory_order_relaxed);
-  const int sweeps = RefinePlanes<2>(W, H, weights.get(), b, x);
+  const int sweeps = RefineTwo(W, H, weights.get(), b, x);
   if (sweeps < kSweeps) {
     // Cancelled while I was being refined: I keeps its sweeps, and Q gets the single sweep
     // that follows a cancelled I refinement, from the enlarged coarse chroma again, so that
@@ -313,14 +316,17 @@ void TColorize::RunLevels() {
   coarseQ.reset();
   const unsigned threads = ThreadCount();
   weights.ReleaseOnThreads(threads);
-  CopyOnThreads(planes.get(), yiq.get(), n, threads);
-  planes.ReleaseOnThreads(threads);
+  // The right-hand sides are done with: the refined chroma takes their place beside Y. Two
+  // planes copied into pages already there cost less than one copied into fresh pages of a
+  // third buffer, which the faults and the release of its Y plane made slower.
+  CopyOnThreads(chroma.get(), planes.get() + n, 2 * n, threads);
+  chroma.ReleaseOnThreads(threads);
 
   // Every pixel is written by yiq2bmp, on several threads: no zero fill on this one first.
   auto result = std::make_unique<TBitmap32>();
   result->SetSizeUnset(W, H);
-  yiq2bmp(result->Bits(), yiq.get(), W, H);
-  yiq.ReleaseOnThreads(threads);
+  yiq2bmp(result->Bits(), planes.get(), W, H);
+  planes.ReleaseOnThreads(threads);
   Result = std::move(result);
 }
 
@@ -870,6 +876,24 @@ namespace {
 // lag short enough to keep the rows of all sweeps under way in the cache.
 constexpr int kChunk = 1024;
 
+// Consecutive sweeps one thread does together, row after row.
+constexpr int kSweepsPerThread = 2;
+
+// The sweeps of group g, [first, first + count), when T threads take the groups in turn:
+// groups of kSweepsPerThread while whole rounds of T groups fit, then a last round of
+// groups of two and of one, so that no thread does more sweeps than kSweeps / T rounded
+// up (on 8 threads, groups of two throughout gave one thread 8 sweeps where 7 will do).
+std::pair<int, int> SweepGroup(int g, int T) {
+  static_assert(kSweepsPerThread == 2, "the last round is made of groups of two and of one");
+  const int full = kSweeps / (2 * T) * T;  // groups in whole rounds
+  if (g < full) return {2 * g, 2};
+  const int i = g - full, left = kSweeps - 2 * full;
+  const int twos = std::max(0, left - T), ones = std::min(T, left) - twos;
+  if (i < twos) return {2 * full + 2 * i, 2};
+  if (i < twos + ones) return {2 * full + twos + i, 1};
+  return {kSweeps, 0};
+}
+
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -884,6 +908,52 @@ inline double Known(const float* w, double nw, double n, double ne, double e, do
   return ((double(w[0]) * nw + double(w[1]) * n) + (double(w[2]) * ne + double(w[4]) * e)) +
          ((double(w[5]) * sw + double(w[6]) * s) + double(w[7]) * se);
 }
+
+// Weights (32 bytes a pixel, the largest stream) are asked for this many pixels ahead: the
+// hardware's prefetch alone left the sweeps waiting on them (12 MP, 8 threads: 0.39 s
+// instead of 0.5 s; 16 or 32 pixels ahead gained less, 256 no more).
+constexpr int kPrefetchPixels = 128;
+
+#if defined(__SSE2__)
+// The interior columns [c, end) of a chunk for two planes at once, a plane in each lane:
+// every lane does the scalar loop's operations in its order (no fused multiply-add), so
+// the values are the same, with half the instructions.
+inline void SweepInterior2(int c, int end, const float* wr, const double* const* up,
+                           const double* const* dn, const double* const* b, double* const* cur,
+                           double* prev) {
+  auto pair = [](const double* p0, const double* p1, int at) {
+    return _mm_loadh_pd(_mm_load_sd(p0 + at), p1 + at);
+  };
+  __m128d ul = pair(up[0], up[1], c - 1), um = pair(up[0], up[1], c);
+  __m128d dl = pair(dn[0], dn[1], c - 1), dm = pair(dn[0], dn[1], c);
+  __m128d cm = pair(cur[0], cur[1], c);
+  __m128d x = _mm_set_pd(prev[1], prev[0]);
+  const __m128d half = _mm_set1_pd(0.5), threeHalves = _mm_set1_pd(1.5);
+  for (; c < end; ++c) {
+    const float* w = wr + 8 * c;
+    __builtin_prefetch(w + 8 * kPrefetchPixels);
+    const __m128d k = _mm_set1_pd(1.5 * double(w[3]));
+    const __m128d ur = pair(up[0], up[1], c + 1), dr = pair(dn[0], dn[1], c + 1),
+                  ce = pair(cur[0], cur[1], c + 1);
+    auto term = [&](int i, __m128d v) { return _mm_mul_pd(_mm_set1_pd(double(w[i])), v); };
+    const __m128d known = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(term(0, ul), term(1, um)), _mm_add_pd(term(2, ur), term(4, ce))),
+        _mm_add_pd(_mm_add_pd(term(5, dl), term(6, dm)), term(7, dr)));
+    const __m128d t = _mm_sub_pd(_mm_mul_pd(threeHalves, _mm_sub_pd(pair(b[0], b[1], c), known)),
+                                 _mm_mul_pd(half, cm));
+    x = _mm_sub_pd(t, _mm_mul_pd(k, x));
+    _mm_storel_pd(cur[0] + c, x);
+    _mm_storeh_pd(cur[1] + c, x);
+    ul = um;
+    um = ur;
+    dl = dm;
+    dm = dr;
+    cm = ce;
+  }
+  _mm_storel_pd(prev, x);
+  _mm_storeh_pd(prev + 1, x);
+}
+#endif
 
 // One chunk [c0, c1) of row r on every plane, left to right. Outside neighbours count as 0,
 // which leaves them out of the sum. X[i] = 1.5 (B[i] − s) − 0.5 X[i] is evaluated as
@@ -923,6 +993,14 @@ void SweepChunk(int W, int H, int r, int c0, int c1, const float* weights, const
   int c = c0;
   if (c == 0) edge(c++);
   const int end = std::min(c1, W - 1);
+#if defined(__SSE2__)
+  if constexpr (P == 2) {
+    if (c < end) {
+      SweepInterior2(c, end, wr, up, dn, b, cur, prev);
+      c = end;
+    }
+  }
+#endif
   if (c < end) {
     double ul[P], um[P], dl[P], dm[P], cm[P];
     for (int p = 0; p < P; ++p) {
@@ -934,6 +1012,7 @@ void SweepChunk(int W, int H, int r, int c0, int c1, const float* weights, const
     }
     for (; c < end; ++c) {
       const float* w = wr + 8 * c;
+      __builtin_prefetch(w + 8 * kPrefetchPixels);
       const double k = 1.5 * double(w[3]);
       for (int p = 0; p < P; ++p) {
         const double ur = up[p][c + 1], dr = dn[p][c + 1], ce = cur[p][c + 1];
@@ -960,9 +1039,17 @@ void TColorize::Refine(int width, int height, const float* weights, const double
   RefinePlanes<1>(width, height, weights, bs, xs);
 }
 
-// The sweeps run as a pipeline: thread k does sweeps k, k + T, ..., each one following the
-// sweep before it a row and a chunk behind, so that every pixel reads exactly the values a
-// single thread would give it, and the rows stay in the cache from one sweep to the next.
+int TColorize::RefineTwo(int width, int height, const float* weights, const double* const* b,
+                         double* const* x) {
+  return RefinePlanes<2>(width, height, weights, b, x);
+}
+
+// The sweeps run as a pipeline: each thread takes a group of consecutive sweeps at a time
+// (SweepGroup), thread k groups k, k + T, ..., each sweep following the sweep before
+// it a row and a chunk behind, so that every pixel reads exactly the values a single
+// thread would give it. A thread does its sweeps of a group row after row, one row behind
+// the other, while that row and the ones around it are in its cache: the planes and the
+// weights then come from memory once for every kSweepsPerThread × T sweeps, not T.
 // A sweep checks the cancel flag when it starts (sweep 0 always runs); the sweeps already
 // under way finish, so the planes always hold whole sweeps.
 template <int P>
@@ -978,35 +1065,62 @@ int TColorize::RefinePlanes(int W, int H, const float* weights, const double* co
   const std::int32_t stride = W + 1;
   std::atomic<int> limit{kSweeps};  // sweeps s >= limit do not run
 
-  // T: the threads in the pipeline.
+  // Row r of sweep s, chunk by chunk. The sweep before it is another thread's when `wait`:
+  // each chunk then waits for that sweep to be past it in the row below. Returns false when
+  // that sweep never comes (a cancel left it out): then nothing was written.
+  auto row = [&](int s, int r, bool wait) {
+    const int q = std::min(r + 1, H - 1);
+    for (int c0 = 0; c0 < W; c0 += kChunk) {
+      const int c1 = std::min(W, c0 + kChunk);
+      if (wait && s > 0) {
+        const std::int32_t need = std::int32_t(s - 1) * stride + std::min(c1 + 1, W);
+        for (int spin = 0; done[q].load(std::memory_order_acquire) < need; ++spin) {
+          if (limit.load(std::memory_order_acquire) <= s - 1) return false;  // never comes
+          if (spin < 128)
+            CpuRelax();
+          else
+            std::this_thread::yield();
+        }
+      }
+      SweepChunk<P>(W, H, r, c0, c1, weights, B, X, zeros.data());
+      done[r].store(std::int32_t(s) * stride + c1, std::memory_order_release);
+    }
+    return true;
+  };
+
+  // T: the threads in the pipeline. At step t sweep s0 + j of a group does row t − j; it
+  // starts (and looks at the cancel flag) at step j.
   auto worker = [&](unsigned k, unsigned T) {
-    for (int s = int(k); s < kSweeps; s += int(T)) {
-      if (s >= limit.load(std::memory_order_acquire)) return;
-      if (s > 0 && StopRequested()) {
-        int l = limit.load();
-        while (l > s && !limit.compare_exchange_weak(l, s)) {
-        }
-        return;
-      }
-      for (int r = 0; r < H; ++r) {
-        const int q = std::min(r + 1, H - 1);
-        for (int c0 = 0; c0 < W; c0 += kChunk) {
-          const int c1 = std::min(W, c0 + kChunk);
-          if (s > 0) {
-            const std::int32_t need = std::int32_t(s - 1) * stride + std::min(c1 + 1, W);
-            for (int spin = 0; done[q].load(std::memory_order_acquire) < need; ++spin) {
-              if (limit.load(std::memory_order_acquire) <= s - 1) return;  // never comes
-              if (spin < 128)
-                CpuRelax();
-              else
-                std::this_thread::yield();
+    for (int g = int(k);; g += int(T)) {
+      const auto [s0, count] = SweepGroup(g, int(T));
+      if (count == 0) return;
+      int started = 0;
+      bool stopped = false;
+      for (int t = 0; t < H + started - 1 || (!stopped && started < count); ++t) {
+        if (!stopped && started < count && t == started) {
+          const int s = s0 + started;
+          if (s >= limit.load(std::memory_order_acquire)) {
+            stopped = true;
+          } else if (s > 0 && StopRequested()) {
+            int l = limit.load();
+            while (l > s && !limit.compare_exchange_weak(l, s)) {
             }
+            stopped = true;
+          } else {
+            ++started;
           }
-          SweepChunk<P>(W, H, r, c0, c1, weights, B, X, zeros.data());
-          done[r].store(std::int32_t(s) * stride + c1, std::memory_order_release);
+        }
+        if (started == 0) return;
+        for (int j = 0; j < started; ++j) {
+          const int r = t - j;
+          if (r < 0 || r >= H) continue;
+          // Only the group's first sweep follows another thread's; a sweep that never
+          // comes leaves it waiting at its first row, before the others start.
+          if (!row(s0 + j, r, j == 0)) return;
+          if (r == H - 1) ProgressPos.fetch_add(P, std::memory_order_relaxed);
         }
       }
-      ProgressPos.fetch_add(P, std::memory_order_relaxed);
+      if (stopped) return;
     }
   };
 

@@ -69,6 +69,12 @@ class TColorize {
   // floats per pixel of buildmatrixs; B is the right-hand side. Each sweep adds 1 to
   // ProgressPos; a sweep that ends with Cancelled set is the last (at least one runs).
   void Refine(int width, int height, const float* weights, const double* b, double* x);
+  // Refine on two planes (the run's I and Q) with one set of weights, in one pass over them:
+  // each plane gets exactly what Refine gives it alone. Each sweep adds 2 to ProgressPos; a
+  // cancel stops both planes after the same sweep. Returns the sweeps made: 50 unless
+  // cancelled.
+  int RefineTwo(int width, int height, const float* weights, const double* const* b,
+                double* const* x);
   // A child job's OnProgress: adds 6 to ProgressPos (this job's OnProgress is not called).
   void AddChildProgress(TColorize& child);
 

@@ -18,11 +18,12 @@ namespace {
 
 // Buffers from this size up are kept; below it malloc's own free lists serve well.
 constexpr std::size_t kLarge = std::size_t(256) << 10;
-// Pages one thread keeps at most (the buffers of one block solve at the default block size
-// but its factors); the oldest kept buffers go first beyond it. Factors made ahead on one
-// thread are freed on the thread that used them and join its pages: with more each thread
-// ended the block solves holding about a block's factors of its own besides its work.
-constexpr std::size_t kMaxKept = std::size_t(96) << 20;
+// Pages one thread keeps at most: the buffers of one block solve at the default block size
+// and one block's factors; the oldest kept buffers go first beyond it. Factors made ahead on
+// one thread are freed on the thread that used them and join its pages, where the next
+// factorisation finds them. At 96 MB a block's factors (60 to 90 MB) pushed the work
+// buffers out, and every block mapped them afresh; more than 160 MB was no faster.
+constexpr std::size_t kMaxKept = std::size_t(160) << 20;
 
 // Pages all threads keep together, under an address-space limit (ulimit -v) only: a 16th of
 // it. Pages one thread freed and kept are out of reach of the others, whose blocks could
@@ -99,8 +100,10 @@ TCache* Cache() {
 }
 
 // A kept buffer for `mapped` bytes: the smallest that holds them, else the largest one
-// grown by the page tables (its pages stay, the new tail is fresh); one more than twice as
-// large gives its tail back first.
+// grown by the page tables (its pages stay, the new tail is fresh). When the smallest that
+// holds them is more than twice as large, none: cutting its tail off for a small buffer
+// (madvise and unmap of its pages) only made the next large one fault them in again, and
+// the mremap calls and faults took a fifth of the block solves' time.
 THeader* TakeKept(std::size_t mapped) {
   TCache* c = Cache();
   if (!c || c->Kept.empty()) return nullptr;
@@ -110,6 +113,7 @@ THeader* TakeKept(std::size_t mapped) {
     if (size >= mapped && (fit == c->Kept.size() || size < c->Kept[fit]->Mapped)) fit = k;
     if (size > c->Kept[largest]->Mapped) largest = k;
   }
+  if (fit < c->Kept.size() && c->Kept[fit]->Mapped / 2 > mapped) return nullptr;
   const std::size_t pick = fit < c->Kept.size() ? fit : largest;
   THeader* h = c->Kept[pick];
   c->Kept.erase(c->Kept.begin() + std::ptrdiff_t(pick));
@@ -119,7 +123,7 @@ THeader* TakeKept(std::size_t mapped) {
     Unmap(h);
     return nullptr;
   }
-  if (kRemap && h->Mapped != mapped && (h->Mapped < mapped || h->Mapped / 2 > mapped)) {
+  if (kRemap && h->Mapped < mapped) {
     void* m = mremap(h, h->Mapped, mapped, MREMAP_MAYMOVE);
     if (m == MAP_FAILED) {
       Unmap(h);

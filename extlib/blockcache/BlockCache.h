@@ -24,7 +24,7 @@ void Free(void* p) noexcept;
 // Hands the pages this thread keeps back to the system now.
 void ReleaseThreadCache() noexcept;
 // Bytes all threads together keep at most: a 16th of the address-space limit under one,
-// without one no bound (each thread then keeps up to 96 MB).
+// without one no bound (each thread then keeps up to 160 MB).
 std::size_t MostKeptBytes() noexcept;
 // Bytes this thread keeps for later buffers (for tests).
 std::size_t ThreadCacheBytes() noexcept;

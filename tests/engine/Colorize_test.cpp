@@ -437,6 +437,43 @@ TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
   }
 }
 
+// Two planes refined together, as the run refines I and Q (both in one register, several
+// sweeps a thread), against each refined alone on one thread, bit for bit.
+TEST(ColorizeRefine, TwoPlanesTogetherMatchEachAloneOnAnyThreadCount) {
+  const int sizes[][2] = {{320, 240}, {2500, 40}, {3, 30000}, {1500, 70}};
+  for (const auto& size : sizes) {
+    const int W = size[0], H = size[1], n = W * H;
+    SCOPED_TRACE(testing::Message() << W << "x" << H);
+    TScene scene(W, H);
+    std::vector<double> planes(3 * n);
+    std::vector<float> weights(16 * n);
+    bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
+    buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+    const double* b[2] = {planes.data() + n, planes.data() + 2 * n};
+    std::vector<double> start[2] = {std::vector<double>(n), std::vector<double>(n)};
+    for (int i = 0; i < n; ++i) {
+      start[0][i] = 0.1 * std::sin(i * 0.01);
+      start[1][i] = 0.07 * std::cos(i * 0.013);
+    }
+    std::vector<double> alone[2] = {start[0], start[1]};
+    for (int p = 0; p < 2; ++p) {
+      TColorize single;
+      single.Threads = 1;
+      single.Refine(W, H, weights.data(), b[p], alone[p].data());
+    }
+    for (unsigned threads : {1u, 2u, 7u, 12u, 15u, 16u, 30u}) {
+      std::vector<double> together[2] = {start[0], start[1]};
+      double* x[2] = {together[0].data(), together[1].data()};
+      TColorize job;
+      job.Threads = threads;
+      EXPECT_EQ(job.RefineTwo(W, H, weights.data(), b, x), 50);
+      EXPECT_EQ(job.ProgressPos, 100);
+      EXPECT_EQ(together[0], alone[0]) << threads << " threads";
+      EXPECT_EQ(together[1], alone[1]) << threads << " threads";
+    }
+  }
+}
+
 // The reference: one thread, each block factorised when its turn comes, as a loop over the
 
 // The thread count a run is given (tintavo-cli --threads, TINTAVO_THREADS) bounds the
