@@ -405,25 +405,59 @@ void TColorization::SeedMark(int row, int col, TChroma chroma) {
 
 void TColorization::Propagate() {
   TBucketQueue<TQueuedLink>& queue = *Queue;
-  TFastHead* heads = Heads.data();
-  TFastTail* tails = Tails.data();
-  const std::int32_t relevance = relevance_;
-  auto serve = [&](TQueuedLink link, const TQueuedLink* ahead) {
+  // Everything the loop reads in locals: through the object, each value would be read
+  // again after every store of the loop, which the compiler cannot tell apart from it.
+  TFastHead* const heads = Heads.data();
+  TFastTail* const tails = Tails.data();
+  const std::uint32_t relevance = std::uint32_t(relevance_);
+  const std::ptrdiff_t up[4] = {upStep_[0], upStep_[1], upStep_[2], upStep_[3]};
+  const std::ptrdiff_t down[4] = {downStep_[0], downStep_[1], downStep_[2], downStep_[3]};
+  auto serve = [&queue, heads, tails, relevance, up, down](TQueuedLink link,
+                                                           const TQueuedLink* ahead, std::int32_t d,
+                                                           std::uint32_t current) {
     // The records that the link served a few places later will read are scattered over
     // the picture: fetch them ahead.
     if (ahead) {
       const std::size_t a = ahead->Record();
       __builtin_prefetch(heads + a - 4);
       __builtin_prefetch(heads + a + 4);
-      __builtin_prefetch(heads + Up(a));
-      __builtin_prefetch(heads + Down(a));
+      __builtin_prefetch(heads + a + up[a & 3]);
+      __builtin_prefetch(heads + a + down[a & 3]);
       __builtin_prefetch(tails + a, 1);
     }
-    // Every link of a level comes out at the queue's Base.
-    const std::int32_t d = queue.Base();
+    // fastrecord::TryAdd and PushNeighbours, written out.
     const std::size_t i = link.Record();
-    const TChroma chroma = link.Chroma();
-    if (fastrecord::TryAdd(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
+    const std::uint64_t key = std::uint16_t(link.Bits >> 32);
+    const std::uint64_t key3 = key * fastrecord::Lanes;
+    TFastHead& h = heads[i];
+    const std::uint64_t word = h.Word;
+    if (!fastrecord::Accepts(h, d, key3)) return;
+    // The first empty lane takes the chroma; its distance goes to the head for the first
+    // lane, else to the tail (lane 1 or 2, shift 18 or 36). Chosen without a branch: which
+    // lane it is is as good as random.
+    const int shift = __builtin_ctzll(word & fastrecord::Empty) - 16;
+    const bool first = shift == 0;
+    const bool last = shift == 2 * fastrecord::LaneBits;
+    const auto headSlot = reinterpret_cast<std::uintptr_t>(&h.Distance0);
+    const auto tailSlot = reinterpret_cast<std::uintptr_t>(&tails[i].Distance[shift >> 5]);
+    const std::uintptr_t choose = std::uintptr_t(0) - std::uintptr_t(first);
+    *reinterpret_cast<std::int32_t*>(tailSlot ^ ((headSlot ^ tailSlot) & choose)) = d;
+    const std::int32_t limit = h.Limit;
+    h.Limit = first ? std::int32_t(std::uint32_t(d) * relevance) : last ? INT32_MIN : limit;
+    h.Word = word ^ (fastrecord::EmptyLane ^ key) << shift;
+    const int luma = fastrecord::Luma(word);
+    const std::uint64_t linkBits = key << 32;
+    auto offer = [&](std::size_t to) {
+      const TFastHead& n = heads[to];
+      const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(n.Word)));
+      // As in PushNeighbours: tested at the distance the chroma would arrive at.
+      queue.PushToIf(fastrecord::Accepts(n, std::int32_t(std::uint32_t(d) + step), key3),
+                     current + step, TQueuedLink::FromBits(linkBits | to));
+    };
+    offer(i - 4);
+    offer(i + up[i & 3]);
+    offer(i + 4);
+    offer(i + down[i & 3]);
   };
   const std::atomic<bool>* cancel = cancel_;
   while (queue.PopLevel(PrefetchAhead, serve)) {
