@@ -200,20 +200,31 @@ inline int Count(std::uint64_t word) {
 inline TChroma Chroma(std::uint64_t word, int i) {
   return std::bit_cast<TChroma>(std::uint16_t(word >> (LaneBits * i)));
 }
+// Adds the chroma of this key to a record that accepts it at this distance. Which lane
+// takes it is as good as random: it is chosen without branches.
+inline void Add(TFastHead& h, TFastTail& t, std::int32_t distance, std::uint64_t key,
+                std::int32_t relevance) {
+  // The first empty lane (the record is not full) takes the chroma: shift 0, 18 or 36.
+  const std::uint64_t word = h.Word;
+  const int shift = __builtin_ctzll(word & Empty) - 16;
+  const std::uint32_t first = std::uint32_t(0) - std::uint32_t(shift == 0);
+  const std::uint32_t last = std::uint32_t(0) - std::uint32_t(shift == 2 * LaneBits);
+  // Its distance to the head for the first lane, else to the tail (18 >> 5 is 0, 36 >> 5 1).
+  const auto headSlot = reinterpret_cast<std::uintptr_t>(&h.Distance0);
+  const auto tailSlot = reinterpret_cast<std::uintptr_t>(&t.Distance[shift >> 5]);
+  const std::uintptr_t choose = std::uintptr_t(0) - std::uintptr_t(shift == 0);
+  *reinterpret_cast<std::int32_t*>(tailSlot ^ ((headSlot ^ tailSlot) & choose)) = distance;
+  const std::uint32_t nearest = std::uint32_t(distance) * std::uint32_t(relevance);
+  const std::uint32_t full = std::uint32_t(INT32_MIN);
+  const std::uint32_t keep = std::uint32_t(h.Limit) & ~(first | last);
+  h.Limit = std::int32_t((nearest & first) | (full & last) | keep);
+  h.Word = word ^ (EmptyLane ^ key) << shift;
+}
 inline bool TryAdd(TFastHead& h, TFastTail& t, std::int32_t distance, TChroma chroma,
                    std::int32_t relevance) {
   const std::uint64_t key = ChromaKey(chroma);
   if (!Accepts(h, distance, key * Lanes)) return false;
-  // The first empty lane (the record is not full) takes the chroma.
-  const int shift = __builtin_ctzll(h.Word & Empty) - 16;
-  const bool first = shift == 0;
-  std::int32_t* slot = first ? &h.Distance0 : &t.Distance[shift / LaneBits - 1];
-  *slot = distance;
-  const bool last = shift == 2 * LaneBits;
-  h.Limit = first  ? std::int32_t(std::uint32_t(distance) * std::uint32_t(relevance))
-            : last ? INT32_MIN
-                   : h.Limit;
-  h.Word ^= (EmptyLane ^ key) << shift;
+  Add(h, t, distance, key, relevance);
   return true;
 }
 // The record as a TBlend.
