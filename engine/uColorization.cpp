@@ -632,14 +632,18 @@ void TColorization::PropagateOnThreads(unsigned threads) {
   const std::size_t parallelRound = parallelRound_;
   const unsigned team = threads;
 
-  // Record blocks dealt out to the groups, at least eight blocks a group.
+  // Record blocks (at least eight a group) dealt out to the groups by runs of four: offers
+  // to a record of another group read lines that its thread writes, and a block of a
+  // large picture is about one strip, whose every record in its top and bottom rows has a
+  // neighbour in the next block. Chunks of the round, one for each thread (each takes its
+  // own first): more only cost their counts.
   const unsigned groups = std::min(255u, team * 4);
   unsigned blockShift = 2;
   while (blockShift < 14 && (records >> (blockShift + 1)) >= std::size_t(8) * groups) ++blockShift;
   std::vector<std::uint8_t> groupOf((records >> blockShift) + 1);
-  for (std::size_t b = 0; b < groupOf.size(); ++b) groupOf[b] = std::uint8_t(b % groups);
+  for (std::size_t b = 0; b < groupOf.size(); ++b) groupOf[b] = std::uint8_t((b >> 2) % groups);
   auto group = [&](std::uint64_t bits) { return groupOf[std::uint32_t(bits) >> blockShift]; };
-  const unsigned chunks = groups;
+  const unsigned chunks = team;
 
   TOfferList round, next;
   std::int32_t level = 0;
@@ -728,14 +732,28 @@ void TColorization::PropagateOnThreads(unsigned threads) {
   };
 
   auto chunkStart = [&](unsigned c) { return round.size() * c / chunks; };
-  // Calls f(offer, slot) for every offer of chunk c of the round, in the round's order.
+  // Calls f(offer, place) for every offer of chunk c of the round, in the round's order,
+  // with its place in the grouped order. Neighbouring offers of a round mostly lie in one
+  // group: the place within a run of one group stays in a register (counting in memory,
+  // each offer would wait for the last one's count to be stored and read again).
   auto forChunk = [&](unsigned c, auto&& f) {
+    const std::uint64_t* r = round.data();
+    std::size_t j = chunkStart(c);
+    const std::size_t last = chunkStart(c + 1);
+    if (j == last) return;
     std::size_t at[256];
     for (unsigned g = 0; g < groups; ++g) at[g] = before[std::size_t(c) * groups + g];
-    const std::uint64_t* r = round.data();
-    const std::uint64_t* m = slots.data();
-    const std::size_t last = chunkStart(c + 1);
-    for (std::size_t j = chunkStart(c); j < last; ++j) f(r[j], m[at[group(r[j])]++]);
+    unsigned g = group(r[j]);
+    std::size_t place = at[g];
+    for (; j < last; ++j) {
+      const unsigned h = group(r[j]);
+      if (h != g) {
+        at[g] = place;
+        g = h;
+        place = at[g];
+      }
+      f(r[j], place++);
+    }
   };
   enum : unsigned { CountGroups, Scatter, Serve, CountSteps, Write };
   auto work = [&](unsigned kind, unsigned part) {
@@ -749,10 +767,8 @@ void TColorization::PropagateOnThreads(unsigned threads) {
         break;
       }
       case Scatter: {
-        std::size_t at[256];
-        for (unsigned g = 0; g < groups; ++g) at[g] = before[std::size_t(part) * groups + g];
-        const std::size_t last = chunkStart(part + 1);
-        for (std::size_t j = chunkStart(part); j < last; ++j) byGroup[at[group(r[j])]++] = r[j];
+        std::uint64_t* to = byGroup.data();
+        forChunk(part, [to](std::uint64_t offer, std::size_t place) { to[place] = offer; });
         break;
       }
       case Serve: {
@@ -766,11 +782,15 @@ void TColorization::PropagateOnThreads(unsigned threads) {
       // Steps are counted and written by the slot's step plus one, so that an empty slot
       // (index 0) costs no branch: it is counted apart and written to a scratch place.
       case CountSteps: {
-        std::size_t* s = steps.data() + std::size_t(part) * 257;
-        std::fill(s, s + 257, std::size_t(0));
-        forChunk(part, [&](std::uint64_t, std::uint64_t slot) {
-          for (int k = 0; k < 4; ++k) ++s[std::size_t(slot >> (SlotBits * k)) & SlotMask];
+        // A count of its own for each neighbour: the four of an offer often have one step.
+        std::size_t count[4][257] = {};
+        const std::uint64_t* m = slots.data();
+        forChunk(part, [&](std::uint64_t, std::size_t place) {
+          const std::uint64_t slot = m[place];
+          for (int k = 0; k < 4; ++k) ++count[k][std::size_t(slot >> (SlotBits * k)) & SlotMask];
         });
+        std::size_t* s = steps.data() + std::size_t(part) * 257;
+        for (int x = 0; x < 257; ++x) s[x] = count[0][x] + count[1][x] + count[2][x] + count[3][x];
         // Which steps it made, so that the lead adds up the counts of those alone.
         std::uint64_t* used = usedSteps.data() + std::size_t(part) * 4;
         for (int w = 0; w < 4; ++w) {
@@ -784,7 +804,9 @@ void TColorization::PropagateOnThreads(unsigned threads) {
         std::size_t* at = steps.data() + std::size_t(part) * 257;  // by now where to write
         at[0] = 0;
         std::uint64_t scratch[1];
-        forChunk(part, [&](std::uint64_t offer, std::uint64_t slot) {
+        const std::uint64_t* m = slots.data();
+        forChunk(part, [&](std::uint64_t offer, std::size_t place) {
+          const std::uint64_t slot = m[place];
           const std::size_t i = std::uint32_t(offer);
           const std::uint64_t linkBits = offer & ~std::uint64_t(0xFFFFFFFFu);
           const std::size_t to[4] = {i - 4, i + std::size_t(upStep[i & 3]), i + 4,
