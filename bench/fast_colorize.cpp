@@ -6,8 +6,9 @@
 // building the colorizer and colorizing; with the CPU time of all threads and the peak memory.
 // BM_FastColorizeKept runs as the editor's second Process of one size does, on the memory
 // the first one kept. BM_FastColorizeThreads runs the propagation on 1, 2, 4 and all cores
-// (0), with the stages apart: building the colorizer (conversion, first touch of the
-// records) and colorizing (seeding, propagation, composing).
+// (0) at 12 MP, on 1 and all at 1 and 3 MP (where sharing starts to pay), with the stages
+// apart: building the colorizer (conversion, first touch of the records) and colorizing
+// (seeding, propagation, composing).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -92,6 +93,8 @@ BENCHMARK(BM_FastColorizeThreads)
     ->ArgsProduct({{4000}, {3000}, {1, 2, 4, 0}})
     ->Args({1155, 866, 1})
     ->Args({1155, 866, 0})
+    ->Args({2000, 1500, 1})
+    ->Args({2000, 1500, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
