@@ -468,7 +468,7 @@ class TOfferList {
   TOfferList() { Grow(64); }
   TOfferList(const TOfferList&) = delete;
   TOfferList& operator=(const TOfferList&) = delete;
-  ~TOfferList() { FreeLarge(data_, capacity_ * sizeof(std::uint64_t)); }
+  ~TOfferList() { std::free(data_); }
   void swap(TOfferList& o) noexcept {
     std::swap(data_, o.data_);
     std::swap(size_, o.size_);
@@ -495,13 +495,12 @@ class TOfferList {
   }
 
  private:
+  // By realloc: a large list's pages are moved to the larger block rather than copied by
+  // the lead between two phases of a shared round (and then faulted in afresh).
   void Grow(std::size_t capacity) {
-    auto* p = static_cast<std::uint64_t*>(AllocateLarge(capacity * sizeof(std::uint64_t), false));
-    if (data_) {
-      std::copy(data_, data_ + size_, p);
-      FreeLarge(data_, capacity_ * sizeof(std::uint64_t));
-    }
-    data_ = p;
+    void* p = std::realloc(data_, capacity * sizeof(std::uint64_t));
+    if (!p) throw std::bad_alloc();
+    data_ = static_cast<std::uint64_t*>(p);
     capacity_ = capacity;
   }
   std::uint64_t* data_ = nullptr;
@@ -645,7 +644,9 @@ void TColorization::PropagateOnThreads(unsigned threads) {
   auto group = [&](std::uint64_t bits) { return groupOf[std::uint32_t(bits) >> blockShift]; };
   const unsigned chunks = team;
 
-  TOfferList round, next;
+  // The round being served; the next one gathers in the list of its distance, emptied
+  // when the round was taken out of it.
+  TOfferList round;
   std::int32_t level = 0;
   // A shared round: the round's offers by group (indices into the round), the slots they
   // fill, and per chunk of the round where its offers of each group begin in the grouped
@@ -707,8 +708,8 @@ void TColorization::PropagateOnThreads(unsigned threads) {
       const std::size_t a = j + PrefetchAhead;
       if (a < n)
         prefetchOffer(r[a]);
-      else if (a - n < next.size())
-        prefetchOffer(next[a - n]);
+      else if (a - n < levels[std::uint32_t(d) & 255].size())
+        prefetchOffer(levels[std::uint32_t(d) & 255][a - n]);
       const std::uint64_t bits = r[j];
       const std::size_t i = std::uint32_t(bits);
       const std::uint64_t key = std::uint16_t(bits >> 32);
@@ -722,7 +723,7 @@ void TColorization::PropagateOnThreads(unsigned threads) {
         const TFastHead& o = heads[to];
         const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(o.Word)));
         const bool take = fastrecord::Accepts(o, std::int32_t(std::uint32_t(d) + step), key3);
-        (step == 0 ? next : levels[(std::uint32_t(d) + step) & 255]).PushIf(take, linkBits | to);
+        levels[(std::uint32_t(d) + step) & 255].PushIf(take, linkBits | to);
       };
       offer(i - 4);
       offer(i + std::size_t(up[i & 3]));
@@ -857,8 +858,7 @@ void TColorization::PropagateOnThreads(unsigned threads) {
           s = total;
           total += count;
         }
-        TOfferList& list =
-            step == 0 ? next : levels[(std::uint32_t(level) + std::uint32_t(step)) & 255];
+        TOfferList& list = levels[(std::uint32_t(level) + std::uint32_t(step)) & 255];
         dest[step] = list.Extend(total);
       }
 
@@ -872,17 +872,17 @@ void TColorization::PropagateOnThreads(unsigned threads) {
       if (k == 256) break;
       level = std::int32_t(std::uint32_t(level) + k);
       lastDistance_ = level;
+      TOfferList& next = levels[std::uint32_t(level) & 255];
       round.clear();
-      round.swap(levels[std::uint32_t(level) & 255]);
+      round.swap(next);
       while (!round.empty()) {
-        next.clear();
         if (round.size() >= parallelRound)
           sharedRound();
         else
           serialRound(level);
+        round.clear();
         round.swap(next);
       }
-      levels[std::uint32_t(level) & 255].swap(round);  // keeps its room
       if (cancel && cancel->load(std::memory_order_relaxed)) [[unlikely]]
         throw EColorizationCancelled();
     }
