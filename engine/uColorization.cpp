@@ -4,6 +4,7 @@
 #include "engine/uColorization.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -876,10 +877,15 @@ void TColorization::PropagateOnThreads(unsigned threads) {
       round.clear();
       round.swap(next);
       while (!round.empty()) {
-        if (round.size() >= parallelRound)
+        if (round.size() >= parallelRound) {
+          ++stats_.SharedRounds;
+          stats_.SharedOffers += round.size();
           sharedRound();
-        else
+        } else {
+          ++stats_.SerialRounds;
+          stats_.SerialOffers += round.size();
           serialRound(level);
+        }
         round.clear();
         round.swap(next);
       }
@@ -923,7 +929,12 @@ void TColorization::Run(Seeder&& seed) {
   });
   lastMark_ = 0xFFFFFFFFu;
   lastDistance_ = 0;
+  stats_ = TRunStats();
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point start = TClock::now();
   seed();
+  const TClock::time_point seeded = TClock::now();
+  stats_.SeedSeconds = std::chrono::duration<double>(seeded - start).count();
   // Small pictures are not worth a team.
   const unsigned threads = threads_ ? threads_
                            : std::size_t(Width) * std::size_t(Height) < PixelGrain
@@ -933,6 +944,7 @@ void TColorization::Run(Seeder&& seed) {
     PropagateOnThreads(std::min(threads, 255u));
   else
     Propagate();
+  stats_.PropagateSeconds = std::chrono::duration<double>(TClock::now() - seeded).count();
 }
 
 template <class Emit>
@@ -951,6 +963,14 @@ void TColorization::ComposeResult(Emit&& emit) {
   // Parts of whole strips on all cores, each with its own caches: every pixel's colour is a
   // function of its record and its source pixel alone.
   const std::size_t strips = (std::size_t(Height) + 3) / 4;
+  const auto start = std::chrono::steady_clock::now();
+  struct TTimed {
+    double& seconds;
+    std::chrono::steady_clock::time_point start;
+    ~TTimed() {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  } timed{stats_.ComposeSeconds, start};
   ForParts(strips, StripGrain(Width), [&](std::size_t firstStrip, std::size_t lastStrip) {
     std::vector<double> weights(cached, -1.0);
     auto weightOf = [&](std::int32_t d) {

@@ -310,6 +310,14 @@ class TColorization {
     const std::size_t i = Rec(row, col);
     return fastrecord::ToBlend(Heads[i], Tails[i]);
   }
+  // What the last run spent where, and how the propagation on threads went: stretches of
+  // one distance (rounds) shared out or served alone, and their offers (none counted by
+  // the serial loop).
+  struct TRunStats {
+    double SeedSeconds = 0, PropagateSeconds = 0, ComposeSeconds = 0;
+    std::size_t SharedRounds = 0, SharedOffers = 0, SerialRounds = 0, SerialOffers = 0;
+  };
+  const TRunStats& GetRunStats() const { return stats_; }
   // Links of queue storage made so far (it grows to the most queued at once).
   std::size_t PoolCapacity() const { return Pool.Capacity(); }
 
@@ -370,6 +378,7 @@ class TColorization {
   std::int32_t lastDistance_ = 0;
   unsigned threads_ = 1;
   std::size_t parallelRound_ = DefaultParallelRound;
+  TRunStats stats_;
   // The last mark colour converted, since strokes repeat one colour.
   std::uint32_t lastMark_ = 0xFFFFFFFFu;
   TChroma lastChroma_;
