@@ -539,14 +539,17 @@ class TPartTeam {
     epoch_.fetch_add(1, std::memory_order_seq_cst);
     epoch_.notify_all();
   }
-  // Helper thread self's loop until Quit: it spins a little for the next job, then sleeps.
+  // Helper thread self's loop until Quit: it spins a while for the next job, then sleeps.
+  // Between two shared rounds the lead often serves many small ones alone: a helper that
+  // spins through them (some hundred microseconds) is there at once for the next one, where
+  // one woken from sleep comes late. Spinning much longer takes from the lead (measured).
   template <class Do>
   void Help(unsigned self, Do&& work) {
     unsigned seen = epoch_.load(std::memory_order_seq_cst);
     for (;;) {
       if (quit_.load(std::memory_order_acquire)) return;
       unsigned now = seen;
-      for (int k = 0; k < 4000 && now == seen; ++k) {
+      for (int k = 0; k < 16000 && now == seen; ++k) {
         __builtin_ia32_pause();
         now = epoch_.load(std::memory_order_acquire);
       }
