@@ -671,13 +671,14 @@ void TColorization::PropagateOnThreads(unsigned threads) {
     const std::size_t i = std::uint32_t(bits);
     const std::uint64_t key = std::uint16_t(bits >> 32);
     const std::uint64_t key3 = key * fastrecord::Lanes;
-    TFastHead h = heads[i];
+    // The record is this group's: only its thread writes it, so it reads it plainly, and
+    // writes what others test as whole words.
+    TFastHead& h = heads[i];
     if (!fastrecord::Accepts(h, d, key3)) return 0;
-    fastrecord::Add(h, tails[i], d, key, relevance);
-    __atomic_store_n(&heads[i].Limit, h.Limit, __ATOMIC_RELAXED);
-    heads[i].Distance0 = h.Distance0;
-    __atomic_store_n(&heads[i].Word, h.Word, __ATOMIC_RELAXED);
     const int luma = fastrecord::Luma(h.Word);
+    fastrecord::AddWith(h, tails[i], d, key, relevance, [](auto& field, auto value) {
+      __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+    });
     const std::size_t to[4] = {i - 4, i + std::size_t(upStep[i & 3]), i + 4,
                                i + std::size_t(downStep[i & 3])};
     std::uint64_t slot = 0;

@@ -201,9 +201,11 @@ inline TChroma Chroma(std::uint64_t word, int i) {
   return std::bit_cast<TChroma>(std::uint16_t(word >> (LaneBits * i)));
 }
 // Adds the chroma of this key to a record that accepts it at this distance. Which lane
-// takes it is as good as random: it is chosen without branches.
-inline void Add(TFastHead& h, TFastTail& t, std::int32_t distance, std::uint64_t key,
-                std::int32_t relevance) {
+// takes it is as good as random: it is chosen without branches. The new limit and word
+// are written by store(field, value), for a record that other threads read meanwhile.
+template <class Store>
+inline void AddWith(TFastHead& h, TFastTail& t, std::int32_t distance, std::uint64_t key,
+                    std::int32_t relevance, Store&& store) {
   // The first empty lane (the record is not full) takes the chroma: shift 0, 18 or 36.
   const std::uint64_t word = h.Word;
   const int shift = __builtin_ctzll(word & Empty) - 16;
@@ -217,8 +219,12 @@ inline void Add(TFastHead& h, TFastTail& t, std::int32_t distance, std::uint64_t
   const std::uint32_t nearest = std::uint32_t(distance) * std::uint32_t(relevance);
   const std::uint32_t full = std::uint32_t(INT32_MIN);
   const std::uint32_t keep = std::uint32_t(h.Limit) & ~(first | last);
-  h.Limit = std::int32_t((nearest & first) | (full & last) | keep);
-  h.Word = word ^ (EmptyLane ^ key) << shift;
+  store(h.Limit, std::int32_t((nearest & first) | (full & last) | keep));
+  store(h.Word, word ^ (EmptyLane ^ key) << shift);
+}
+inline void Add(TFastHead& h, TFastTail& t, std::int32_t distance, std::uint64_t key,
+                std::int32_t relevance) {
+  AddWith(h, t, distance, key, relevance, [](auto& field, auto value) { field = value; });
 }
 inline bool TryAdd(TFastHead& h, TFastTail& t, std::int32_t distance, TChroma chroma,
                    std::int32_t relevance) {
