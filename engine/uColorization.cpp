@@ -481,11 +481,14 @@ class TOfferList {
   std::uint64_t* data() { return data_; }
   const std::uint64_t* data() const { return data_; }
   std::uint64_t operator[](std::size_t i) const { return data_[i]; }
+  // The size and capacity are read before the store: the stored offer is of their type,
+  // so the compiler would read them again after it.
   void PushIf(bool take, std::uint64_t v) {
+    const std::size_t n = size_ + (take ? 1 : 0), capacity = capacity_;
     data_[size_] = v;
-    size_ += take ? 1 : 0;
-    if (size_ + 4 > capacity_) [[unlikely]]
-      Grow(capacity_ * 2);
+    size_ = n;
+    if (n + 4 > capacity) [[unlikely]]
+      Grow(capacity * 2);
   }
   // Room for n more (and four past them); the new ones are left unset.
   std::uint64_t* Extend(std::size_t n) {
@@ -807,7 +810,11 @@ void TColorization::PropagateOnThreads(unsigned threads) {
         break;
       }
       case Write: {
-        std::size_t* at = steps.data() + std::size_t(part) * 257;  // by now where to write
+        // Where to write, by now: in a local copy, which the offers written (of the same
+        // type) cannot change.
+        std::size_t at[257];
+        std::copy(steps.data() + std::size_t(part) * 257,
+                  steps.data() + std::size_t(part + 1) * 257, at);
         at[0] = 0;
         std::uint64_t scratch[1];
         const std::uint64_t* m = slots.data();
