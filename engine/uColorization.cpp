@@ -946,11 +946,14 @@ void TColorization::Run(Seeder&& seed) {
   seed();
   const TClock::time_point seeded = TClock::now();
   stats_.SeedSeconds = std::chrono::duration<double>(seeded - start).count();
-  // Small pictures are not worth a team.
+  // Small pictures are not worth a team, nor are two or three cores: a shared offer costs
+  // some three times as much CPU (12 MP on two threads takes 1.5 times the serial loop's
+  // time, on four 0.9).
+  const unsigned cores = std::min(UsableCores(), 255u);
   const unsigned threads = threads_ ? threads_
-                           : std::size_t(Width) * std::size_t(Height) < PixelGrain
+                           : std::size_t(Width) * std::size_t(Height) < PixelGrain || cores < 4
                                ? 1
-                               : std::min(UsableCores(), 255u);
+                               : cores;
   if (threads > 1)
     PropagateOnThreads(std::min(threads, 255u));
   else

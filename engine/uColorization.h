@@ -281,11 +281,11 @@ class TColorization {
   // or ColorizePlanes throws EColorizationCancelled. Null (the default) never cancels.
   void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
   // Threads the propagation may use: 1 (the default) for the serial loop, 0 for every
-  // usable core. A stretch of equal distance is shared out only when it holds at least
-  // parallelRound offers (smaller ones cost less alone than the threads' meeting); the
-  // result is the same for every count and size. On photo-like pictures
-  // (bench_fast_colorize, BM_FastColorizeThreads) the shared schedule pays from a few
-  // megapixels on (12 MP on 15 cores: about 0.55 of the serial loop's time, 3 MP 0.77), not
+  // usable core (the serial loop for a small picture or fewer than four cores). A stretch of equal
+  // distance is shared out only when it holds at least parallelRound offers (smaller ones cost less
+  // alone than the threads' meeting); the result is the same for every count and size. On
+  // photo-like pictures (bench_fast_colorize, BM_FastColorizeThreads) the shared schedule pays from
+  // a few megapixels on (12 MP on 15 cores: about 0.55 of the serial loop's time, 3 MP 0.77), not
   // at 1 MP: a shared offer costs some three times as much CPU, and about a tenth of the
   // offers come in stretches too small to share.
   void SetThreads(unsigned count, std::size_t parallelRound = DefaultParallelRound) {
