@@ -466,7 +466,9 @@ inline void Prefetch(const void* p) {
 // served offer appends what it makes without a branch on each.
 class TOfferList {
  public:
-  TOfferList() { Grow(64); }
+  // Room for a few thousand from the start: grown from a few, the lists of a run would be
+  // moved some ten times each, onto fresh pages of the lead's (1 MP: 49.6 -> 44 ms).
+  TOfferList() { Grow(4096); }
   TOfferList(const TOfferList&) = delete;
   TOfferList& operator=(const TOfferList&) = delete;
   ~TOfferList() { std::free(data_); }
