@@ -34,6 +34,7 @@ void BM_FastColorize(benchmark::State& state) {
     bench::TMeasure m;
     TColorization colorization(p.Source);
     colorization.SetCancelFlag(&cancel);
+    colorization.SetThreads(0);  // as ColorizeFast
     colorization.SetBlendFactor(4);
     colorization.SetRelevanceFactor(3);
     colorization.SetDenoise(denoise);
