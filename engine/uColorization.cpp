@@ -4,6 +4,7 @@
 #include "engine/uColorization.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -405,25 +406,46 @@ void TColorization::SeedMark(int row, int col, TChroma chroma) {
 
 void TColorization::Propagate() {
   TBucketQueue<TQueuedLink>& queue = *Queue;
-  TFastHead* heads = Heads.data();
-  TFastTail* tails = Tails.data();
-  const std::int32_t relevance = relevance_;
-  auto serve = [&](TQueuedLink link, const TQueuedLink* ahead) {
+  // Everything the loop reads in locals: through the object, each value would be read
+  // again after every store of the loop, which the compiler cannot tell apart from it.
+  TFastHead* const heads = Heads.data();
+  TFastTail* const tails = Tails.data();
+  const std::uint32_t relevance = std::uint32_t(relevance_);
+  const std::ptrdiff_t up[4] = {upStep_[0], upStep_[1], upStep_[2], upStep_[3]};
+  const std::ptrdiff_t down[4] = {downStep_[0], downStep_[1], downStep_[2], downStep_[3]};
+  auto serve = [&queue, heads, tails, relevance, up, down](TQueuedLink link,
+                                                           const TQueuedLink* ahead, std::int32_t d,
+                                                           std::uint32_t current) {
     // The records that the link served a few places later will read are scattered over
     // the picture: fetch them ahead.
     if (ahead) {
       const std::size_t a = ahead->Record();
       __builtin_prefetch(heads + a - 4);
       __builtin_prefetch(heads + a + 4);
-      __builtin_prefetch(heads + Up(a));
-      __builtin_prefetch(heads + Down(a));
+      __builtin_prefetch(heads + a + up[a & 3]);
+      __builtin_prefetch(heads + a + down[a & 3]);
       __builtin_prefetch(tails + a, 1);
     }
-    // Every link of a level comes out at the queue's Base.
-    const std::int32_t d = queue.Base();
+    // fastrecord::TryAdd and PushNeighbours, written out.
     const std::size_t i = link.Record();
-    const TChroma chroma = link.Chroma();
-    if (fastrecord::TryAdd(heads[i], tails[i], d, chroma, relevance)) PushNeighbours(d, i, chroma);
+    const std::uint64_t key = std::uint16_t(link.Bits >> 32);
+    const std::uint64_t key3 = key * fastrecord::Lanes;
+    TFastHead& h = heads[i];
+    if (!fastrecord::Accepts(h, d, key3)) return;
+    const int luma = fastrecord::Luma(h.Word);
+    fastrecord::Add(h, tails[i], d, key, std::int32_t(relevance));
+    const std::uint64_t linkBits = key << 32;
+    auto offer = [&](std::size_t to) {
+      const TFastHead& n = heads[to];
+      const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(n.Word)));
+      // As in PushNeighbours: tested at the distance the chroma would arrive at.
+      queue.PushToIf(fastrecord::Accepts(n, std::int32_t(std::uint32_t(d) + step), key3),
+                     current + step, TQueuedLink::FromBits(linkBits | to));
+    };
+    offer(i - 4);
+    offer(i + up[i & 3]);
+    offer(i + 4);
+    offer(i + down[i & 3]);
   };
   const std::atomic<bool>* cancel = cancel_;
   while (queue.PopLevel(PrefetchAhead, serve)) {
@@ -444,10 +466,12 @@ inline void Prefetch(const void* p) {
 // served offer appends what it makes without a branch on each.
 class TOfferList {
  public:
-  TOfferList() { Grow(64); }
+  // Room for a few thousand from the start: grown from a few, the lists of a run would be
+  // moved some ten times each, onto fresh pages of the lead's (1 MP: 49.6 -> 44 ms).
+  TOfferList() { Grow(4096); }
   TOfferList(const TOfferList&) = delete;
   TOfferList& operator=(const TOfferList&) = delete;
-  ~TOfferList() { FreeLarge(data_, capacity_ * sizeof(std::uint64_t)); }
+  ~TOfferList() { std::free(data_); }
   void swap(TOfferList& o) noexcept {
     std::swap(data_, o.data_);
     std::swap(size_, o.size_);
@@ -459,11 +483,14 @@ class TOfferList {
   std::uint64_t* data() { return data_; }
   const std::uint64_t* data() const { return data_; }
   std::uint64_t operator[](std::size_t i) const { return data_[i]; }
+  // The size and capacity are read before the store: the stored offer is of their type,
+  // so the compiler would read them again after it.
   void PushIf(bool take, std::uint64_t v) {
+    const std::size_t n = size_ + (take ? 1 : 0), capacity = capacity_;
     data_[size_] = v;
-    size_ += take ? 1 : 0;
-    if (size_ + 4 > capacity_) [[unlikely]]
-      Grow(capacity_ * 2);
+    size_ = n;
+    if (n + 4 > capacity) [[unlikely]]
+      Grow(capacity * 2);
   }
   // Room for n more (and four past them); the new ones are left unset.
   std::uint64_t* Extend(std::size_t n) {
@@ -474,39 +501,42 @@ class TOfferList {
   }
 
  private:
+  // By realloc: a large list's pages are moved to the larger block rather than copied by
+  // the lead between two phases of a shared round (and then faulted in afresh).
   void Grow(std::size_t capacity) {
-    auto* p = static_cast<std::uint64_t*>(AllocateLarge(capacity * sizeof(std::uint64_t), false));
-    if (data_) {
-      std::copy(data_, data_ + size_, p);
-      FreeLarge(data_, capacity_ * sizeof(std::uint64_t));
-    }
-    data_ = p;
+    void* p = std::realloc(data_, capacity * sizeof(std::uint64_t));
+    if (!p) throw std::bad_alloc();
+    data_ = static_cast<std::uint64_t*>(p);
     capacity_ = capacity;
   }
   std::uint64_t* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;
 };
 
-// An offer as a round leaves it: link bits, and the step plus one in bits 48..56 (0: none).
-constexpr int StepShift = 48;
-constexpr std::uint64_t LinkMask = (std::uint64_t(1) << StepShift) - 1;
+// What serving an offer in a shared round makes: for each neighbour, the step plus one
+// (0: no offer) in a field of its own.
+constexpr int SlotBits = 9;
+constexpr std::uint64_t SlotMask = (std::uint64_t(1) << SlotBits) - 1;
 
 // A team that takes the parts of one job at a time: the calling thread publishes a job of
 // some parts and takes parts itself until none is left, then waits for the parts others
 // took. A thread that the system has not run meanwhile takes none, so nobody waits for it.
 class TPartTeam {
  public:
-  // Runs do(kind, part) for part 0..parts-1 on whichever threads take them.
+  static constexpr unsigned MaxParts = 256;
+  explicit TPartTeam(unsigned team) : team_(team < 1 ? 1 : team) {}
+  // Runs do(kind, part) for part 0..parts-1 (at most MaxParts) on whichever threads take
+  // them. Thread k first takes parts k, k + team, ... (those it took in the last job of
+  // this size, whose data are in its caches), then any left.
   template <class Do>
   void Run(unsigned kind, unsigned parts, Do&& work) {
-    kind_.store(kind, std::memory_order_relaxed);
-    parts_.store(parts, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
-    const std::uint64_t job = (ticket_.load(std::memory_order_relaxed) >> 32) + 1;
-    ticket_.store(job << 32, std::memory_order_release);
+    ++job_;
+    const std::uint64_t t = job_ << 24 | std::uint64_t(kind & 0xFFu) << 16 | parts;
+    ticket_.store(t, std::memory_order_release);
     epoch_.fetch_add(1, std::memory_order_seq_cst);
     if (sleepers_.load(std::memory_order_seq_cst) != 0) epoch_.notify_all();
-    TakeParts(job, work);
+    TakeParts(0, t, work);
     while (done_.load(std::memory_order_acquire) != parts) __builtin_ia32_pause();
   }
   void Quit() {
@@ -514,14 +544,17 @@ class TPartTeam {
     epoch_.fetch_add(1, std::memory_order_seq_cst);
     epoch_.notify_all();
   }
-  // A helper thread's loop until Quit: it spins a little for the next job, then sleeps.
+  // Helper thread self's loop until Quit: it spins a while for the next job, then sleeps.
+  // Between two shared rounds the lead often serves many small ones alone: a helper that
+  // spins through them (some hundred microseconds) is there at once for the next one, where
+  // one woken from sleep comes late. Spinning much longer takes from the lead (measured).
   template <class Do>
-  void Help(Do&& work) {
+  void Help(unsigned self, Do&& work) {
     unsigned seen = epoch_.load(std::memory_order_seq_cst);
     for (;;) {
       if (quit_.load(std::memory_order_acquire)) return;
       unsigned now = seen;
-      for (int k = 0; k < 4000 && now == seen; ++k) {
+      for (int k = 0; k < 16000 && now == seen; ++k) {
         __builtin_ia32_pause();
         now = epoch_.load(std::memory_order_acquire);
       }
@@ -534,28 +567,42 @@ class TPartTeam {
       }
       seen = now;
       if (quit_.load(std::memory_order_acquire)) return;
-      TakeParts(ticket_.load(std::memory_order_acquire) >> 32, work);
+      TakeParts(self, ticket_.load(std::memory_order_acquire), work);
     }
   }
 
  private:
+  // The ticket t names the job (40 bits: more than a run can make), its kind and its parts
+  // in one word, so that a thread late for a finished job never mixes them with the next
+  // one's. A part is taken by raising its claim to the job's number: a finished job's parts
+  // are all claimed, so a late thread takes none of them.
   template <class Do>
-  void TakeParts(std::uint64_t job, Do&& work) {
-    std::uint64_t t = ticket_.load(std::memory_order_acquire);
-    for (;;) {
-      if ((t >> 32) != job) return;
-      const unsigned kind = kind_.load(std::memory_order_relaxed);
-      const unsigned parts = parts_.load(std::memory_order_relaxed);
-      if (std::uint32_t(t) >= parts) return;
-      if (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
-      work(kind, unsigned(std::uint32_t(t)));
-      done_.fetch_add(1, std::memory_order_release);
-      t = ticket_.load(std::memory_order_acquire);
-    }
+  void TakeParts(unsigned self, std::uint64_t t, Do&& work) {
+    const std::uint64_t job = t >> 24;
+    const auto kind = unsigned(t >> 16) & 0xFFu;
+    const auto parts = unsigned(t) & 0xFFFFu;
+    auto take = [&](unsigned p) {
+      std::atomic<std::uint64_t>& c = claims_[p].Job;
+      std::uint64_t v = c.load(std::memory_order_relaxed);
+      while (v < job)
+        if (c.compare_exchange_weak(v, job, std::memory_order_acq_rel)) {
+          work(kind, p);
+          done_.fetch_add(1, std::memory_order_release);
+          return;
+        }
+    };
+    for (unsigned p = self; p < parts; p += team_) take(p);
+    for (unsigned q = 0; q < parts; ++q) take((self + q) % parts);
   }
-  std::atomic<std::uint64_t> ticket_{0};  // job number, next part
-  std::atomic<unsigned> kind_{0}, parts_{0}, done_{0};
-  std::atomic<unsigned> epoch_{0}, sleepers_{0};
+  struct alignas(64) TClaim {
+    std::atomic<std::uint64_t> Job{0};
+  };
+  const unsigned team_;
+  std::uint64_t job_ = 0;                 // the lead's own count
+  std::atomic<std::uint64_t> ticket_{0};  // job number, kind, parts
+  std::unique_ptr<TClaim[]> claims_ = std::make_unique<TClaim[]>(MaxParts);
+  alignas(64) std::atomic<unsigned> done_{0};
+  alignas(64) std::atomic<unsigned> epoch_{0}, sleepers_{0};
   std::atomic<bool> quit_{false};
 };
 
@@ -569,11 +616,12 @@ class TPartTeam {
 // fixed by the place of the offer whose acceptance made it and by the neighbour it goes to
 // (left, up, right, down). So a large round is served in groups of records (blocks of
 // records dealt out to the groups), each group's offers in the round's order by one thread;
-// what an offer makes goes to four slots of its own, and the slots, read in the round's
-// order, make the next round and the additions to the later distances. Testing an offer
-// against a record of another group (to queue fewer) may see it before or after that
-// group's change: both refuse only what serving the offer would refuse, since a record only
-// ever refuses more. Small rounds are served on the calling thread alone.
+// what an offer makes goes to a slot of its own (the steps of its four offers), and the
+// slots, read in the round's order, make the next round and the additions to the later
+// distances. Testing an offer against a record of another group (to queue fewer) may see it
+// before or after that group's change: both refuse only what serving the offer would
+// refuse, since a record only ever refuses more. Small rounds are served on the calling
+// thread alone.
 void TColorization::PropagateOnThreads(unsigned threads) {
   std::array<TOfferList, 256> levels;
   {
@@ -592,16 +640,22 @@ void TColorization::PropagateOnThreads(unsigned threads) {
   const std::size_t parallelRound = parallelRound_;
   const unsigned team = threads;
 
-  // Record blocks dealt out to the groups, at least eight blocks a group.
+  // Record blocks (at least eight a group) dealt out to the groups by runs of four: offers
+  // to a record of another group read lines that its thread writes, and a block of a
+  // large picture is about one strip, whose every record in its top and bottom rows has a
+  // neighbour in the next block. Chunks of the round, one for each thread (each takes its
+  // own first): more only cost their counts.
   const unsigned groups = std::min(255u, team * 4);
   unsigned blockShift = 2;
   while (blockShift < 14 && (records >> (blockShift + 1)) >= std::size_t(8) * groups) ++blockShift;
   std::vector<std::uint8_t> groupOf((records >> blockShift) + 1);
-  for (std::size_t b = 0; b < groupOf.size(); ++b) groupOf[b] = std::uint8_t(b % groups);
+  for (std::size_t b = 0; b < groupOf.size(); ++b) groupOf[b] = std::uint8_t((b >> 2) % groups);
   auto group = [&](std::uint64_t bits) { return groupOf[std::uint32_t(bits) >> blockShift]; };
-  const unsigned chunks = groups;
+  const unsigned chunks = team;
 
-  TOfferList round, next;
+  // The round being served; the next one gathers in the list of its distance, emptied
+  // when the round was taken out of it.
+  TOfferList round;
   std::int32_t level = 0;
   // A shared round: the round's offers by group (indices into the round), the slots they
   // fill, and per chunk of the round where its offers of each group begin in the grouped
@@ -611,47 +665,37 @@ void TColorization::PropagateOnThreads(unsigned threads) {
   std::vector<std::size_t> groupStart(groups + 1);
   std::vector<std::size_t> before(std::size_t(chunks) * groups);
   std::vector<std::size_t> steps(std::size_t(chunks) * 257);
+  std::vector<std::uint64_t> usedSteps(std::size_t(chunks) * 4);
   std::array<std::uint64_t*, 256> dest{};
 
-  auto offerTest = [&](std::size_t to, std::int32_t d, int luma, std::uint64_t key3,
-                       bool shared) -> std::uint64_t {
-    TFastHead h;
-    if (shared) {
-      h.Word = __atomic_load_n(&heads[to].Word, __ATOMIC_RELAXED);
-      h.Limit = __atomic_load_n(&heads[to].Limit, __ATOMIC_RELAXED);
-    } else {
-      h.Word = heads[to].Word;
-      h.Limit = heads[to].Limit;
-    }
-    const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(h.Word)));
-    return fastrecord::Accepts(h, std::int32_t(std::uint32_t(d) + step), key3) ? step + 1 : 0;
-  };
-  // Serves one offer at distance d; the four offers it makes (0 for none) go to out.
-  auto serveOne = [&](std::uint64_t bits, std::int32_t d, bool shared, std::uint64_t* out) {
-    const TQueuedLink link = TQueuedLink::FromBits(bits);
-    const std::size_t i = link.Record();
-    const TChroma chroma = link.Chroma();
-    TFastHead h = heads[i];
-    if (!fastrecord::TryAdd(h, tails[i], d, chroma, relevance)) {
-      out[0] = out[1] = out[2] = out[3] = 0;
-      return;
-    }
-    if (shared) {
-      __atomic_store_n(&heads[i].Limit, h.Limit, __ATOMIC_RELAXED);
-      heads[i].Distance0 = h.Distance0;
-      __atomic_store_n(&heads[i].Word, h.Word, __ATOMIC_RELAXED);
-    } else {
-      heads[i] = h;
-    }
+  // Serves one offer at distance d in a shared round. Another group's thread may change
+  // the records it tests meanwhile (see above), so they are read as a whole word each.
+  // Returns the step plus one of each of the four offers it makes, 0 for none, in fields
+  // of SlotBits from the left neighbour's on.
+  auto serveShared = [&](std::uint64_t bits, std::int32_t d) -> std::uint64_t {
+    const std::size_t i = std::uint32_t(bits);
+    const std::uint64_t key = std::uint16_t(bits >> 32);
+    const std::uint64_t key3 = key * fastrecord::Lanes;
+    // The record is this group's: only its thread writes it, so it reads it plainly, and
+    // writes what others test as whole words.
+    TFastHead& h = heads[i];
+    if (!fastrecord::Accepts(h, d, key3)) return 0;
     const int luma = fastrecord::Luma(h.Word);
-    const std::uint64_t key3 = std::uint64_t(ChromaKey(chroma)) * fastrecord::Lanes;
-    const std::uint64_t linkBits = bits & ~std::uint64_t(0xFFFFFFFFu);
+    fastrecord::AddWith(h, tails[i], d, key, relevance, [](auto& field, auto value) {
+      __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+    });
     const std::size_t to[4] = {i - 4, i + std::size_t(upStep[i & 3]), i + 4,
                                i + std::size_t(downStep[i & 3])};
+    std::uint64_t slot = 0;
     for (int k = 0; k < 4; ++k) {
-      const std::uint64_t s = offerTest(to[k], d, luma, key3, shared);
-      out[k] = s ? (linkBits | to[k] | s << StepShift) : 0;
+      TFastHead o;
+      o.Word = __atomic_load_n(&heads[to[k]].Word, __ATOMIC_RELAXED);
+      o.Limit = __atomic_load_n(&heads[to[k]].Limit, __ATOMIC_RELAXED);
+      const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(o.Word)));
+      const bool take = fastrecord::Accepts(o, std::int32_t(std::uint32_t(d) + step), key3);
+      slot |= std::uint64_t(take ? step + 1 : 0) << (SlotBits * k);
     }
+    return slot;
   };
   auto prefetchOffer = [heads, tails, upStep, downStep](std::uint64_t bits) {
     const std::size_t a = std::uint32_t(bits);
@@ -662,34 +706,64 @@ void TColorization::PropagateOnThreads(unsigned threads) {
     Prefetch(tails + a);
   };
 
-  // A round on the calling thread alone: offers straight to their lists, in order.
+  // A round on the calling thread alone: offers straight to their lists, in order, as the
+  // serial loop serves them. The records of the next round's first offers are fetched
+  // while the round's last ones are served.
   auto serialRound = [&](std::int32_t d) {
+    const std::uint64_t* r = round.data();
     const std::size_t n = round.size();
+    const std::ptrdiff_t up[4] = {upStep[0], upStep[1], upStep[2], upStep[3]};
+    const std::ptrdiff_t down[4] = {downStep[0], downStep[1], downStep[2], downStep[3]};
     for (std::size_t j = 0; j < n; ++j) {
-      if (j + PrefetchAhead < n) prefetchOffer(round[j + PrefetchAhead]);
-      std::uint64_t out[4];
-      serveOne(round[j], d, false, out);
-      for (std::uint64_t o : out) {
-        const std::uint32_t step = std::uint32_t(o >> StepShift) - 1;  // wraps for none
-        (step == 0 ? next : levels[(std::uint32_t(d) + step) & 255]).PushIf(o != 0, o & LinkMask);
-      }
+      const std::size_t a = j + PrefetchAhead;
+      if (a < n)
+        prefetchOffer(r[a]);
+      else if (a - n < levels[std::uint32_t(d) & 255].size())
+        prefetchOffer(levels[std::uint32_t(d) & 255][a - n]);
+      const std::uint64_t bits = r[j];
+      const std::size_t i = std::uint32_t(bits);
+      const std::uint64_t key = std::uint16_t(bits >> 32);
+      const std::uint64_t key3 = key * fastrecord::Lanes;
+      TFastHead& h = heads[i];
+      if (!fastrecord::Accepts(h, d, key3)) continue;
+      const int luma = fastrecord::Luma(h.Word);
+      fastrecord::Add(h, tails[i], d, key, relevance);
+      const std::uint64_t linkBits = key << 32;
+      auto offer = [&](std::size_t to) {
+        const TFastHead& o = heads[to];
+        const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(o.Word)));
+        const bool take = fastrecord::Accepts(o, std::int32_t(std::uint32_t(d) + step), key3);
+        levels[(std::uint32_t(d) + step) & 255].PushIf(take, linkBits | to);
+      };
+      offer(i - 4);
+      offer(i + std::size_t(up[i & 3]));
+      offer(i + 4);
+      offer(i + std::size_t(down[i & 3]));
     }
   };
 
   auto chunkStart = [&](unsigned c) { return round.size() * c / chunks; };
-  // Calls f(slot) for the four slots of every offer of chunk c of the round, in the round's
-  // order.
+  // Calls f(offer, place) for every offer of chunk c of the round, in the round's order,
+  // with its place in the grouped order. Neighbouring offers of a round mostly lie in one
+  // group: the place within a run of one group stays in a register (counting in memory,
+  // each offer would wait for the last one's count to be stored and read again).
   auto forChunk = [&](unsigned c, auto&& f) {
+    const std::uint64_t* r = round.data();
+    std::size_t j = chunkStart(c);
+    const std::size_t last = chunkStart(c + 1);
+    if (j == last) return;
     std::size_t at[256];
     for (unsigned g = 0; g < groups; ++g) at[g] = before[std::size_t(c) * groups + g];
-    const std::uint64_t* r = round.data();
-    const std::size_t last = chunkStart(c + 1);
-    for (std::size_t j = chunkStart(c); j < last; ++j) {
-      const std::uint64_t* m = slots.data() + at[group(r[j])]++ * 4;
-      f(m[0]);
-      f(m[1]);
-      f(m[2]);
-      f(m[3]);
+    unsigned g = group(r[j]);
+    std::size_t place = at[g];
+    for (; j < last; ++j) {
+      const unsigned h = group(r[j]);
+      if (h != g) {
+        at[g] = place;
+        g = h;
+        place = at[g];
+      }
+      f(r[j], place++);
     }
   };
   enum : unsigned { CountGroups, Scatter, Serve, CountSteps, Write };
@@ -704,48 +778,71 @@ void TColorization::PropagateOnThreads(unsigned threads) {
         break;
       }
       case Scatter: {
-        std::size_t at[256];
-        for (unsigned g = 0; g < groups; ++g) at[g] = before[std::size_t(part) * groups + g];
-        const std::size_t last = chunkStart(part + 1);
-        for (std::size_t j = chunkStart(part); j < last; ++j) byGroup[at[group(r[j])]++] = r[j];
+        std::uint64_t* to = byGroup.data();
+        forChunk(part, [to](std::uint64_t offer, std::size_t place) { to[place] = offer; });
         break;
       }
       case Serve: {
         const std::size_t first = groupStart[part], last = groupStart[part + 1];
         for (std::size_t p = first; p < last; ++p) {
           if (p + PrefetchAhead < last) prefetchOffer(byGroup[p + PrefetchAhead]);
-          serveOne(byGroup[p], level, true, slots.data() + p * 4);
+          slots[p] = serveShared(byGroup[p], level);
         }
         break;
       }
       // Steps are counted and written by the slot's step plus one, so that an empty slot
       // (index 0) costs no branch: it is counted apart and written to a scratch place.
       case CountSteps: {
+        // A count of its own for each neighbour: the four of an offer often have one step.
+        std::size_t count[4][257] = {};
+        const std::uint64_t* m = slots.data();
+        forChunk(part, [&](std::uint64_t, std::size_t place) {
+          const std::uint64_t slot = m[place];
+          for (int k = 0; k < 4; ++k) ++count[k][std::size_t(slot >> (SlotBits * k)) & SlotMask];
+        });
         std::size_t* s = steps.data() + std::size_t(part) * 257;
-        std::fill(s, s + 257, std::size_t(0));
-        forChunk(part, [&](std::uint64_t o) { ++s[std::size_t(o >> StepShift)]; });
+        for (int x = 0; x < 257; ++x) s[x] = count[0][x] + count[1][x] + count[2][x] + count[3][x];
+        // Which steps it made, so that the lead adds up the counts of those alone.
+        std::uint64_t* used = usedSteps.data() + std::size_t(part) * 4;
+        for (int w = 0; w < 4; ++w) {
+          std::uint64_t m = 0;
+          for (int b = 0; b < 64; ++b) m |= std::uint64_t(s[1 + w * 64 + b] != 0) << b;
+          used[w] = m;
+        }
         break;
       }
       case Write: {
-        std::size_t* at = steps.data() + std::size_t(part) * 257;  // by now where to write
+        // Where to write, by now: in a local copy, which the offers written (of the same
+        // type) cannot change.
+        std::size_t at[257];
+        std::copy(steps.data() + std::size_t(part) * 257,
+                  steps.data() + std::size_t(part + 1) * 257, at);
         at[0] = 0;
         std::uint64_t scratch[1];
-        forChunk(part, [&](std::uint64_t o) {
-          const std::size_t k = std::size_t(o >> StepShift);
-          std::uint64_t* to = k ? dest[k - 1] : scratch;
-          to[at[k]] = o & LinkMask;
-          at[k] += k ? 1 : 0;
+        const std::uint64_t* m = slots.data();
+        forChunk(part, [&](std::uint64_t offer, std::size_t place) {
+          const std::uint64_t slot = m[place];
+          const std::size_t i = std::uint32_t(offer);
+          const std::uint64_t linkBits = offer & ~std::uint64_t(0xFFFFFFFFu);
+          const std::size_t to[4] = {i - 4, i + std::size_t(upStep[i & 3]), i + 4,
+                                     i + std::size_t(downStep[i & 3])};
+          for (int k = 0; k < 4; ++k) {
+            const std::size_t s = std::size_t(slot >> (SlotBits * k)) & SlotMask;
+            std::uint64_t* list = s ? dest[s - 1] : scratch;
+            list[at[s]] = linkBits | to[k];
+            at[s] += s ? 1 : 0;
+          }
         });
         break;
       }
     }
   };
 
-  TPartTeam parts;
+  TPartTeam parts(team);
   auto sharedRound = [&] {
     const std::size_t n = round.size();
     byGroup.resize(n);
-    slots.resize(n * 4);
+    slots.resize(n);
     parts.Run(CountGroups, chunks, work);
     // Where each group's offers begin, and each chunk's within them.
     std::size_t at = 0;
@@ -762,18 +859,22 @@ void TColorization::PropagateOnThreads(unsigned threads) {
     parts.Run(Scatter, chunks, work);
     parts.Run(Serve, groups, work);
     parts.Run(CountSteps, chunks, work);
-    for (std::size_t step = 0; step < 256; ++step) {
-      std::size_t total = 0;
-      for (unsigned c = 0; c < chunks; ++c) {
-        std::size_t& s = steps[std::size_t(c) * 257 + step + 1];
-        const std::size_t count = s;
-        s = total;
-        total += count;
+    std::uint64_t used[4] = {};
+    for (unsigned c = 0; c < chunks; ++c)
+      for (int w = 0; w < 4; ++w) used[w] |= usedSteps[std::size_t(c) * 4 + std::size_t(w)];
+    for (int w = 0; w < 4; ++w)
+      for (std::uint64_t m = used[w]; m != 0; m &= m - 1) {
+        const std::size_t step = std::size_t(w) * 64 + std::size_t(__builtin_ctzll(m));
+        std::size_t total = 0;
+        for (unsigned c = 0; c < chunks; ++c) {
+          std::size_t& s = steps[std::size_t(c) * 257 + step + 1];
+          const std::size_t count = s;
+          s = total;
+          total += count;
+        }
+        TOfferList& list = levels[(std::uint32_t(level) + std::uint32_t(step)) & 255];
+        dest[step] = list.Extend(total);
       }
-      TOfferList& list =
-          step == 0 ? next : levels[(std::uint32_t(level) + std::uint32_t(step)) & 255];
-      dest[step] = list.Extend(total);
-    }
 
     parts.Run(Write, chunks, work);
   };
@@ -785,17 +886,22 @@ void TColorization::PropagateOnThreads(unsigned threads) {
       if (k == 256) break;
       level = std::int32_t(std::uint32_t(level) + k);
       lastDistance_ = level;
+      TOfferList& next = levels[std::uint32_t(level) & 255];
       round.clear();
-      round.swap(levels[std::uint32_t(level) & 255]);
+      round.swap(next);
       while (!round.empty()) {
-        next.clear();
-        if (round.size() >= parallelRound)
+        if (round.size() >= parallelRound) {
+          ++stats_.SharedRounds;
+          stats_.SharedOffers += round.size();
           sharedRound();
-        else
+        } else {
+          ++stats_.SerialRounds;
+          stats_.SerialOffers += round.size();
           serialRound(level);
+        }
+        round.clear();
         round.swap(next);
       }
-      levels[std::uint32_t(level) & 255].swap(round);  // keeps its room
       if (cancel && cancel->load(std::memory_order_relaxed)) [[unlikely]]
         throw EColorizationCancelled();
     }
@@ -803,7 +909,7 @@ void TColorization::PropagateOnThreads(unsigned threads) {
 
   RunOnThreads(team, [&](unsigned k, unsigned) {
     if (k != 0) {
-      parts.Help(work);
+      parts.Help(k, work);
       return;
     }
     struct TQuit {
@@ -836,16 +942,25 @@ void TColorization::Run(Seeder&& seed) {
   });
   lastMark_ = 0xFFFFFFFFu;
   lastDistance_ = 0;
+  stats_ = TRunStats();
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point start = TClock::now();
   seed();
-  // Small pictures are not worth a team.
+  const TClock::time_point seeded = TClock::now();
+  stats_.SeedSeconds = std::chrono::duration<double>(seeded - start).count();
+  // Small pictures are not worth a team, nor are two or three cores: a shared offer costs
+  // some three times as much CPU (12 MP on two threads takes 1.5 times the serial loop's
+  // time, on four 0.9).
+  const unsigned cores = std::min(UsableCores(), 255u);
   const unsigned threads = threads_ ? threads_
-                           : std::size_t(Width) * std::size_t(Height) < PixelGrain
+                           : std::size_t(Width) * std::size_t(Height) < PixelGrain || cores < 4
                                ? 1
-                               : std::min(UsableCores(), 255u);
+                               : cores;
   if (threads > 1)
     PropagateOnThreads(std::min(threads, 255u));
   else
     Propagate();
+  stats_.PropagateSeconds = std::chrono::duration<double>(TClock::now() - seeded).count();
 }
 
 template <class Emit>
@@ -864,6 +979,14 @@ void TColorization::ComposeResult(Emit&& emit) {
   // Parts of whole strips on all cores, each with its own caches: every pixel's colour is a
   // function of its record and its source pixel alone.
   const std::size_t strips = (std::size_t(Height) + 3) / 4;
+  const auto start = std::chrono::steady_clock::now();
+  struct TTimed {
+    double& seconds;
+    std::chrono::steady_clock::time_point start;
+    ~TTimed() {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  } timed{stats_.ComposeSeconds, start};
   ForParts(strips, StripGrain(Width), [&](std::size_t firstStrip, std::size_t lastStrip) {
     std::vector<double> weights(cached, -1.0);
     auto weightOf = [&](std::int32_t d) {

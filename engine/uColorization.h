@@ -200,20 +200,37 @@ inline int Count(std::uint64_t word) {
 inline TChroma Chroma(std::uint64_t word, int i) {
   return std::bit_cast<TChroma>(std::uint16_t(word >> (LaneBits * i)));
 }
+// Adds the chroma of this key to a record that accepts it at this distance. Which lane
+// takes it is as good as random: it is chosen without branches. The new limit and word
+// are written by store(field, value), for a record that other threads read meanwhile.
+template <class Store>
+inline void AddWith(TFastHead& h, TFastTail& t, std::int32_t distance, std::uint64_t key,
+                    std::int32_t relevance, Store&& store) {
+  // The first empty lane (the record is not full) takes the chroma: shift 0, 18 or 36.
+  const std::uint64_t word = h.Word;
+  const int shift = __builtin_ctzll(word & Empty) - 16;
+  const std::uint32_t first = std::uint32_t(0) - std::uint32_t(shift == 0);
+  const std::uint32_t last = std::uint32_t(0) - std::uint32_t(shift == 2 * LaneBits);
+  // Its distance to the head for the first lane, else to the tail (18 >> 5 is 0, 36 >> 5 1).
+  const auto headSlot = reinterpret_cast<std::uintptr_t>(&h.Distance0);
+  const auto tailSlot = reinterpret_cast<std::uintptr_t>(&t.Distance[shift >> 5]);
+  const std::uintptr_t choose = std::uintptr_t(0) - std::uintptr_t(shift == 0);
+  *reinterpret_cast<std::int32_t*>(tailSlot ^ ((headSlot ^ tailSlot) & choose)) = distance;
+  const std::uint32_t nearest = std::uint32_t(distance) * std::uint32_t(relevance);
+  const std::uint32_t full = std::uint32_t(INT32_MIN);
+  const std::uint32_t keep = std::uint32_t(h.Limit) & ~(first | last);
+  store(h.Limit, std::int32_t((nearest & first) | (full & last) | keep));
+  store(h.Word, word ^ (EmptyLane ^ key) << shift);
+}
+inline void Add(TFastHead& h, TFastTail& t, std::int32_t distance, std::uint64_t key,
+                std::int32_t relevance) {
+  AddWith(h, t, distance, key, relevance, [](auto& field, auto value) { field = value; });
+}
 inline bool TryAdd(TFastHead& h, TFastTail& t, std::int32_t distance, TChroma chroma,
                    std::int32_t relevance) {
   const std::uint64_t key = ChromaKey(chroma);
   if (!Accepts(h, distance, key * Lanes)) return false;
-  // The first empty lane (the record is not full) takes the chroma.
-  const int shift = __builtin_ctzll(h.Word & Empty) - 16;
-  const bool first = shift == 0;
-  std::int32_t* slot = first ? &h.Distance0 : &t.Distance[shift / LaneBits - 1];
-  *slot = distance;
-  const bool last = shift == 2 * LaneBits;
-  h.Limit = first  ? std::int32_t(std::uint32_t(distance) * std::uint32_t(relevance))
-            : last ? INT32_MIN
-                   : h.Limit;
-  h.Word ^= (EmptyLane ^ key) << shift;
+  Add(h, t, distance, key, relevance);
   return true;
 }
 // The record as a TBlend.
@@ -264,12 +281,13 @@ class TColorization {
   // or ColorizePlanes throws EColorizationCancelled. Null (the default) never cancels.
   void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
   // Threads the propagation may use: 1 (the default) for the serial loop, 0 for every
-  // usable core. A stretch of equal distance is shared out only when it holds at least
-  // parallelRound offers (smaller ones cost less alone than the threads' meeting); the
-  // result is the same for every count and size. The shared schedule is exact but, as it
-  // stands, no faster than the serial loop on photo-like pictures (bench_fast_colorize,
-  // BM_FastColorizeThreads): each offer costs it some three times as much, and about a
-  // seventh of the offers come in stretches too small to share.
+  // usable core (the serial loop for a small picture or fewer than four cores). A stretch
+  // of equal distance is shared out only when it holds at least parallelRound offers
+  // (smaller ones cost less alone than the threads' meeting); the result is the same for
+  // every count and size. On photo-like pictures (bench_fast_colorize,
+  // BM_FastColorizeThreads) seven cores take 0.63 of the serial loop's time at 12 MP, 0.77
+  // at 3 MP and 0.9 at 1 MP: a shared offer costs some three times as much CPU, and a tenth
+  // of the offers (a third at 1 MP) come in stretches too small to share.
   void SetThreads(unsigned count, std::size_t parallelRound = DefaultParallelRound) {
     threads_ = count;
     parallelRound_ = parallelRound < 1 ? 1 : parallelRound;
@@ -298,6 +316,14 @@ class TColorization {
     const std::size_t i = Rec(row, col);
     return fastrecord::ToBlend(Heads[i], Tails[i]);
   }
+  // What the last run spent where, and how the propagation on threads went: stretches of
+  // one distance (rounds) shared out or served alone, and their offers (none counted by
+  // the serial loop).
+  struct TRunStats {
+    double SeedSeconds = 0, PropagateSeconds = 0, ComposeSeconds = 0;
+    std::size_t SharedRounds = 0, SharedOffers = 0, SerialRounds = 0, SerialOffers = 0;
+  };
+  const TRunStats& GetRunStats() const { return stats_; }
   // Links of queue storage made so far (it grows to the most queued at once).
   std::size_t PoolCapacity() const { return Pool.Capacity(); }
 
@@ -358,6 +384,7 @@ class TColorization {
   std::int32_t lastDistance_ = 0;
   unsigned threads_ = 1;
   std::size_t parallelRound_ = DefaultParallelRound;
+  TRunStats stats_;
   // The last mark colour converted, since strokes repeat one colour.
   std::uint32_t lastMark_ = 0xFFFFFFFFu;
   TChroma lastChroma_;

@@ -110,7 +110,12 @@ class TBucketQueue {
   // Push at distance Base + offset (offset 0..255) when take is true, else nothing; the
   // common case runs without a branch on take, whose outcome is as good as random.
   void PushAtIf(bool take, std::uint32_t offset, const T& element) {
-    TBucket& b = buckets_[(current_ + offset) & 255];
+    PushToIf(take, current_ + offset, element);
+  }
+  // The same with the bucket named by Current + offset (mod 256) itself: a caller that
+  // keeps Current in a register while serving a level saves reading it on every push.
+  void PushToIf(bool take, std::uint32_t bucket, const T& element) {
+    TBucket& b = buckets_[bucket & 255];
     if (Pool::AtEnd(b.Tail)) [[unlikely]] {
       if (!take) return;
       Grow(b);
@@ -147,22 +152,38 @@ class TBucketQueue {
 
   // Serves every element of the smallest distance, those pushed at that distance while
   // serving included, in the order Pop would: serve(element, ahead) gets each one and the
-  // element `prefetch` places after it in the same chunk (or nullptr). Returns false when
-  // the queue is empty. Base is that distance throughout.
+  // element `prefetch` places after it in the same chunk (or nullptr); a serve that takes
+  // two more arguments gets Base and Current too, which stay as they are while the level
+  // is served. Returns false when the queue is empty. Base is that distance throughout.
   template <class Serve>
   bool PopLevel(std::uint32_t prefetch, Serve&& serve) {
     for (std::uint32_t k = 0; k < 256; ++k) {
       TBucket& b = buckets_[current_];
       if (b.Head != b.Tail) {
         base_ = std::int32_t(std::uint32_t(base_) + k);
-        while (b.Head != b.Tail) {
-          if (Pool::AtEnd(b.Head)) [[unlikely]]
-            NextHeadChunk(b);
-          const T* ahead = b.Head + prefetch;
-          const T* end = b.HeadChunk == b.TailChunk ? b.Tail : Pool::EndOf(b.Head);
-          const T element = *b.Head++;
-          serve(element, ahead < end ? ahead : nullptr);
+        const std::int32_t base = base_;
+        const std::uint32_t current = current_;
+        // Pushes move only the tail (the bucket holds a chunk, so a push never sets the
+        // head): the head and its chunk stay in registers while the level is served.
+        T* head = b.Head;
+        std::uint32_t headChunk = b.HeadChunk;
+        while (head != b.Tail) {
+          if (Pool::AtEnd(head)) [[unlikely]] {
+            const std::uint32_t c = headChunk;
+            headChunk = pool_.Next(c);
+            head = pool_.Data(headChunk);
+            pool_.Free(c);
+          }
+          const T* ahead = head + prefetch;
+          const T* end = headChunk == b.TailChunk ? b.Tail : Pool::EndOf(head);
+          const T element = *head++;
+          if constexpr (std::is_invocable_v<Serve, T, const T*, std::int32_t, std::uint32_t>)
+            serve(element, ahead < end ? ahead : nullptr, base, current);
+          else
+            serve(element, ahead < end ? ahead : nullptr);
         }
+        b.Head = head;
+        b.HeadChunk = headChunk;
         if (b.HeadChunk != b.TailChunk) {
           pool_.Free(b.HeadChunk);
           b.HeadChunk = b.TailChunk;

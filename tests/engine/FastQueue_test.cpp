@@ -246,10 +246,20 @@ TEST(FastBucketQueue, ManyElementsAcrossChunksAndRefillsReuseTheStorage) {
       order.push_back(l.Record());
       if (l.Record() < 3000) q.Push(q.Base() + 1, Element(50000 + l.Record()));
     };
-    if (cycle % 2 == 0)
+    // The serve that takes Base and Current pushes by bucket, as the colorizer does.
+    auto serveAt = [&](TQueuedLink l, const TQueuedLink*, std::int32_t base, std::uint32_t at) {
+      EXPECT_EQ(base, q.Base());
+      EXPECT_EQ(std::int32_t(at), q.Current());
+      order.push_back(l.Record());
+      q.PushToIf(l.Record() < 3000, at + 1, Element(50000 + l.Record()));
+    };
+    if (cycle == 0 || cycle == 2)
       for (TQueuedLink l; q.Pop(l);) serve(l, nullptr);
-    else
+    else if (cycle == 1)
       while (q.PopLevel(4, serve)) {
+      }
+    else
+      while (q.PopLevel(4, serveAt)) {
       }
     for (std::uint32_t i = 0; i < 5000; ++i) expected.push_back(i);
     for (std::uint32_t i = 0; i < 3000; ++i) expected.push_back(50000 + i);
