@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FreshPages.h"
+
 static_assert(std::endian::native == std::endian::little,
               "pixels are copied to and from files as little-endian 0xAARRGGBB");
 
@@ -363,6 +365,8 @@ TBitmap32 ReadBmp(TInStream& in, TBmpSource source) {
   const TChannel channels[4] = {TChannel(b.masks[0]), TChannel(b.masks[1]), TChannel(b.masks[2]),
                                 TChannel(b.masks[3])};
   TBitmap32 bmp(static_cast<int>(w), static_cast<int>(h));
+  // Every row is written below, from data the checks above found there.
+  TouchFreshPages(bmp.Bits(), bmp.PixelCount() * sizeof(TColor32));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
   std::uint64_t consumed = 0;
   for (std::uint64_t r = 0; r < h; ++r) {
