@@ -622,9 +622,18 @@ class TPartTeam {
 // before or after that group's change: both refuse only what serving the offer would
 // refuse, since a record only ever refuses more. Small rounds are served on the calling
 // thread alone.
-void TColorization::PropagateOnThreads(unsigned threads) {
+void TColorization::PropagateOnThreads(unsigned threads, const std::vector<TSeedBand>* bands) {
   std::array<TOfferList, 256> levels;
-  {
+  if (bands) {
+    // The bands' offers one band after another: the serial seeding's order.
+    for (std::size_t step = 0; step < 256; ++step) {
+      std::size_t n = 0;
+      for (const TSeedBand& band : *bands) n += band[step].size();
+      if (n == 0) continue;
+      std::uint64_t* to = levels[step].Extend(n);
+      for (const TSeedBand& band : *bands) to = std::copy(band[step].begin(), band[step].end(), to);
+    }
+  } else {
     // The seeds' offers, in the order they were queued, distance by distance.
     TQueuedLink link;
     TBucketQueue<TQueuedLink>& queue = *Queue;
@@ -920,8 +929,8 @@ void TColorization::PropagateOnThreads(unsigned threads) {
   });
 }
 
-template <class Seeder>
-void TColorization::Run(Seeder&& seed) {
+template <class RowSeeder>
+void TColorization::Run(RowSeeder&& seedRows) {
   Queue = std::make_unique<TBucketQueue<TQueuedLink>>(Pool);
   relevance_ = RelevanceFactor;
   Queue->Clear();
@@ -940,14 +949,9 @@ void TColorization::Run(Seeder&& seed) {
       }
     }
   });
-  lastMark_ = 0xFFFFFFFFu;
   lastDistance_ = 0;
   stats_ = TRunStats();
   using TClock = std::chrono::steady_clock;
-  const TClock::time_point start = TClock::now();
-  seed();
-  const TClock::time_point seeded = TClock::now();
-  stats_.SeedSeconds = std::chrono::duration<double>(seeded - start).count();
   // Small pictures are not worth a team, nor are two or three cores: a shared offer costs
   // some three times as much CPU (12 MP on two threads takes 1.5 times the serial loop's
   // time, on four 0.9).
@@ -956,11 +960,66 @@ void TColorization::Run(Seeder&& seed) {
                            : std::size_t(Width) * std::size_t(Height) < PixelGrain || cores < 4
                                ? 1
                                : cores;
-  if (threads > 1)
-    PropagateOnThreads(std::min(threads, 255u));
-  else
+  const TClock::time_point start = TClock::now();
+  TClock::time_point seeded;
+  if (threads > 1) {
+    std::vector<TSeedBand> bands;
+    SeedOnThreads(seedRows, bands);
+    seeded = TClock::now();
+    PropagateOnThreads(std::min(threads, 255u), &bands);
+  } else {
+    seedRows(0, Height, [this](int row, int col, TChroma chroma) { SeedMark(row, col, chroma); });
+    seeded = TClock::now();
     Propagate();
+  }
+  stats_.SeedSeconds = std::chrono::duration<double>(seeded - start).count();
   stats_.PropagateSeconds = std::chrono::duration<double>(TClock::now() - seeded).count();
+}
+
+// The seeding on bands of rows side by side. Each seed's record takes its chroma first, on
+// every band; then each band makes its seeds' offers in their order. An offer is tested
+// against records that already hold every seed, where the serial seeding saw only the
+// seeds before it: the test only drops offers that serving them would refuse (a record
+// only ever refuses more), so the bands queue what the serial seeding queues that counts,
+// in its order.
+template <class RowSeeder>
+void TColorization::SeedOnThreads(RowSeeder& seedRows, std::vector<TSeedBand>& bands) {
+  const std::size_t rowGrain = std::max<std::size_t>(1, PixelGrain / (std::size_t(Width) + 1));
+  const std::size_t count =
+      std::max<std::size_t>(1, std::min<std::size_t>(UsableCores(), Height / rowGrain + 1));
+  bands.assign(count, TSeedBand());
+  std::vector<std::vector<std::uint64_t>> seeds(count);
+  TFastHead* const heads = Heads.data();
+  TFastTail* const tails = Tails.data();
+  const std::int32_t relevance = relevance_;
+  ForParts(count, 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t b = first; b < last; ++b) {
+      const int row0 = int(std::size_t(Height) * b / count);
+      const int row1 = int(std::size_t(Height) * (b + 1) / count);
+      std::vector<std::uint64_t>& list = seeds[b];
+      seedRows(row0, row1, [&](int row, int col, TChroma chroma) {
+        const std::size_t i = Rec(row, col);
+        fastrecord::TryAdd(heads[i], tails[i], 0, chroma, relevance);
+        list.push_back(TQueuedLink(std::uint32_t(i), chroma).Bits);
+      });
+    }
+  });
+  ForParts(count, 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t b = first; b < last; ++b) {
+      TSeedBand& band = bands[b];
+      for (const std::uint64_t bits : seeds[b]) {
+        const std::size_t i = std::uint32_t(bits);
+        const std::uint64_t key3 = (bits >> 32) * fastrecord::Lanes;
+        const std::uint64_t link = bits & ~std::uint64_t(0xFFFFFFFFu);
+        const int luma = fastrecord::Luma(heads[i].Word);
+        for (const std::size_t to : {i - 4, Up(i), i + 4, Down(i)}) {
+          const auto step = std::uint32_t(std::abs(luma - fastrecord::Luma(heads[to].Word)));
+          if (fastrecord::Accepts(heads[to], std::int32_t(step), key3))
+            band[step].push_back(link | to);
+        }
+      }
+    }
+  });
 }
 
 template <class Emit>
@@ -1065,9 +1124,12 @@ void TColorization::ComposeResult(Emit&& emit) {
 }
 
 TBitmap32 TColorization::ColorizeBitmap(const TBitmap32& marks) {
-  Run([&] {
-    const int rows = std::min(Height, marks.Height()), cols = std::min(Width, marks.Width());
-    for (int row = 0; row < rows; ++row) {
+  const int rows = std::min(Height, marks.Height()), cols = std::min(Width, marks.Width());
+  Run([&](int row0, int row1, auto&& seedOne) {
+    // The last mark colour converted, since strokes repeat one colour.
+    std::uint32_t lastMark = 0xFFFFFFFFu;
+    TChroma lastChroma;
+    for (int row = row0; row < std::min(row1, rows); ++row) {
       const TColor32* m = marks.ScanLine(row);
       for (int col = 0; col < cols; ++col) {
         const std::uint32_t rgb = m[col] & 0x00FFFFFFu;
@@ -1079,15 +1141,15 @@ TBitmap32 TColorization::ColorizeBitmap(const TBitmap32& marks) {
         } else if (rgb == 0xFFFFFFu) {
           chroma = SourceChromaMarker;
         } else {
-          if (rgb != lastMark_) {
+          if (rgb != lastMark) {
             const TYCbCr c =
                 QuickRgbToYCbCr(RedComponent(rgb), GreenComponent(rgb), BlueComponent(rgb));
-            lastMark_ = rgb;
-            lastChroma_ = {c.Cr, c.Cb};
+            lastMark = rgb;
+            lastChroma = {c.Cr, c.Cb};
           }
-          chroma = lastChroma_;
+          chroma = lastChroma;
         }
-        SeedMark(row, col, chroma);
+        seedOne(row, col, chroma);
       }
     }
   });
@@ -1099,13 +1161,13 @@ TBitmap32 TColorization::ColorizeBitmap(const TBitmap32& marks) {
 }
 
 SmallInt3dArray TColorization::ColorizePlanes(const SmallInt3dArray& marks) {
-  Run([&] {
-    int rows = Height, cols = Width;
-    for (const auto& p : marks) {
-      rows = std::min(rows, p.Rows());
-      cols = std::min(cols, p.Cols());
-    }
-    for (int row = 0; row < rows; ++row) {
+  int rows = Height, cols = Width;
+  for (const auto& p : marks) {
+    rows = std::min(rows, p.Rows());
+    cols = std::min(cols, p.Cols());
+  }
+  Run([&](int row0, int row1, auto&& seedOne) {
+    for (int row = row0; row < std::min(row1, rows); ++row) {
       const std::int16_t* r = marks[0][row];
       const std::int16_t* g = marks[1][row];
       const std::int16_t* b = marks[2][row];
@@ -1121,7 +1183,7 @@ SmallInt3dArray TColorization::ColorizePlanes(const SmallInt3dArray& marks) {
           const TYCbCr c = QuickRgbToYCbCr(r[col], g[col], b[col]);
           chroma = {c.Cr, c.Cb};
         }
-        SeedMark(row, col, chroma);
+        seedOne(row, col, chroma);
       }
     }
   });

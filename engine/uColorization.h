@@ -335,12 +335,20 @@ class TColorization {
   void Init(int width, int height, TFastBuffers* kept = nullptr);
   // The planes and records exchanged with kept ones.
   void SwapBuffers(TFastBuffers& kept);
-  template <class Seeder>
-  void Run(Seeder&& seed);
+  // The seeds' offers of one band of rows, by step: what the serial seeding queues, in its
+  // order, when the bands are read one after another.
+  using TSeedBand = std::array<std::vector<std::uint64_t>, 256>;
+  // seedRows(row0, row1, seedOne) calls seedOne(row, col, chroma) for the marks of rows
+  // [row0, row1), in order.
+  template <class RowSeeder>
+  void Run(RowSeeder&& seedRows);
+  template <class RowSeeder>
+  void SeedOnThreads(RowSeeder& seedRows, std::vector<TSeedBand>& bands);
   void SeedMark(int row, int col, TChroma chroma);
   void PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma);
   void Propagate();
-  void PropagateOnThreads(unsigned threads);
+  // Takes the seeds' offers from bands when given, else from the queue.
+  void PropagateOnThreads(unsigned threads, const std::vector<TSeedBand>* bands = nullptr);
   template <class Emit>
   void ComposeResult(Emit&& emit);
 
@@ -385,7 +393,4 @@ class TColorization {
   unsigned threads_ = 1;
   std::size_t parallelRound_ = DefaultParallelRound;
   TRunStats stats_;
-  // The last mark colour converted, since strokes repeat one colour.
-  std::uint32_t lastMark_ = 0xFFFFFFFFu;
-  TChroma lastChroma_;
 };

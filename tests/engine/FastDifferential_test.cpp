@@ -528,4 +528,27 @@ TEST(FastDifferential, ThreadsOnAWholePhoto) {
     }
 }
 
+// Tall pictures seeded by bands of rows side by side, with marks on every band's edges:
+// the same pictures as the serial seeding and loop give, on flat and few-level sources
+// where the order of the seeds' offers decides ties.
+TEST(FastDifferential, ThreadsSeedByBandsInQueueOrder) {
+  Rng rng(11);
+  const unsigned all = std::max(2u, UsableCores());
+  static const SourceKind kinds[] = {SourceKind::Flat, SourceKind::FewLevels,
+                                     SourceKind::GreyBlocks};
+  for (const SourceKind kind : kinds) {
+    const int w = 40, h = 24000;  // about four bands' worth of rows
+    const TBitmap32 source = MakeSource(rng, w, h, kind);
+    const TBitmap32 marks = MakeMarks(rng, w, h, 0.05, 40);
+    TColorization serial(source);
+    const TBitmap32 want = serial.ColorizeBitmap(marks);
+    for (unsigned threads : {2u, 4u, all}) {
+      TColorization engine(source);
+      engine.SetThreads(threads);
+      EXPECT_TRUE(engine.ColorizeBitmap(marks).SamePixels(want))
+          << "kind " << int(kind) << " threads " << threads;
+    }
+  }
+}
+
 }  // namespace
