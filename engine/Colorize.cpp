@@ -521,20 +521,6 @@ struct TAhead {
   std::vector<std::uint8_t> Marked;  // per pixel: marked when the factors were made
 };
 
-// The block solves free on many threads, each in an arena of its own. Under glibc's dynamic
-// trim threshold (twice the largest buffer freed so far) those arenas never hand the tops of
-// their heaps back, and some 8 MB per thread stay resident after the run; a fixed threshold
-// gives them back as they are freed. malloc_trim does not shrink the top of a thread's
-// arena, so the threshold is low: at 8 MB the tops of 20 arenas still held some 25 MB in
-// the editor after a run, at 256 KB they hold about 7 MB, with no change in speed. Set once
-// for the process.
-void TrimArenaTopsOnFree() {
-#if defined(__GLIBC__)
-  static std::once_flag once;
-  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 256 << 10); });
-#endif
-}
-
 }  // namespace
 
 // The pyramid of one SolveBlocks as a task graph: which blocks there are, what each one's

@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/Cores.h"
 
 unsigned RunOnThreads(unsigned count, const std::function<void(unsigned, unsigned)>& work) {
@@ -41,4 +45,11 @@ unsigned RunOnThreads(unsigned count, const std::function<void(unsigned, unsigne
   for (auto& t : pool) t.join();
   if (error) std::rethrow_exception(error);
   return size;
+}
+
+void TrimArenaTopsOnFree() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 256 << 10); });
+#endif
 }

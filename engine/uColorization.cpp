@@ -963,6 +963,7 @@ void TColorization::Run(RowSeeder&& seedRows) {
   const TClock::time_point start = TClock::now();
   TClock::time_point seeded;
   if (threads > 1) {
+    TrimArenaTopsOnFree();  // the team's lists are freed in its threads' arenas
     std::vector<TSeedBand> bands;
     SeedOnThreads(seedRows, bands);
     seeded = TClock::now();
