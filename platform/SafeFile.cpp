@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 
 namespace {
@@ -213,7 +214,9 @@ TSafeFileWriter::TSafeFileWriter(const std::string& path) : path_(path) {
     close(fd);
     Fail(ErrnoText(err));
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  constexpr std::size_t kBuffer = std::size_t(1) << 20;
+  buffer_.reset(new (std::nothrow) char[kBuffer]);  // without it stdio's own buffer serves
+  if (buffer_) std::setvbuf(file_, buffer_.get(), _IOFBF, kBuffer);
 }
 
 TSafeFileWriter::~TSafeFileWriter() {

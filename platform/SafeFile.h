@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,9 @@ class TSafeFileWriter : public TOutStream {
   std::string target_;  // the file to replace (symbolic links followed)
   std::string temp_;
   std::FILE* file_ = nullptr;
+  // The stream's buffer (stdio would take a 4 KB one, and a picture written row by row
+  // would then cost a write call a row); it outlives file_.
+  std::unique_ptr<char[]> buffer_;
   int slot_ = -1;  // in the registry of temporary files, or -1
 };
 
