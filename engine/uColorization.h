@@ -280,14 +280,15 @@ class TColorization {
   // Looked at between distance levels: once it is set, the run stops and ColorizeBitmap
   // or ColorizePlanes throws EColorizationCancelled. Null (the default) never cancels.
   void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
-  // Threads the propagation may use: 1 (the default) for the serial loop, 0 for every
-  // usable core (the serial loop for a small picture or fewer than four cores). A stretch
-  // of equal distance is shared out only when it holds at least parallelRound offers
-  // (smaller ones cost less alone than the threads' meeting); the result is the same for
-  // every count and size. On photo-like pictures (bench_fast_colorize,
+  // Threads the seeding and the propagation may use: 1 (the default) for the serial loop,
+  // 0 for every usable core (the serial loop for a small picture or fewer than four
+  // cores). A stretch of equal distance is shared out only when it holds at least
+  // parallelRound offers (smaller ones cost less alone than the threads' meeting); the
+  // result is the same for every count and size. On photo-like pictures (bench_fast_colorize,
   // BM_FastColorizeThreads) seven cores take 0.63 of the serial loop's time at 12 MP, 0.77
-  // at 3 MP and 0.9 at 1 MP: a shared offer costs some three times as much CPU, and a tenth
-  // of the offers (a third at 1 MP) come in stretches too small to share.
+  // at 3 MP and 0.9 at 1 MP, fifteen 0.47 at 12 MP: a shared offer costs some three times
+  // as much CPU, and a tenth of the offers (a third at 1 MP) come in stretches too small
+  // to share.
   void SetThreads(unsigned count, std::size_t parallelRound = DefaultParallelRound) {
     threads_ = count;
     parallelRound_ = parallelRound < 1 ? 1 : parallelRound;
