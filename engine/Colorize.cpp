@@ -47,8 +47,24 @@ class TBuffer {
   static TBuffer Zeroed(std::size_t n) { return TBuffer(n, true, false); }
   static TBuffer Uninitialised(std::size_t n) { return TBuffer(n, false, false); }
   static TBuffer Kept(std::size_t n) { return TBuffer(n, false, true); }
+  // Zeroed, but its first `written` values from the pages the block solves handed off
+  // (blockcache::AllocateStitched) and unset: for a buffer whose values up to there are
+  // written before they are read.
+  static TBuffer Stitched(std::size_t n, std::size_t written) {
+    TBuffer b;
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    b.p_ = static_cast<T*>(blockcache::AllocateStitched(std::max<std::size_t>(n, 1) * sizeof(T),
+                                                        std::min(written, n) * sizeof(T)));
+    if (!b.p_) return Zeroed(n);
+    b.n_ = n;
+    b.stitched_ = true;
+    return b;
+  }
   TBuffer(TBuffer&& o) noexcept
-      : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), kept_(o.kept_) {}
+      : p_(std::exchange(o.p_, nullptr)),
+        n_(std::exchange(o.n_, 0)),
+        kept_(o.kept_),
+        stitched_(o.stitched_) {}
   TBuffer& operator=(TBuffer&&) = delete;
   ~TBuffer() { reset(); }
   T* get() const { return p_; }
@@ -77,6 +93,8 @@ class TBuffer {
   void reset() {
     if (kept_)
       blockcache::Free(p_);
+    else if (stitched_)
+      blockcache::FreeStitched(p_, std::max<std::size_t>(n_, 1) * sizeof(T));
     else
       std::free(p_);
     p_ = nullptr;
@@ -84,6 +102,7 @@ class TBuffer {
   }
 
  private:
+  TBuffer() = default;
   TBuffer(std::size_t n, bool zeroed, bool kept) : n_(n), kept_(kept) {
     if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
     const std::size_t count = std::max<std::size_t>(n, 1);
@@ -96,6 +115,7 @@ class TBuffer {
   T* p_ = nullptr;
   std::size_t n_ = 0;
   bool kept_ = false;
+  bool stitched_ = false;
 };
 
 std::size_t PixelCount(const TBitmap32& b) {
@@ -258,7 +278,17 @@ void TColorize::RunLevels() {
     return;
   }
 
-  // Coarse solve on the half-size problem.
+  // Coarse solve on the half-size problem. The pages its block threads keep wait for the
+  // full-size buffers below, which take them over instead of faulting in fresh ones.
+  struct THandOff {
+    THandOff() { blockcache::OpenHandOff(); }
+    ~THandOff() { Close(); }
+    void Close() {
+      if (open) blockcache::CloseHandOff();
+      open = false;
+    }
+    bool open = true;
+  } handOff;
   TColorize child;
   {
     const TBitmap32 halfSource = HalfSize(*Source, "TLinearResampler");
@@ -282,16 +312,18 @@ void TColorize::RunLevels() {
 
   // Full-size planes and the sweeps' weights.
   std::unique_ptr<TMemoryGate> gate = WaitForMemory(kFullStageBytesPerPixel * double(n));
-  auto planes = TBuffer<double>::Zeroed(3 * n);
+  auto planes = TBuffer<double>::Stitched(3 * n, 3 * n);  // bmps2yiq writes every value
   bmps2yiq(Source->Bits(), Marks->Bits(), planes.get(), W, H);
-  auto weights = TBuffer<float>::Zeroed(16 * n);  // 64 bytes a pixel; the sweeps use 32
+  // 64 bytes a pixel; buildmatrixs writes, and the sweeps read, the first 32 of them.
+  auto weights = TBuffer<float>::Stitched(16 * n, 8 * n);
   buildmatrixs(Source->Bits(), Marks->Bits(), planes.get(), weights.get(), W, H, Weights);
 
   // I and Q start from the enlarged coarse chroma and are refined together: one pass over
   // the weights serves both planes, and each plane gets exactly the sweeps it would get
   // alone, I before Q (a cancel is mended below). They lie as the planes' I and Q do, to be
   // copied over those in one piece at the end.
-  auto chroma = TBuffer<double>::Zeroed(2 * n);
+  auto chroma = TBuffer<double>::Stitched(2 * n, 2 * n);  // both planes enlarged in full
+  handOff.Close();
   double* const xi = chroma.get();
   double* const xq = chroma.get() + n;
   UpsampleNearest(w, h, W, H, coarse.get() + m, xi);

@@ -5,12 +5,14 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace blockcache {
@@ -85,7 +87,39 @@ struct TCache {
 
 thread_local bool tGone = false;  // the cache of this thread is destroyed (thread exit)
 
+// Pages of threads that ended while a hand-off was open, waiting for the run's next buffers.
+struct THandOff {
+  std::mutex Lock;
+  int Open = 0;
+  std::vector<THeader*> Pool;
+};
+THandOff& HandOff() {
+  static THandOff h;
+  return h;
+}
+
+// Into the pool when a hand-off is open (true); the caller's vector is emptied then.
+bool PoolPages(std::vector<THeader*>& kept) noexcept {
+  if (!kRemap || kept.empty()) return false;
+  THandOff& h = HandOff();
+  std::lock_guard<std::mutex> guard(h.Lock);
+  if (h.Open == 0) return false;
+  try {
+    h.Pool.insert(h.Pool.end(), kept.begin(), kept.end());
+  } catch (...) {
+    return false;
+  }
+  kept.clear();
+  return true;
+}
+
 TCache::~TCache() {
+  // Counted among all kept pages until the pool hands them on or back.
+  if (PoolPages(Kept)) {
+    Bytes = 0;
+    tGone = true;
+    return;
+  }
   for (THeader* h : Kept) Unmap(h);
   Kept.clear();
   gAllKept.fetch_sub(Bytes, std::memory_order_relaxed);
@@ -247,6 +281,69 @@ void ReleaseThreadCache() noexcept {
   c->Kept.clear();
   gAllKept.fetch_sub(c->Bytes, std::memory_order_relaxed);
   c->Bytes = 0;
+}
+
+void OpenHandOff() noexcept {
+  THandOff& h = HandOff();
+  std::lock_guard<std::mutex> guard(h.Lock);
+  ++h.Open;
+}
+
+void CloseHandOff() noexcept {
+  std::vector<THeader*> rest;
+  {
+    THandOff& h = HandOff();
+    std::lock_guard<std::mutex> guard(h.Lock);
+    if (--h.Open > 0) return;
+    rest.swap(h.Pool);
+  }
+
+  for (THeader* p : rest) {
+    gAllKept.fetch_sub(p->Mapped, std::memory_order_relaxed);
+    Unmap(p);
+  }
+}
+
+std::size_t PageSize() {
+  static const std::size_t page = [] {
+    const long p = sysconf(_SC_PAGESIZE);
+    return p > 0 ? std::size_t(p) : std::size_t(4096);
+  }();
+  return page;
+}
+
+void* AllocateStitched(std::size_t bytes, std::size_t reuse) noexcept {
+  const std::size_t page = PageSize();
+  if (bytes == 0 || bytes > std::size_t(-1) / 2) return nullptr;
+  const std::size_t size = (bytes + page - 1) / page * page;
+  void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  auto* base = static_cast<unsigned char*>(m);
+  if (!kRemap) return m;
+  // This thread's kept pages join the pool's, largest first: fewer moves fill the block.
+  if (TCache* c = Cache(); c && PoolPages(c->Kept)) c->Bytes = 0;
+  THandOff& h = HandOff();
+  std::lock_guard<std::mutex> guard(h.Lock);
+  std::sort(h.Pool.begin(), h.Pool.end(),
+            [](const THeader* a, const THeader* b) { return a->Mapped < b->Mapped; });
+  std::size_t at = 0;
+  for (std::size_t k = h.Pool.size(); k-- > 0;) {
+    THeader* p = h.Pool[k];
+    const std::size_t mapped = p->Mapped;
+    if (at + mapped > reuse) continue;
+    if (mremap(p, mapped, mapped, MREMAP_MAYMOVE | MREMAP_FIXED, base + at) == MAP_FAILED) continue;
+    gAllKept.fetch_sub(mapped, std::memory_order_relaxed);
+    h.Pool.erase(h.Pool.begin() + std::ptrdiff_t(k));
+    at += mapped;
+  }
+  return m;
+}
+
+void FreeStitched(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  const std::size_t size = (bytes + PageSize() - 1) / PageSize() * PageSize();
+  madvise(p, size, MADV_DONTNEED);
+  munmap(p, size);
 }
 
 std::size_t MostKeptBytes() noexcept {

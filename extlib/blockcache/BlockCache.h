@@ -21,6 +21,19 @@ void* AllocateZeroed(std::size_t count, std::size_t size) noexcept;
 void* Reallocate(void* p, std::size_t bytes) noexcept;
 void Free(void* p) noexcept;
 
+// A run whose block solves are followed by large buffers of its own: while a hand-off is
+// open (opens nest), the pages of threads that end wait in a pool instead of going back
+// to the system, and AllocateStitched moves them, by the page tables, into one buffer:
+// no fault and no clearing for pages that are there already. The last close hands what
+// is left back.
+void OpenHandOff() noexcept;
+void CloseHandOff() noexcept;
+// A buffer of `bytes` (rounded up to pages) whose first `reuse` bytes are made of the
+// pool's pages and this thread's kept ones as far as they go, unset; the rest is fresh
+// (zero). Null on failure. Freed by FreeStitched with the same size.
+void* AllocateStitched(std::size_t bytes, std::size_t reuse) noexcept;
+void FreeStitched(void* p, std::size_t bytes) noexcept;
+
 // Hands the pages this thread keeps back to the system now.
 void ReleaseThreadCache() noexcept;
 // Bytes all threads together keep at most: a 16th of the address-space limit under one,

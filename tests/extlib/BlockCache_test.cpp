@@ -74,3 +74,49 @@ TEST(BlockCache, KeptPagesAreReusedZeroedAndGoBack) {
   EXPECT_LE(ThreadCacheBytes(), std::size_t(256) << 20);
   ReleaseThreadCache();
 }
+
+// The pages of threads that end during a hand-off are moved into a later buffer, only
+// where it may hold what they held, and go back at the close; without a hand-off they go
+// back when their thread ends.
+TEST(BlockCache, HandedOffPagesFillALaterBuffer) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "pages are not moved under ThreadSanitizer";
+#endif
+  const std::size_t n = std::size_t(8) << 20;
+  auto endThreadHolding = [&] {
+    std::thread([&] {
+      auto* p = static_cast<unsigned char*>(Allocate(n));
+      std::memset(p, 0xAB, n);
+      Free(p);  // kept by this thread until it ends
+    }).join();
+  };
+  auto holds = [](const unsigned char* p, std::size_t from, std::size_t to, unsigned char v) {
+    for (std::size_t k = from; k < to; k += 4096)
+      if (p[k] == v) return true;
+    return false;
+  };
+  ReleaseThreadCache();
+  const std::size_t big = 4 * n;
+
+  endThreadHolding();  // no hand-off open: its pages went back
+  auto* fresh = static_cast<unsigned char*>(AllocateStitched(big, big));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(holds(fresh, 0, big, 0xAB));
+  FreeStitched(fresh, big);
+
+  OpenHandOff();
+  endThreadHolding();
+  // Where the buffer's values are not all written, the old pages may not go.
+  auto* zero = static_cast<unsigned char*>(AllocateStitched(big, n / 2));
+  ASSERT_NE(zero, nullptr);
+  for (std::size_t k = 0; k < big; k += 4096) ASSERT_EQ(zero[k], 0) << k;
+  FreeStitched(zero, big);
+  auto* reused = static_cast<unsigned char*>(AllocateStitched(big, big));
+  ASSERT_NE(reused, nullptr);
+  EXPECT_TRUE(holds(reused, 0, big, 0xAB));       // moved in, not copied nor cleared
+  EXPECT_FALSE(holds(reused, 2 * n, big, 0xAB));  // beyond them: fresh
+  std::memset(reused, 1, big);                    // every page writable
+  FreeStitched(reused, big);
+  CloseHandOff();
+  EXPECT_EQ(ThreadCacheBytes(), 0u);
+}
