@@ -14,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -117,6 +118,30 @@ class TBuffer {
   bool kept_ = false;
   bool stitched_ = false;
 };
+
+// Drops the pages of the blocks on up to `threads` threads, each taking its share of every
+// block: madvise runs side by side under the shared lock on the address space, where
+// munmap would free them on one thread alone.
+void DropPagesOnThreads(std::span<const std::pair<void*, std::size_t>> blocks, unsigned threads) {
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  std::size_t total = 0;
+  for (const auto& [p, bytes] : blocks) total += p ? bytes : 0;
+  constexpr std::size_t kStripe = std::size_t(64) << 20;
+  const unsigned team = unsigned(std::min<std::size_t>(std::max(threads, 1u), total / kStripe + 1));
+  RunOnThreads(team, [&](unsigned k, unsigned size) {
+    for (const auto& [p, bytes] : blocks) {
+      if (!p) continue;
+      const auto at = reinterpret_cast<std::uintptr_t>(p);
+      const std::uintptr_t begin = (at + page - 1) / page * page;
+      const std::uintptr_t end = (at + bytes) / page * page;
+      if (end <= begin) continue;
+      const std::size_t pages = (end - begin) / page;
+      const std::uintptr_t a = begin + pages * k / size * page;
+      const std::uintptr_t b = begin + pages * (k + 1) / size * page;
+      if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+    }
+  });
+}
 
 std::size_t PixelCount(const TBitmap32& b) {
   return std::size_t(b.Width()) * std::size_t(b.Height());
@@ -347,18 +372,25 @@ void TColorize::RunLevels() {
   }
   coarseQ.reset();
   const unsigned threads = ThreadCount();
-  weights.ReleaseOnThreads(threads);
   // The right-hand sides are done with: the refined chroma takes their place beside Y. Two
   // planes copied into pages already there cost less than one copied into fresh pages of a
   // third buffer, which the faults and the release of its Y plane made slower.
   CopyOnThreads(chroma.get(), planes.get() + n, 2 * n, threads);
-  chroma.ReleaseOnThreads(threads);
 
   // Every pixel is written by yiq2bmp, on several threads: no zero fill on this one first.
   auto result = std::make_unique<TBitmap32>();
   result->SetSizeUnset(W, H);
   yiq2bmp(result->Bits(), planes.get(), W, H);
-  planes.ReleaseOnThreads(threads);
+  {
+    // Their pages dropped by one team: one start of the threads, not three.
+    const std::pair<void*, std::size_t> blocks[] = {{weights.get(), 16 * n * sizeof(float)},
+                                                    {chroma.get(), 2 * n * sizeof(double)},
+                                                    {planes.get(), 3 * n * sizeof(double)}};
+    DropPagesOnThreads(blocks, threads);
+    weights.reset();
+    chroma.reset();
+    planes.reset();
+  }
   Result = std::move(result);
 }
 
