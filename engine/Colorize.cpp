@@ -69,28 +69,6 @@ class TBuffer {
   TBuffer& operator=(TBuffer&&) = delete;
   ~TBuffer() { reset(); }
   T* get() const { return p_; }
-  // As reset, for a large plane: its pages are dropped on up to `threads` threads first.
-  // munmap frees a mapping's pages on one thread, under the lock on the whole address
-  // space; the pages dropped side by side leave it only the empty mapping (a 1.5 GB plane
-  // of a 24-megapixel run took some 80 ms on one core).
-  void ReleaseOnThreads(unsigned threads) {
-    constexpr std::size_t kStripe = std::size_t(64) << 20;
-    if (p_ && !kept_ && n_ * sizeof(T) > 2 * kStripe) {
-      const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-      const auto at = reinterpret_cast<std::uintptr_t>(p_);
-      const std::uintptr_t begin = (at + page - 1) / page * page;
-      const std::uintptr_t end = (at + n_ * sizeof(T)) / page * page;
-      const std::size_t pages = (end - begin) / page;
-      const unsigned team =
-          unsigned(std::min<std::size_t>(std::max(threads, 1u), (end - begin) / kStripe + 1));
-      RunOnThreads(team, [&](unsigned k, unsigned size) {
-        const std::uintptr_t a = begin + pages * k / size * page;
-        const std::uintptr_t b = begin + pages * (k + 1) / size * page;
-        madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
-      });
-    }
-    reset();
-  }
   void reset() {
     if (kept_)
       blockcache::Free(p_);
@@ -119,18 +97,24 @@ class TBuffer {
   bool stitched_ = false;
 };
 
-// Drops the pages of the blocks on up to `threads` threads, each taking its share of every
-// block: madvise runs side by side under the shared lock on the address space, where
-// munmap would free them on one thread alone.
+// Drops the pages of the large blocks (the planes of a run, about to be freed) on up to
+// `threads` threads, each taking its share of every block. munmap frees a mapping's pages
+// on one thread, under the lock on the whole address space (a 1.5 GB plane of a
+// 24-megapixel run took some 80 ms on one core); madvise runs side by side under the
+// shared lock, and leaves munmap only the empty mapping. Small blocks are left to free.
 void DropPagesOnThreads(std::span<const std::pair<void*, std::size_t>> blocks, unsigned threads) {
-  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-  std::size_t total = 0;
-  for (const auto& [p, bytes] : blocks) total += p ? bytes : 0;
   constexpr std::size_t kStripe = std::size_t(64) << 20;
+  auto large = [](const std::pair<void*, std::size_t>& block) {
+    return block.first && block.second > 2 * kStripe;
+  };
+  std::size_t total = 0;
+  for (const auto& block : blocks) total += large(block) ? block.second : 0;
+  if (total == 0) return;
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
   const unsigned team = unsigned(std::min<std::size_t>(std::max(threads, 1u), total / kStripe + 1));
   RunOnThreads(team, [&](unsigned k, unsigned size) {
     for (const auto& [p, bytes] : blocks) {
-      if (!p) continue;
+      if (!large({p, bytes})) continue;
       const auto at = reinterpret_cast<std::uintptr_t>(p);
       const std::uintptr_t begin = (at + page - 1) / page * page;
       const std::uintptr_t end = (at + bytes) / page * page;

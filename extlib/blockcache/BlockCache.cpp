@@ -113,6 +113,28 @@ bool PoolPages(std::vector<THeader*>& kept) noexcept {
   return true;
 }
 
+std::size_t PageSize() {
+  static const std::size_t page = [] {
+    const long p = sysconf(_SC_PAGESIZE);
+    return p > 0 ? std::size_t(p) : std::size_t(4096);
+  }();
+  return page;
+}
+
+// The pool's pages back to the system.
+void ReleasePool() noexcept {
+  std::vector<THeader*> rest;
+  {
+    THandOff& h = HandOff();
+    std::lock_guard<std::mutex> guard(h.Lock);
+    rest.swap(h.Pool);
+  }
+  for (THeader* p : rest) {
+    gAllKept.fetch_sub(p->Mapped, std::memory_order_relaxed);
+    Unmap(p);
+  }
+}
+
 TCache::~TCache() {
   // Counted among all kept pages until the pool hands them on or back.
   if (PoolPages(Kept)) {
@@ -290,26 +312,12 @@ void OpenHandOff() noexcept {
 }
 
 void CloseHandOff() noexcept {
-  std::vector<THeader*> rest;
   {
     THandOff& h = HandOff();
     std::lock_guard<std::mutex> guard(h.Lock);
     if (--h.Open > 0) return;
-    rest.swap(h.Pool);
   }
-
-  for (THeader* p : rest) {
-    gAllKept.fetch_sub(p->Mapped, std::memory_order_relaxed);
-    Unmap(p);
-  }
-}
-
-std::size_t PageSize() {
-  static const std::size_t page = [] {
-    const long p = sysconf(_SC_PAGESIZE);
-    return p > 0 ? std::size_t(p) : std::size_t(4096);
-  }();
-  return page;
+  ReleasePool();
 }
 
 void* AllocateStitched(std::size_t bytes, std::size_t reuse) noexcept {
@@ -317,7 +325,12 @@ void* AllocateStitched(std::size_t bytes, std::size_t reuse) noexcept {
   if (bytes == 0 || bytes > std::size_t(-1) / 2) return nullptr;
   const std::size_t size = (bytes + page - 1) / page * page;
   void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) return nullptr;
+  if (m == MAP_FAILED) {
+    // Under an address-space limit the pool's pages may be what is missing: without them
+    // the caller's fallback has the room.
+    ReleasePool();
+    return nullptr;
+  }
   auto* base = static_cast<unsigned char*>(m);
   if (!kRemap) return m;
   // This thread's kept pages join the pool's, largest first: fewer moves fill the block.

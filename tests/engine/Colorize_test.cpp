@@ -41,6 +41,19 @@ struct TScene {
   }
 };
 
+// A scene's system as the run builds it: the Y, I, Q planes (I and Q the right-hand sides)
+// and the sweeps' weights.
+struct TSweepSystem {
+  std::vector<double> planes;
+  std::vector<float> weights;
+  TSweepSystem(int W, int H)
+      : planes(3 * std::size_t(W) * std::size_t(H)), weights(16 * std::size_t(W) * std::size_t(H)) {
+    const TScene scene(W, H);
+    bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
+    buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+  }
+};
+
 std::unique_ptr<TBitmap32> RunJob(const TBitmap32& s, const TBitmap32& m, int blockSize,
                                   unsigned threads = 0, TColorize* out = nullptr) {
   TColorize local;
@@ -395,11 +408,9 @@ TEST(ColorizeRefine, MatchesPlainGaussSeidelOnAnyThreadCount) {
   for (const auto& size : sizes) {
     const int W = size[0], H = size[1], n = W * H;
     SCOPED_TRACE(testing::Message() << W << "x" << H);
-    TScene scene(W, H);
-    std::vector<double> planes(3 * n);
-    std::vector<float> weights(16 * n);
-    bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
-    buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+    const TSweepSystem system(W, H);
+    const std::vector<double>& planes = system.planes;
+    const std::vector<float>& weights = system.weights;
     const double* b = planes.data() + n;
     std::vector<double> start(n);
     for (int i = 0; i < n; ++i) start[i] = 0.1 * std::sin(i * 0.01);
@@ -444,11 +455,9 @@ TEST(ColorizeRefine, TwoPlanesTogetherMatchEachAloneOnAnyThreadCount) {
   for (const auto& size : sizes) {
     const int W = size[0], H = size[1], n = W * H;
     SCOPED_TRACE(testing::Message() << W << "x" << H);
-    TScene scene(W, H);
-    std::vector<double> planes(3 * n);
-    std::vector<float> weights(16 * n);
-    bmps2yiq(scene.source.Bits(), scene.marks.Bits(), planes.data(), W, H);
-    buildmatrixs(scene.source.Bits(), scene.marks.Bits(), planes.data(), weights.data(), W, H);
+    const TSweepSystem system(W, H);
+    const std::vector<double>& planes = system.planes;
+    const std::vector<float>& weights = system.weights;
     const double* b[2] = {planes.data() + n, planes.data() + 2 * n};
     std::vector<double> start[2] = {std::vector<double>(n), std::vector<double>(n)};
     for (int i = 0; i < n; ++i) {

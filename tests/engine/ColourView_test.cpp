@@ -113,6 +113,14 @@ struct TExactRecorder {
     cv.notify_all();
     cv.wait(lock, [this] { return open; });
   }
+  // Lets the runs waiting in Start go on.
+  void Open() {
+    {
+      std::lock_guard lock(m);
+      open = true;
+    }
+    cv.notify_all();
+  }
   template <class F>
   bool WaitFor(F f) {
     std::unique_lock lock(m);
@@ -173,11 +181,7 @@ TEST(ColourView, NewerJobCancelsTheRunUnderWay) {
   // The first run has begun: the second cancels it, the third replaces the second.
   worker.Submit(JobOf(p, 2, TColorizeMethod::Fast));
   worker.Submit(JobOf(p, 3, TColorizeMethod::Fast));
-  {
-    std::lock_guard lock(rec.m);
-    rec.open = true;
-  }
-  rec.cv.notify_all();
+  rec.Open();
   ASSERT_TRUE(rec.WaitFor([&] { return !rec.results.empty(); }));
   while (worker.Busy()) std::this_thread::sleep_for(5ms);
   std::lock_guard lock(rec.m);
@@ -195,11 +199,7 @@ TEST(ColourView, CancelOwnerLeavesNoResult) {
   worker.Submit(JobOf(p, 1, TColorizeMethod::Fast));
   ASSERT_TRUE(rec.WaitFor([&] { return rec.started.size() == 1; }));
   worker.CancelOwner(1);
-  {
-    std::lock_guard lock(rec.m);
-    rec.open = true;
-  }
-  rec.cv.notify_all();
+  rec.Open();
   while (worker.Busy()) std::this_thread::sleep_for(5ms);
   worker.ReleaseMemory();
   std::lock_guard lock(rec.m);
@@ -233,11 +233,7 @@ TEST(ColourView, PauseLendsTheMemoryAndRunsTheJobAgain) {
   ASSERT_TRUE(rec.WaitFor([&] { return rec.started.size() == 1; }));
   std::thread opener([&] {
     std::this_thread::sleep_for(20ms);
-    {
-      std::lock_guard lock(rec.m);
-      rec.open = true;
-    }
-    rec.cv.notify_all();
+    rec.Open();
   });
   worker.Pause();
   opener.join();
