@@ -965,7 +965,7 @@ void TColorization::Run(RowSeeder&& seedRows) {
   if (threads > 1) {
     TrimArenaTopsOnFree();  // the team's lists are freed in its threads' arenas
     std::vector<TSeedBand> bands;
-    SeedOnThreads(seedRows, bands);
+    SeedOnThreads(seedRows, threads, bands);
     seeded = TClock::now();
     PropagateOnThreads(std::min(threads, 255u), &bands);
   } else {
@@ -984,16 +984,18 @@ void TColorization::Run(RowSeeder&& seedRows) {
 // only ever refuses more), so the bands queue what the serial seeding queues that counts,
 // in its order.
 template <class RowSeeder>
-void TColorization::SeedOnThreads(RowSeeder& seedRows, std::vector<TSeedBand>& bands) {
+void TColorization::SeedOnThreads(RowSeeder& seedRows, unsigned threads,
+                                  std::vector<TSeedBand>& bands) {
   const std::size_t rowGrain = std::max<std::size_t>(1, PixelGrain / (std::size_t(Width) + 1));
   const std::size_t count =
-      std::max<std::size_t>(1, std::min<std::size_t>(UsableCores(), Height / rowGrain + 1));
+      std::max<std::size_t>(1, std::min<std::size_t>(threads, Height / rowGrain + 1));
   bands.assign(count, TSeedBand());
   std::vector<std::vector<std::uint64_t>> seeds(count);
   TFastHead* const heads = Heads.data();
   TFastTail* const tails = Tails.data();
   const std::int32_t relevance = relevance_;
-  ForParts(count, 1, [&](std::size_t first, std::size_t last) {
+  RunOnThreads(unsigned(count), [&](unsigned k, unsigned team) {
+    const std::size_t first = count * k / team, last = count * (k + 1) / team;
     for (std::size_t b = first; b < last; ++b) {
       const int row0 = int(std::size_t(Height) * b / count);
       const int row1 = int(std::size_t(Height) * (b + 1) / count);
@@ -1005,7 +1007,8 @@ void TColorization::SeedOnThreads(RowSeeder& seedRows, std::vector<TSeedBand>& b
       });
     }
   });
-  ForParts(count, 1, [&](std::size_t first, std::size_t last) {
+  RunOnThreads(unsigned(count), [&](unsigned k, unsigned team) {
+    const std::size_t first = count * k / team, last = count * (k + 1) / team;
     for (std::size_t b = first; b < last; ++b) {
       TSeedBand& band = bands[b];
       for (const std::uint64_t bits : seeds[b]) {

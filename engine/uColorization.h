@@ -344,7 +344,7 @@ class TColorization {
   template <class RowSeeder>
   void Run(RowSeeder&& seedRows);
   template <class RowSeeder>
-  void SeedOnThreads(RowSeeder& seedRows, std::vector<TSeedBand>& bands);
+  void SeedOnThreads(RowSeeder& seedRows, unsigned threads, std::vector<TSeedBand>& bands);
   void SeedMark(int row, int col, TChroma chroma);
   void PushNeighbours(std::int32_t d, std::size_t i, TChroma chroma);
   void Propagate();
